@@ -1,0 +1,66 @@
+#include "store/appstate.h"
+
+#include <limits>
+
+#include "store/fixedtext.h"
+#include "store/recordfile.h"
+
+namespace raffolo {
+
+namespace {
+bool isSeparator(char c) {
+#ifdef _WIN32
+    return c == '\\' || c == '/';
+#else
+    return c == '/';
+#endif
+}
+
+std::int32_t clampToInt32(std::int64_t value) {
+    return value > std::numeric_limits<std::int32_t>::max() ? std::numeric_limits<std::int32_t>::max()
+                                                            : static_cast<std::int32_t>(value);
+}
+}  // namespace
+
+void applyDefaultDatabase(AppState& state, const std::string& workingFolder) {
+    if (!trimmed(state.databasePath).empty()) return;
+    state.databasePath = kDefaultDatabaseName;
+    state.databaseFolder = workingFolder;
+    if (state.databaseFolder.empty() || !isSeparator(state.databaseFolder.back()))
+        state.databaseFolder += '/';
+    state.databaseFileName = kDefaultDatabaseName;
+}
+
+void totalRecords(AppState& state) {
+    RecordFile file = openPeople(state.databasePath);
+    state.recordCount = clampToInt32(file.recordCount());
+    file.close();
+}
+
+void splitDatabasePath(AppState& state) {
+    const std::string& path = state.databasePath;
+    for (std::size_t i = path.size(); i > 0; --i) {
+        if (isSeparator(path[i - 1])) {
+            state.databaseFolder = path.substr(0, i);
+            state.databaseFileName = path.substr(i);
+            return;
+        }
+    }
+    state.databaseFolder.clear();
+    state.databaseFileName = path;
+}
+
+std::int32_t firstRecordOf(const std::string& path) {
+    RecordFile file = openPeople(path);
+    const bool hasRecord = file.wholeRecords() >= 1;
+    file.close();
+    return hasRecord ? 1 : 0;
+}
+
+bool recordExists(const std::string& path, std::int64_t n) {
+    if (n < 1 || !fileExists(path)) return false;
+    RecordFile file = openPeople(path, File::Mode::Read);
+    return n <= file.wholeRecords();
+}
+
+}  // namespace raffolo

@@ -1,0 +1,44 @@
+#pragma once
+// The state all windows share for the whole run, and the small operations on
+// it that several commands call.
+
+#include <cstdint>
+#include <string>
+
+#include "store/personrecord.h"
+
+namespace raffolo {
+
+inline constexpr const char* kDefaultDatabaseName = "people2.dat";
+inline constexpr const char* kHistoryFileName = "history.dat";
+
+struct AppState {
+    std::string databasePath;
+    std::string databaseFolder;    // up to and including the last separator
+    std::string databaseFileName;  // after the last separator
+    std::int32_t currentRecord = 0;  // 0: none
+    std::int32_t recordCount = 0;    // as last taken by totalRecords()
+    std::int16_t editMode = 0;       // 1 while a located record is being edited
+    std::string exportFileName;
+    PersonRecord currentPerson;
+};
+
+// When databasePath is blank: the default database "people2.dat" in
+// `workingFolder` (the folder it resolves against).
+void applyDefaultDatabase(AppState& state, const std::string& workingFolder);
+
+// Opens databasePath (creating it empty when missing) and sets recordCount.
+void totalRecords(AppState& state);
+
+// Splits databasePath at its last separator into databaseFolder and
+// databaseFileName.
+void splitDatabasePath(AppState& state);
+
+// 1 when `path` holds at least one whole record, else 0. A missing file is
+// created empty.
+std::int32_t firstRecordOf(const std::string& path);
+
+// True when record `n` lies wholly inside `path` (a missing file has none).
+bool recordExists(const std::string& path, std::int64_t n);
+
+}  // namespace raffolo

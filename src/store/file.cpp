@@ -1,0 +1,180 @@
+#include "store/file.h"
+
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <cerrno>
+#include <cstdio>
+#include <vector>
+
+#include "store/faultinjection.h"
+#include "store/fileerror.h"
+
+namespace raffolo {
+
+namespace {
+
+// Runs the fault seam for one operation; throws the injected error if any.
+void checkFault(const char* operation, const std::string& path) {
+    if (const int error = faults::next()) throw systemError(operation, path, error);
+}
+
+}  // namespace
+
+File File::open(const std::string& path, Mode mode) {
+    checkFault("open", path);
+    int flags = O_CLOEXEC;
+    switch (mode) {
+        case Mode::Read: flags |= O_RDONLY; break;
+        case Mode::ReadWrite: flags |= O_RDWR | O_CREAT; break;
+        case Mode::ReadWriteExisting: flags |= O_RDWR; break;
+        case Mode::Replace: flags |= O_RDWR | O_CREAT | O_TRUNC; break;
+    }
+    if (path.empty()) throw FileError("open", path, "No file name was given");
+    const int fd = ::open(path.c_str(), flags, 0666);
+    if (fd < 0) throw systemError("open", path, errno);
+    struct stat info {};
+    if (::fstat(fd, &info) == 0 && S_ISDIR(info.st_mode)) {
+        ::close(fd);
+        throw systemError("open", path, EISDIR);
+    }
+    return File(fd, path);
+}
+
+File::~File() {
+    if (fd_ >= 0) ::close(fd_);
+}
+
+File::File(File&& other) noexcept : fd_(other.fd_), path_(std::move(other.path_)) {
+    other.fd_ = -1;
+}
+
+File& File::operator=(File&& other) noexcept {
+    if (this != &other) {
+        if (fd_ >= 0) ::close(fd_);
+        fd_ = other.fd_;
+        path_ = std::move(other.path_);
+        other.fd_ = -1;
+    }
+    return *this;
+}
+
+std::uint64_t File::size() const {
+    struct stat info {};
+    if (::fstat(fd_, &info) != 0) throw systemError("read the size of", path_, errno);
+    return static_cast<std::uint64_t>(info.st_size);
+}
+
+void File::readAt(std::uint64_t offset, char* buffer, std::size_t size) const {
+    std::size_t done = 0;
+    while (done < size) {
+        const std::size_t got = readSomeAt(offset + done, buffer + done, size - done);
+        if (got == 0) throw FileError("read", path_, "The file ended before the record did");
+        done += got;
+    }
+}
+
+std::size_t File::readSomeAt(std::uint64_t offset, char* buffer, std::size_t size) const {
+    checkFault("read", path_);
+    for (;;) {
+        const ssize_t got = ::pread(fd_, buffer, size, static_cast<off_t>(offset));
+        if (got >= 0) return static_cast<std::size_t>(got);
+        if (errno != EINTR) throw systemError("read", path_, errno);
+    }
+}
+
+void File::writeAt(std::uint64_t offset, const char* data, std::size_t size) {
+    if (const int error = faults::next()) {
+        // An injected failure behaves like a full disk: part of the data may
+        // reach the file before the error.
+        if (size > 1) {
+            [[maybe_unused]] ssize_t partial =
+                ::pwrite(fd_, data, size / 2, static_cast<off_t>(offset));
+        }
+        throw systemError("write", path_, error);
+    }
+    std::size_t done = 0;
+    while (done < size) {
+        const ssize_t put = ::pwrite(fd_, data + done, size - done, static_cast<off_t>(offset + done));
+        if (put < 0) {
+            if (errno == EINTR) continue;
+            throw systemError("write", path_, errno);
+        }
+        if (put == 0) throw systemError("write", path_, ENOSPC);
+        done += static_cast<std::size_t>(put);
+    }
+}
+
+void File::truncate(std::uint64_t size) {
+    checkFault("truncate", path_);
+    if (::ftruncate(fd_, static_cast<off_t>(size)) != 0) throw systemError("truncate", path_, errno);
+}
+
+void File::sync() {
+    checkFault("flush", path_);
+    if (::fsync(fd_) != 0) throw systemError("flush", path_, errno);
+}
+
+void File::close() {
+    if (fd_ < 0) return;
+    const int fd = fd_;
+    fd_ = -1;
+    if (const int error = faults::next()) {
+        ::close(fd);
+        throw systemError("close", path_, error);
+    }
+    if (::close(fd) != 0 && errno != EINTR) throw systemError("close", path_, errno);
+}
+
+bool fileExists(const std::string& path) {
+    struct stat info {};
+    return ::stat(path.c_str(), &info) == 0;
+}
+
+void removeFile(const std::string& path, bool missingOk) {
+    checkFault("remove", path);
+    if (::unlink(path.c_str()) != 0) {
+        if (missingOk && errno == ENOENT) return;
+        throw systemError("remove", path, errno);
+    }
+}
+
+void renameFile(const std::string& from, const std::string& to) {
+    checkFault("rename", from);
+    if (::rename(from.c_str(), to.c_str()) != 0) throw systemError("rename", from, errno);
+}
+
+void syncFolder(const std::string& folder) {
+    checkFault("flush", folder);
+    const int fd = ::open(folder.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+    if (fd < 0) throw systemError("open", folder, errno);
+    const int result = ::fsync(fd);
+    const int error = errno;
+    ::close(fd);
+    if (result != 0 && error != EINVAL) throw systemError("flush", folder, error);
+}
+
+std::string folderOf(const std::string& path) {
+    const auto slash = path.find_last_of('/');
+    if (slash == std::string::npos) return ".";
+    if (slash == 0) return "/";
+    return path.substr(0, slash);
+}
+
+std::string joinPath(const std::string& folder, const std::string& name) {
+    if (folder.empty()) return name;
+    if (folder.back() == '/') return folder + name;
+    return folder + "/" + name;
+}
+
+std::string workingDirectory() {
+    std::vector<char> buffer(4096);
+    while (::getcwd(buffer.data(), buffer.size()) == nullptr) {
+        if (errno != ERANGE) throw systemError("find the working folder", ".", errno);
+        buffer.resize(buffer.size() * 2);
+    }
+    return std::string(buffer.data());
+}
+
+}  // namespace raffolo

@@ -1,0 +1,65 @@
+#pragma once
+// The file layer: every open, read, write, flush, rename and remove of the
+// program goes through here. Each call checks its result (short reads and
+// writes included) and throws FileError naming the file and the reason.
+
+#include <cstdint>
+#include <string>
+#include <string_view>
+
+namespace raffolo {
+
+class File {
+public:
+    enum class Mode {
+        Read,          // existing file, read only
+        ReadWrite,     // created empty when missing
+        ReadWriteExisting,  // must exist
+        Replace,       // created, or emptied when it exists
+    };
+
+    File() = default;
+    static File open(const std::string& path, Mode mode);
+    ~File();
+    File(File&& other) noexcept;
+    File& operator=(File&& other) noexcept;
+    File(const File&) = delete;
+    File& operator=(const File&) = delete;
+
+    const std::string& path() const { return path_; }
+    bool isOpen() const { return fd_ >= 0; }
+    std::uint64_t size() const;
+
+    // Reads exactly `size` bytes at `offset`; fails on a short read.
+    void readAt(std::uint64_t offset, char* buffer, std::size_t size) const;
+    // Reads up to `size` bytes at `offset`; returns how many (0 at the end).
+    std::size_t readSomeAt(std::uint64_t offset, char* buffer, std::size_t size) const;
+    // Writes all `size` bytes at `offset`; a short write is a failure.
+    void writeAt(std::uint64_t offset, const char* data, std::size_t size);
+    void truncate(std::uint64_t size);
+    // Flushes the file's data to the disk.
+    void sync();
+    // Closes and reports a failing close; the destructor closes silently.
+    void close();
+
+private:
+    File(int fd, std::string path) : fd_(fd), path_(std::move(path)) {}
+    int fd_ = -1;
+    std::string path_;
+};
+
+bool fileExists(const std::string& path);
+// Removes `path`; a missing file is no error when `missingOk`.
+void removeFile(const std::string& path, bool missingOk = false);
+// Renames `from` over `to` in one step (both in the same folder).
+void renameFile(const std::string& from, const std::string& to);
+// Flushes a folder's entries (after a rename into it) to the disk.
+void syncFolder(const std::string& folder);
+// The folder part of `path` ("." when it has none).
+std::string folderOf(const std::string& path);
+// `folder` joined with `name` by the platform's separator.
+std::string joinPath(const std::string& folder, const std::string& name);
+// The current working directory.
+std::string workingDirectory();
+
+}  // namespace raffolo

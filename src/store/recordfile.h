@@ -1,0 +1,55 @@
+#pragma once
+// A file of fixed-length records addressed by number from 1, with no header.
+
+#include <cstdint>
+#include <string>
+
+#include "store/file.h"
+#include "store/personrecord.h"
+
+namespace raffolo {
+
+class RecordFile {
+public:
+    // Opens `path` for record access; a missing file is created empty
+    // (Mode::ReadWrite), or must exist (Mode::Read, Mode::ReadWriteExisting).
+    static RecordFile open(const std::string& path, std::size_t recordSize,
+                           File::Mode mode = File::Mode::ReadWrite);
+
+    const std::string& path() const { return file_.path(); }
+    std::size_t recordSize() const { return recordSize_; }
+    std::uint64_t sizeInBytes() const { return size_; }
+
+    // Length / record size, rounded to the nearest whole number, halves to even.
+    std::int64_t recordCount() const;
+    // Length / record size with any fraction dropped: the records fully present.
+    std::int64_t wholeRecords() const;
+
+    // Reads record n, 1 <= n <= wholeRecords(); any other n is a FileError.
+    void read(std::int64_t n, char* record) const;
+    // Writes record n, 1 <= n <= recordCount() + 1. A write that extends the
+    // file and fails part-way cuts the file back to its previous length.
+    void write(std::int64_t n, const char* record);
+    // Writes record recordCount() + 1 and returns its number.
+    std::int64_t append(const char* record);
+
+    void sync() { file_.sync(); }
+    void close() { file_.close(); }
+    File& file() { return file_; }
+
+private:
+    RecordFile(File file, std::size_t recordSize);
+    File file_;
+    std::size_t recordSize_;
+    std::uint64_t size_;
+};
+
+// Record length / size rounded to nearest, halves to even.
+std::int64_t roundedRecordCount(std::uint64_t bytes, std::size_t recordSize);
+
+// People database shorthands.
+RecordFile openPeople(const std::string& path, File::Mode mode = File::Mode::ReadWrite);
+PersonRecord readPerson(const RecordFile& file, std::int64_t n);
+void writePerson(RecordFile& file, std::int64_t n, const PersonRecord& person);
+
+}  // namespace raffolo

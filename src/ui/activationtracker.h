@@ -1,0 +1,37 @@
+#pragma once
+// Runs a window's activation behaviour when it becomes the program's active
+// window on its first showing or coming from another tracked window of the
+// program. Message boxes, input boxes and file dialogs are not tracked, so
+// their closing does not count; nor does a return from another application.
+
+#include <QObject>
+#include <QPointer>
+#include <QWidget>
+#include <functional>
+#include <unordered_map>
+
+namespace raffolo {
+
+class ActivationTracker : public QObject {
+    Q_OBJECT
+public:
+    static ActivationTracker& instance();
+
+    // `onActivated` runs from the event loop, just after `window` became
+    // active; forgetting happens when the window is destroyed.
+    void track(QWidget* window, std::function<void()> onActivated);
+    // Forgets which window was active last, so the next activation of any
+    // tracked window runs its behaviour (as on a fresh start).
+    void reset() { lastActive_.clear(); }
+    QWidget* lastActive() const { return lastActive_; }
+
+protected:
+    bool eventFilter(QObject* watched, QEvent* event) override;
+
+private:
+    ActivationTracker() = default;
+    QPointer<QWidget> lastActive_;
+    std::unordered_map<QObject*, std::function<void()>> hooks_;
+};
+
+}  // namespace raffolo

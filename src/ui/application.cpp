@@ -1,0 +1,28 @@
+#include "ui/application.h"
+
+#include <exception>
+
+#include "ui/dialogs.h"
+#include "ui/errorboundary.h"
+
+namespace raffolo {
+
+Application::Application(int& argc, char** argv) : QApplication(argc, argv) {
+    setApplicationName(QString::fromLatin1(kProgramTitle));
+}
+
+bool Application::notify(QObject* receiver, QEvent* event) {
+    try {
+        return QApplication::notify(receiver, event);
+    } catch (const FileError& error) {
+        reportFileError(nullptr, error);
+    } catch (const std::exception& error) {
+        dialogs().message(nullptr, QStringLiteral("An unexpected error occurred: %1")
+                                       .arg(QString::fromLocal8Bit(error.what())));
+    } catch (...) {
+        dialogs().message(nullptr, QStringLiteral("An unexpected error occurred."));
+    }
+    return false;
+}
+
+}  // namespace raffolo

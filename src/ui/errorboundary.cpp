@@ -1,0 +1,34 @@
+#include "ui/errorboundary.h"
+
+#include <exception>
+
+#include "ui/dialogs.h"
+#include "ui/text.h"
+
+namespace raffolo {
+
+QString fileErrorText(const FileError& error) {
+    return QStringLiteral("Could not %1 the file \"%2\".\n\n%3")
+        .arg(QString::fromStdString(error.operation()), fromPath(error.path()),
+             QString::fromStdString(error.reason()));
+}
+
+void reportFileError(QWidget* parent, const FileError& error) {
+    dialogs().message(parent, fileErrorText(error), QString(), Dialogs::Icon::Critical);
+}
+
+bool guarded(QWidget* parent, const std::function<void()>& work) {
+    try {
+        work();
+        return true;
+    } catch (const FileError& error) {
+        reportFileError(parent, error);
+    } catch (const std::exception& error) {
+        dialogs().message(parent, QStringLiteral("An unexpected error occurred: %1")
+                                      .arg(QString::fromLocal8Bit(error.what())),
+                          QString(), Dialogs::Icon::Critical);
+    }
+    return false;
+}
+
+}  // namespace raffolo

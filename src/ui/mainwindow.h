@@ -1,0 +1,98 @@
+#pragma once
+// frmBegin, the main window: one person's record in sixteen boxes, the record
+// count, the last pick's results, and the buttons of every command.
+
+#include <QWidget>
+
+class QLabel;
+class QLineEdit;
+class QListWidget;
+class QPlainTextEdit;
+class QPushButton;
+
+namespace raffolo {
+
+class MainWindow : public QWidget {
+    Q_OBJECT
+public:
+    explicit MainWindow(QWidget* parent = nullptr);
+
+    // The field operations other commands call.
+    void showRecord();                       // CurrentPerson into the boxes
+    void clearForm(const QString& dateEntered);  // empty boxes, Omit "N"
+    void clearForm();                        // with today's DateText
+    // Copies the boxes into CurrentPerson; false (with a message) when
+    // Times Picked lies outside the signed 32-bit range.
+    bool collectRecord();
+    void showRecordCount();                  // RecordCount into Label16
+
+    QListWidget* resultsList() const { return list1_; }
+
+    // Runs the activation behaviour (the tracker calls it).
+    void activate();
+
+public slots:
+    // Record entry and browsing.
+    void newRecord();
+    void saveSingle();
+    void multiSave();
+    void firstRecord();
+    void previousRecord();
+    void nextRecord();
+    void lastRecord();
+    void quit();
+
+    // Pick and reports.
+    void pick();
+    void printResults();
+    void printListing();
+    void viewHistory();
+
+    // Maintenance.
+    void editRecord();
+    void deleteRecord();
+    void deleteAll();
+    void clearOmits();
+    void alphabetize();
+    void chooseSource();
+
+    // Exchange.
+    void importExport();
+
+private slots:
+    void applyOmitRule();
+
+private:
+    void createControls();
+    void createButtons();
+    void placeControls();
+    void setTabOrder();
+    void connectSignals();
+    void browseTo(int which);
+    void activateEditMode();
+
+    QLineEdit* addBox(const char* name, const char* caption, int left, int top, int width,
+                      int height, int labelLeft, int labelTop);
+    QPushButton* addButton(const char* name, const char* caption, const char* tooltip);
+
+    QLineEdit* txtCode_ = nullptr;
+    QLineEdit* txtLastName_ = nullptr;
+    QLineEdit* txtFirstName_ = nullptr;
+    QLineEdit* txtMI_ = nullptr;
+    QLineEdit* txtAddress1_ = nullptr;
+    QLineEdit* txtAddress2_ = nullptr;
+    QLineEdit* txtCity_ = nullptr;
+    QLineEdit* txtState_ = nullptr;
+    QLineEdit* txtZip_ = nullptr;
+    QLineEdit* txtEmail_ = nullptr;
+    QLineEdit* txtPhone_ = nullptr;
+    QPlainTextEdit* txtNotes_ = nullptr;
+    QLineEdit* txtDateEntered_ = nullptr;
+    QLineEdit* txtLastPicked_ = nullptr;
+    QLineEdit* txtTimesPicked_ = nullptr;
+    QLineEdit* txtOmit_ = nullptr;
+    QLabel* label16_ = nullptr;
+    QListWidget* list1_ = nullptr;
+};
+
+}  // namespace raffolo

@@ -1,0 +1,7 @@
+#include "ui/mainwindow.h"
+
+namespace raffolo {
+
+void MainWindow::importExport() {}
+
+}  // namespace raffolo

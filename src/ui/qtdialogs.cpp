@@ -1,0 +1,132 @@
+#include "ui/qtdialogs.h"
+
+#include <QApplication>
+#include <QDesktopServices>
+#include <QDir>
+#include <QFileDialog>
+#include <QInputDialog>
+#include <QMessageBox>
+#include <QProcess>
+#include <QProgressDialog>
+#include <QUrl>
+
+namespace raffolo {
+
+namespace {
+
+Dialogs* installed = nullptr;
+
+QMessageBox::Icon toQtIcon(Dialogs::Icon icon) {
+    switch (icon) {
+        case Dialogs::Icon::Information: return QMessageBox::Information;
+        case Dialogs::Icon::Question: return QMessageBox::Question;
+        case Dialogs::Icon::Critical: return QMessageBox::Critical;
+        case Dialogs::Icon::None: break;
+    }
+    return QMessageBox::NoIcon;
+}
+
+QString captionOrTitle(const QString& caption) {
+    return caption.isEmpty() ? QString::fromLatin1(kProgramTitle) : caption;
+}
+
+QString runFileDialog(QWidget* parent, QFileDialog::AcceptMode mode, const QString& title,
+                      const QString& defaultSuffix, const QString& lastName) {
+    QFileDialog dialog(parent, title);
+    dialog.setAcceptMode(mode);
+    // The open dialog accepts a name that does not exist; the save dialog
+    // does not ask before accepting an existing file.
+    dialog.setFileMode(QFileDialog::AnyFile);
+    dialog.setOption(QFileDialog::DontConfirmOverwrite, true);
+    QString suffix = defaultSuffix;
+    if (suffix.startsWith(QLatin1Char('.'))) suffix.remove(0, 1);
+    dialog.setDefaultSuffix(suffix);
+    if (!lastName.isEmpty()) dialog.selectFile(lastName);
+    if (dialog.exec() != QDialog::Accepted || dialog.selectedFiles().isEmpty()) return lastName;
+    return QDir::toNativeSeparators(dialog.selectedFiles().constFirst());
+}
+
+// Moves the bar only when its visible position changes.
+class QtProgress : public Progress {
+public:
+    QtProgress(QWidget* parent, const QString& text, qint64 maximum)
+        : dialog_(text, QObject::tr("Cancel"), 0, kSteps, parent), maximum_(maximum) {
+        dialog_.setWindowTitle(QString::fromLatin1(kProgramTitle));
+        dialog_.setWindowModality(Qt::WindowModal);
+        dialog_.setMinimumDuration(500);
+        dialog_.setValue(0);
+    }
+    bool update(qint64 value) override {
+        const int step = maximum_ > 0 ? static_cast<int>(value * kSteps / maximum_) : kSteps;
+        if (step != shown_) {
+            shown_ = step;
+            dialog_.setValue(step);
+        } else if (++sinceEvents_ >= 4096) {
+            sinceEvents_ = 0;
+            QCoreApplication::processEvents();
+        }
+        return !dialog_.wasCanceled();
+    }
+
+private:
+    static constexpr int kSteps = 1000;
+    QProgressDialog dialog_;
+    qint64 maximum_;
+    int shown_ = 0;
+    int sinceEvents_ = 0;
+};
+
+}  // namespace
+
+Dialogs& dialogs() {
+    static QtDialogs qtDialogs;
+    return installed ? *installed : qtDialogs;
+}
+
+void setDialogs(Dialogs* replacement) { installed = replacement; }
+
+void QtDialogs::message(QWidget* parent, const QString& text, const QString& caption, Icon icon) {
+    QMessageBox box(toQtIcon(icon), captionOrTitle(caption), text, QMessageBox::Ok, parent);
+    box.exec();
+}
+
+bool QtDialogs::askYesNo(QWidget* parent, const QString& text, const QString& caption, Icon icon) {
+    QMessageBox box(toQtIcon(icon), captionOrTitle(caption), text,
+                    QMessageBox::Yes | QMessageBox::No, parent);
+    box.setDefaultButton(QMessageBox::No);
+    box.setEscapeButton(QMessageBox::No);
+    return box.exec() == QMessageBox::Yes;
+}
+
+QString QtDialogs::inputBox(QWidget* parent, const QString& prompt, const QString& caption,
+                            const QString& defaultText) {
+    bool accepted = false;
+    const QString text = QInputDialog::getText(parent, captionOrTitle(caption), prompt,
+                                               QLineEdit::Normal, defaultText, &accepted);
+    return accepted ? text : QString();
+}
+
+QString QtDialogs::openFileName(QWidget* parent, const QString& title, const QString& defaultSuffix,
+                                const QString& lastName) {
+    return runFileDialog(parent, QFileDialog::AcceptOpen, title, defaultSuffix, lastName);
+}
+
+QString QtDialogs::saveFileName(QWidget* parent, const QString& title, const QString& defaultSuffix,
+                                const QString& lastName) {
+    return runFileDialog(parent, QFileDialog::AcceptSave, title, defaultSuffix, lastName);
+}
+
+bool QtDialogs::startEditor(const QString& fileName) {
+#ifdef Q_OS_WIN
+    return QProcess::startDetached(QStringLiteral("notepad.exe"), {fileName});
+#else
+    return QDesktopServices::openUrl(QUrl::fromLocalFile(QDir::current().absoluteFilePath(fileName)));
+#endif
+}
+
+std::unique_ptr<Progress> QtDialogs::startProgress(QWidget* parent, const QString& text,
+                                                   qint64 maximum) {
+    return std::make_unique<QtProgress>(parent, text, maximum);
+}
+
+}  // namespace raffolo

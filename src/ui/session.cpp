@@ -1,0 +1,10 @@
+#include "ui/session.h"
+
+namespace raffolo {
+
+AppState& appState() {
+    static AppState state;
+    return state;
+}
+
+}  // namespace raffolo

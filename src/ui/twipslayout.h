@@ -1,0 +1,38 @@
+#pragma once
+// Places a window's controls at positions given in twips (1/1440 inch, 15 to
+// a pixel at 96 dpi), scaling the whole layout uniformly when the platform's
+// font would clip a caption.
+
+#include <QRect>
+#include <QWidget>
+#include <vector>
+
+namespace raffolo {
+
+class TwipsLayout {
+public:
+    explicit TwipsLayout(QWidget* window) : window_(window) {}
+
+    // A control with a size of its own.
+    void place(QWidget* control, int left, int top, int width, int height);
+    // A label sized to its caption.
+    void placeLabel(QWidget* label, int left, int top);
+    // Sizes the window (width × height twips), applies every position at one
+    // common scale, and centres the window on the screen.
+    void finish(int width, int height);
+
+    double scale() const { return scale_; }
+
+private:
+    struct Placement {
+        QWidget* control;
+        QRect twips;  // empty size for labels
+    };
+    double requiredScale() const;
+
+    QWidget* window_;
+    std::vector<Placement> placements_;
+    double scale_ = 1.0;
+};
+
+}  // namespace raffolo
