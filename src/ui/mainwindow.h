@@ -4,6 +4,8 @@
 
 #include <QWidget>
 
+#include "ui/twipslayout.h"
+
 class QLabel;
 class QLineEdit;
 class QListWidget;
@@ -21,8 +23,8 @@ public:
     void showRecord();                       // CurrentPerson into the boxes
     void clearForm(const QString& dateEntered);  // empty boxes, Omit "N"
     void clearForm();                        // with today's DateText
-    // Copies the boxes into CurrentPerson; false (with a message) when
-    // Times Picked lies outside the signed 32-bit range.
+    // Copies the boxes into CurrentPerson; false when Times Picked lies
+    // outside the signed 32-bit range (that field then keeps its old value).
     bool collectRecord();
     void showRecordCount();                  // RecordCount into Label16
 
@@ -66,15 +68,18 @@ private:
     void createControls();
     void createButtons();
     void placeControls();
-    void setTabOrder();
+    void setKeyboardOrder();
     void connectSignals();
     void browseTo(int which);
     void activateEditMode();
+    void fillBoxes(bool plainTimesPicked);
+    QPushButton* button(const char* name) const;
 
     QLineEdit* addBox(const char* name, const char* caption, int left, int top, int width,
                       int height, int labelLeft, int labelTop);
     QPushButton* addButton(const char* name, const char* caption, const char* tooltip);
 
+    TwipsLayout layout_{this};
     QLineEdit* txtCode_ = nullptr;
     QLineEdit* txtLastName_ = nullptr;
     QLineEdit* txtFirstName_ = nullptr;

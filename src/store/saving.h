@@ -1,0 +1,46 @@
+#pragma once
+// Saving the main window's record: one record (Save Single) or many copies
+// (Multi-Save), both from AppState::currentPerson.
+
+#include <cstdint>
+#include <functional>
+#include <optional>
+
+#include "store/appstate.h"
+#include "store/fileerror.h"
+
+namespace raffolo {
+
+enum class SaveKind {
+    Added,  // appended as a new record
+    Saved,  // written over the record being edited
+};
+
+// Writes currentPerson: over record currentRecord in edit mode (which then
+// ends), else as a new last record; in edit mode a record that is no longer
+// in the file is appended instead. Flushes to disk; afterwards currentRecord
+// is the number of the file's last record. Throws FileError.
+SaveKind saveSingle(AppState& state);
+
+// Copies that an answer of `value` asks for: the whole numbers from 1 up to it.
+std::int64_t copiesFor(double value);
+
+// True when `copies` more records would take the record count of the
+// database past the largest signed 32-bit record number.
+bool copiesExceedLimit(std::int64_t existing, std::int64_t copies);
+
+struct MultiSaveResult {
+    std::int64_t written = 0;
+    bool cancelled = false;
+    std::optional<FileError> error;  // the write that stopped the copying
+};
+
+// Appends `copies` copies of currentPerson. `keepGoing(done)` is asked after
+// each copy and stops the copying when it returns false. A write that fails
+// stops the copying; the copies written so far stay. Afterwards
+// currentRecord is the number of the last record in the file. Throws
+// FileError only when the database cannot be opened.
+MultiSaveResult multiSave(AppState& state, std::int64_t copies,
+                          const std::function<bool(std::int64_t done)>& keepGoing);
+
+}  // namespace raffolo

@@ -1,0 +1,373 @@
+#include "ui/mainwindow.h"
+
+#include <QApplication>
+#include <QFrame>
+#include <QKeySequence>
+#include <QLabel>
+#include <QLineEdit>
+#include <QListWidget>
+#include <QPlainTextEdit>
+#include <QPushButton>
+#include <QShortcut>
+#include <limits>
+
+#include "store/datetext.h"
+#include "store/file.h"
+#include "store/numbers.h"
+#include "store/recordfile.h"
+#include "ui/activationtracker.h"
+#include "ui/dialogs.h"
+#include "ui/errorboundary.h"
+#include "ui/session.h"
+#include "ui/text.h"
+#include "ui/twipslayout.h"
+#include "ui/uistyle.h"
+
+namespace raffolo {
+
+namespace {
+
+struct ButtonSpec {
+    const char* name;
+    const char* caption;
+    const char* tooltip;  // nullptr: none
+    int left;
+    int top;
+    int width;
+};
+
+constexpr ButtonSpec kButtons[] = {
+    {"cmdNew", "&New", "Add new records.", 4200, 3600, 1215},
+    {"cmdEdit", "&Edit", "Edit current record.", 4200, 3960, 1215},
+    {"cmdUpdate1", "&Save Single", "Save record.", 4200, 4320, 1215},
+    {"cmdUpdate2", "&Multi-Save", "Save multiple copies of current record.", 4200, 4680, 1215},
+    {"cmdDelete", "&Delete", "Delete current record.", 4200, 5040, 1215},
+    {"cmdAllDelete", "&All Delete", "Delete ALL records.", 4200, 5400, 1215},
+    {"cmdPick", "&Raffolo", "Random Pick.", 4200, 5760, 1215},
+    {"cmdResults", "Print &Results", "Print Results.", 5760, 3600, 1215},
+    {"cmdList", "Print &Listing", "Print Listing.", 5760, 3960, 1215},
+    {"cmdClear", "&Clear Omits", "Clear Omitted People.", 5760, 4320, 1215},
+    {"cmdImpExp", "&Import/Export", "Import/Export records.", 5760, 4680, 1215},
+    {"cmdHistory", "&View History", nullptr, 5760, 5040, 1215},
+    {"cmdSort", "A&lphabetize", nullptr, 5760, 5400, 1215},
+    {"cmdQuit", "&Quit", "Quit", 5760, 5760, 1215},
+    {"cmdSource", "Database", nullptr, 2760, 6240, 1215},
+    {"cmdBack1", "|<", "Beginning Of File.", 4200, 6120, 495},
+    {"cmdBack2", "<", "Back One.", 4920, 6120, 495},
+    {"cmdFront2", ">", "Forward One.", 5760, 6120, 495},
+    {"cmdFront1", ">|", "End Of File.", 6480, 6120, 495},
+};
+
+enum Browse { kFirst, kBack, kForward, kLast };
+
+QString accessibleCaption(const char* caption) {
+    QString text = QString::fromLatin1(caption);
+    text.remove(QLatin1Char('&'));
+    if (text.endsWith(QLatin1Char(':'))) text.chop(1);
+    return text;
+}
+
+}  // namespace
+
+MainWindow::MainWindow(QWidget* parent) : QWidget(parent) {
+    setObjectName(QStringLiteral("frmBegin"));
+    setWindowTitle(QStringLiteral("Raffolo 2.60"));
+    createControls();
+    createButtons();
+    placeControls();
+    setKeyboardOrder();
+    connectSignals();
+    ActivationTracker::instance().track(this, [this] { activate(); });
+}
+
+QLineEdit* MainWindow::addBox(const char* name, const char* caption, int left, int top, int width,
+                              int height, int labelLeft, int labelTop) {
+    auto* box = new QLineEdit(QStringLiteral(" "), this);
+    box->setObjectName(QString::fromLatin1(name));
+    if (caption) {
+        auto* label = new QLabel(QString::fromLatin1(caption), this);
+        label->setObjectName(QStringLiteral("lbl") + QString::fromLatin1(name + 3));
+        styleCaptionLabel(label);
+        label->setBuddy(box);
+        box->setAccessibleName(accessibleCaption(caption));
+        layout_.placeLabel(label, labelLeft, labelTop);
+    }
+    layout_.place(box, left, top, width, height);
+    return box;
+}
+
+void MainWindow::createControls() {
+    // Frames first, so that they lie beneath the controls they surround.
+    const QRect frames[] = {{120, 120, 6975, 3255}, {120, 3480, 3855, 2655}, {4080, 3480, 3015, 3015}};
+    const char* frameNames[] = {"frmRecord", "frmResults", "frmButtons"};
+    for (int i = 0; i < 3; ++i) {
+        auto* frame = new QFrame(this);
+        frame->setObjectName(QString::fromLatin1(frameNames[i]));
+        frame->setFrameShape(QFrame::Box);
+        layout_.place(frame, frames[i].left(), frames[i].top(), frames[i].width(), frames[i].height());
+    }
+
+    txtCode_ = addBox("txtCode", "Code:", 1080, 240, 1455, 285, 240, 270);
+    txtLastName_ = addBox("txtLastName", "Last Name:", 1080, 600, 1455, 285, 240, 630);
+    txtFirstName_ = addBox("txtFirstName", "First Name:", 3480, 600, 1455, 285, 2640, 630);
+    txtMI_ = addBox("txtMI", "MI.", 5280, 600, 495, 285, 5010, 630);
+    txtAddress1_ = addBox("txtAddress1", "Address:", 1080, 960, 4695, 285, 240, 990);
+    txtAddress2_ = addBox("txtAddress2", nullptr, 1080, 1320, 4695, 285, 0, 0);
+    txtAddress2_->setAccessibleName(QStringLiteral("Address, second line"));
+    txtCity_ = addBox("txtCity", "City:", 1080, 1680, 2175, 285, 240, 1710);
+    txtState_ = addBox("txtState", "State:", 3840, 1680, 615, 285, 3360, 1710);
+    txtZip_ = addBox("txtZip", "Zip:", 4920, 1680, 855, 285, 4560, 1710);
+    txtEmail_ = addBox("txtEmail", "Email:", 1080, 2040, 4695, 285, 240, 2070);
+    txtPhone_ = addBox("txtPhone", "Phone:", 1080, 2400, 1215, 285, 240, 2430);
+
+    txtNotes_ = new QPlainTextEdit(QStringLiteral(" "), this);
+    txtNotes_->setObjectName(QStringLiteral("txtNotes"));
+    txtNotes_->setAccessibleName(QStringLiteral("Notes"));
+    txtNotes_->setTabChangesFocus(true);
+    auto* notesLabel = new QLabel(QStringLiteral("Notes:"), this);
+    notesLabel->setObjectName(QStringLiteral("lblNotes"));
+    styleCaptionLabel(notesLabel);
+    notesLabel->setBuddy(txtNotes_);
+    layout_.placeLabel(notesLabel, 240, 2790);
+    layout_.place(txtNotes_, 1080, 2760, 4695, 495);
+
+    txtDateEntered_ = addBox("txtDateEntered", "Date Entered:", 6000, 1080, 975, 285, 6000, 840);
+    txtLastPicked_ = addBox("txtLastPicked", "Last Picked:", 6000, 1800, 975, 285, 6000, 1560);
+    txtTimesPicked_ = addBox("txtTimesPicked", "Times Picked:", 6000, 2520, 975, 285, 6000, 2280);
+    txtOmit_ = addBox("txtOmit", "Omit?", 6480, 3000, 495, 285, 6000, 3030);
+
+    auto* totalLabel = new QLabel(QStringLiteral("Total Records:"), this);
+    totalLabel->setObjectName(QStringLiteral("lblTotalRecords"));
+    styleCaptionLabel(totalLabel);
+    layout_.placeLabel(totalLabel, 6000, 240);
+    label16_ = new QLabel(QStringLiteral("0"), this);
+    label16_->setObjectName(QStringLiteral("Label16"));
+    label16_->setAccessibleName(QStringLiteral("Total Records"));
+    layout_.place(label16_, 6000, 480, 975, 255);
+
+    auto* resultsLabel = new QLabel(QStringLiteral("Results:"), this);
+    resultsLabel->setObjectName(QStringLiteral("lblResults"));
+    styleCaptionLabel(resultsLabel);
+    QFont bold = resultsLabel->font();
+    bold.setBold(true);
+    resultsLabel->setFont(bold);
+    layout_.placeLabel(resultsLabel, 240, 3600);
+    list1_ = new QListWidget(this);
+    list1_->setObjectName(QStringLiteral("List1"));
+    list1_->setAccessibleName(QStringLiteral("Results of the last random pick"));
+    resultsLabel->setBuddy(list1_);
+    layout_.place(list1_, 240, 3840, 3615, 2205);
+}
+
+QPushButton* MainWindow::addButton(const char* name, const char* caption, const char* tooltip) {
+    auto* button = new QPushButton(QString::fromLatin1(caption), this);
+    button->setObjectName(QString::fromLatin1(name));
+    button->setAccessibleName(accessibleCaption(caption));
+    if (tooltip) button->setToolTip(QString::fromLatin1(tooltip));
+    button->setAutoDefault(false);
+    return button;
+}
+
+void MainWindow::createButtons() {
+    for (const ButtonSpec& spec : kButtons) {
+        QPushButton* button = addButton(spec.name, spec.caption, spec.tooltip);
+        layout_.place(button, spec.left, spec.top, spec.width, 255);
+    }
+    // The browsing buttons' captions are symbols; give them spoken names.
+    button("cmdBack1")->setAccessibleName(QStringLiteral("First record"));
+    button("cmdBack2")->setAccessibleName(QStringLiteral("Previous record"));
+    button("cmdFront2")->setAccessibleName(QStringLiteral("Next record"));
+    button("cmdFront1")->setAccessibleName(QStringLiteral("Last record"));
+    // Escape presses Quit.
+    auto* escape = new QShortcut(QKeySequence(Qt::Key_Escape), this);
+    connect(escape, &QShortcut::activated, this, &MainWindow::quit);
+}
+
+void MainWindow::placeControls() { layout_.finish(7215, 6615); }
+
+QPushButton* MainWindow::button(const char* name) const {
+    return findChild<QPushButton*>(QString::fromLatin1(name));
+}
+
+void MainWindow::setKeyboardOrder() {
+    QWidget* order[] = {txtCode_,        txtLastName_,   txtFirstName_,  txtMI_,
+                        txtAddress1_,    txtAddress2_,   txtCity_,       txtState_,
+                        txtZip_,         txtEmail_,      txtPhone_,      txtNotes_,
+                        txtDateEntered_, txtLastPicked_, txtTimesPicked_, txtOmit_,
+                        list1_};
+    QWidget* previous = nullptr;
+    for (QWidget* w : order) {
+        if (previous) QWidget::setTabOrder(previous, w);
+        previous = w;
+    }
+    for (const ButtonSpec& spec : kButtons) {
+        QWidget::setTabOrder(previous, button(spec.name));
+        previous = button(spec.name);
+    }
+}
+
+void MainWindow::connectSignals() {
+    connect(button("cmdNew"), &QPushButton::clicked, this, &MainWindow::newRecord);
+    connect(button("cmdEdit"), &QPushButton::clicked, this, &MainWindow::editRecord);
+    connect(button("cmdUpdate1"), &QPushButton::clicked, this, &MainWindow::saveSingle);
+    connect(button("cmdUpdate2"), &QPushButton::clicked, this, &MainWindow::multiSave);
+    connect(button("cmdDelete"), &QPushButton::clicked, this, &MainWindow::deleteRecord);
+    connect(button("cmdAllDelete"), &QPushButton::clicked, this, &MainWindow::deleteAll);
+    connect(button("cmdPick"), &QPushButton::clicked, this, &MainWindow::pick);
+    connect(button("cmdResults"), &QPushButton::clicked, this, &MainWindow::printResults);
+    connect(button("cmdList"), &QPushButton::clicked, this, &MainWindow::printListing);
+    connect(button("cmdClear"), &QPushButton::clicked, this, &MainWindow::clearOmits);
+    connect(button("cmdImpExp"), &QPushButton::clicked, this, &MainWindow::importExport);
+    connect(button("cmdHistory"), &QPushButton::clicked, this, &MainWindow::viewHistory);
+    connect(button("cmdSort"), &QPushButton::clicked, this, &MainWindow::alphabetize);
+    connect(button("cmdQuit"), &QPushButton::clicked, this, &MainWindow::quit);
+    connect(button("cmdSource"), &QPushButton::clicked, this, &MainWindow::chooseSource);
+    connect(button("cmdBack1"), &QPushButton::clicked, this, &MainWindow::firstRecord);
+    connect(button("cmdBack2"), &QPushButton::clicked, this, &MainWindow::previousRecord);
+    connect(button("cmdFront2"), &QPushButton::clicked, this, &MainWindow::nextRecord);
+    connect(button("cmdFront1"), &QPushButton::clicked, this, &MainWindow::lastRecord);
+    connect(txtOmit_, &QLineEdit::textChanged, this, &MainWindow::applyOmitRule);
+}
+
+// ---- Field operations -------------------------------------------------------
+
+void MainWindow::fillBoxes(bool plainTimesPicked) {
+    const PersonRecord& p = appState().currentPerson;
+    const std::pair<QLineEdit*, PersonField> boxes[] = {
+        {txtCode_, PersonField::Code},         {txtLastName_, PersonField::LastName},
+        {txtFirstName_, PersonField::FirstName}, {txtMI_, PersonField::MI},
+        {txtAddress1_, PersonField::Address1}, {txtAddress2_, PersonField::Address2},
+        {txtCity_, PersonField::City},         {txtState_, PersonField::State},
+        {txtZip_, PersonField::Zip},           {txtEmail_, PersonField::Email},
+        {txtPhone_, PersonField::Phone},       {txtDateEntered_, PersonField::DateEntered},
+        {txtLastPicked_, PersonField::LastPicked}};
+    for (const auto& [box, field] : boxes) box->setText(toQString(p.field(field)));
+    txtNotes_->setPlainText(toQString(p.field(PersonField::Notes)));
+    const double times = p.timesPicked();
+    txtTimesPicked_->setText(QString::fromStdString(plainTimesPicked ? plainNumberText(times)
+                                                                     : signedNumberText(times)));
+    txtOmit_->setText(toQString(p.field(PersonField::Omit)));
+    repaint();
+}
+
+void MainWindow::showRecord() { fillBoxes(false); }
+
+void MainWindow::clearForm(const QString& dateEntered) {
+    for (QLineEdit* box : {txtCode_, txtLastName_, txtFirstName_, txtMI_, txtAddress1_,
+                           txtAddress2_, txtCity_, txtState_, txtZip_, txtEmail_, txtPhone_,
+                           txtLastPicked_, txtTimesPicked_})
+        box->clear();
+    txtNotes_->clear();
+    txtDateEntered_->setText(dateEntered);
+    txtOmit_->setText(QStringLiteral("N"));
+}
+
+void MainWindow::clearForm() { clearForm(QString::fromStdString(dateText())); }
+
+bool MainWindow::collectRecord() {
+    PersonRecord& p = appState().currentPerson;
+    const std::pair<QLineEdit*, PersonField> boxes[] = {
+        {txtCode_, PersonField::Code},         {txtLastName_, PersonField::LastName},
+        {txtFirstName_, PersonField::FirstName}, {txtMI_, PersonField::MI},
+        {txtAddress1_, PersonField::Address1}, {txtAddress2_, PersonField::Address2},
+        {txtCity_, PersonField::City},         {txtState_, PersonField::State},
+        {txtZip_, PersonField::Zip},           {txtEmail_, PersonField::Email},
+        {txtPhone_, PersonField::Phone},       {txtDateEntered_, PersonField::DateEntered},
+        {txtLastPicked_, PersonField::LastPicked}, {txtOmit_, PersonField::Omit}};
+    for (const auto& [box, field] : boxes) p.setField(field, toFileText(box->text()));
+    p.setField(PersonField::Notes, toFileText(txtNotes_->toPlainText()));
+    const double times = roundHalfEven(numericValue(toFileText(txtTimesPicked_->text())));
+    if (!(times >= std::numeric_limits<std::int32_t>::min() &&
+          times <= std::numeric_limits<std::int32_t>::max()))
+        return false;
+    p.setTimesPicked(static_cast<std::int32_t>(times));
+    return true;
+}
+
+void MainWindow::showRecordCount() { label16_->setText(QString::number(appState().recordCount)); }
+
+void MainWindow::applyOmitRule() {
+    // Each step reads the box as it is now; setting the text runs this rule
+    // again, nested, which changes nothing on a text that already obeys it.
+    const QString upper = txtOmit_->text().toUpper();
+    if (upper != txtOmit_->text()) txtOmit_->setText(upper);
+    if (txtOmit_->text().trimmed().isEmpty()) txtOmit_->setText(QStringLiteral("N"));
+    if (txtOmit_->text().size() > 1) txtOmit_->setText(QStringLiteral("N"));
+}
+
+// ---- Activation ---------------------------------------------------------------
+
+void MainWindow::activate() {
+    AppState& state = appState();
+    guarded(this, [&] { applyDefaultDatabase(state, workingDirectory()); });
+    list1_->clear();
+    button("cmdNew")->setFocus();
+    clearForm(QString::fromStdString(systemDateText()));
+
+    const bool counted = guarded(this, [&] { totalRecords(state); });
+    if (!counted) state.recordCount = 0;
+    showRecordCount();
+
+    if (state.editMode != 1) {
+        state.editMode = 0;
+        state.currentRecord = 0;
+        if (counted) guarded(this, [&] { state.currentRecord = firstRecordOf(state.databasePath); });
+        return;
+    }
+    activateEditMode();
+}
+
+void MainWindow::activateEditMode() {
+    AppState& state = appState();
+    bool exists = false;
+    guarded(this, [&] { exists = recordExists(state.databasePath, state.currentRecord); });
+    if (!exists) {
+        dialogs().message(this, QStringLiteral("The record being edited (number %1) is no longer in "
+                                               "the database \"%2\". The form is empty; Save Single "
+                                               "will add what you type as a new record.")
+                                    .arg(state.currentRecord)
+                                    .arg(fromPath(state.databasePath)));
+        return;
+    }
+    dialogs().message(this, QStringLiteral("You are entering edit mode!"));
+    guarded(this, [&] {
+        RecordFile file = openPeople(state.databasePath, File::Mode::Read);
+        state.currentPerson = readPerson(file, state.currentRecord);
+        file.close();
+        fillBoxes(true);
+    });
+}
+
+// ---- Browsing and Quit --------------------------------------------------------
+
+void MainWindow::browseTo(int which) {
+    AppState& state = appState();
+    if (state.currentRecord == 0) return;
+    guarded(this, [&] {
+        RecordFile file = openPeople(state.databasePath, File::Mode::Read);
+        // Only whole records are shown; a partial record at the end is not a person.
+        const std::int64_t n = file.wholeRecords();
+        if (n == 0) throw FileError("read", state.databasePath, "The database holds no records");
+        std::int64_t next = state.currentRecord;
+        switch (which) {
+            case kFirst: next = 1; break;
+            case kBack: next = std::max<std::int64_t>(next - 1, 1); break;
+            case kForward: next = std::min<std::int64_t>(next + 1, n); break;
+            case kLast: next = n; break;
+        }
+        next = std::min(next, n);
+        state.currentPerson = readPerson(file, next);
+        file.close();
+        state.currentRecord = static_cast<std::int32_t>(next);
+        showRecord();
+    });
+}
+
+void MainWindow::firstRecord() { browseTo(kFirst); }
+void MainWindow::previousRecord() { browseTo(kBack); }
+void MainWindow::nextRecord() { browseTo(kForward); }
+void MainWindow::lastRecord() { browseTo(kLast); }
+
+void MainWindow::quit() { QApplication::closeAllWindows(); QApplication::quit(); }
+
+}  // namespace raffolo

@@ -1,0 +1,116 @@
+// Record entry: New, Save Single and Multi-Save.
+
+#include <QLineEdit>
+#include <QLocale>
+#include <QPushButton>
+
+#include "store/fixedtext.h"
+#include "store/numbers.h"
+#include "store/saving.h"
+#include "ui/dialogs.h"
+#include "ui/errorboundary.h"
+#include "ui/mainwindow.h"
+#include "ui/session.h"
+#include "ui/text.h"
+
+namespace raffolo {
+
+namespace {
+const char* const kEditModeRefusal = "You are in edit mode and cannot use this option.";
+
+char localeDecimalSeparator() {
+    const QString point = QLocale::system().decimalPoint();
+    return point.size() == 1 && point.at(0).unicode() < 0x80 ? point.at(0).toLatin1() : '.';
+}
+}  // namespace
+
+void MainWindow::newRecord() {
+    if (appState().editMode == 1) {
+        dialogs().message(this, QString::fromLatin1(kEditModeRefusal));
+        return;
+    }
+    clearForm();
+    txtDateEntered_->repaint();
+    txtOmit_->repaint();
+    txtCode_->setFocus();
+}
+
+void MainWindow::saveSingle() {
+    if (trimmed(toFileText(txtLastName_->text())).empty())
+        return;
+    if (!collectRecord()) {
+        dialogs().message(this, QStringLiteral("Times Picked must be a whole number from "
+                                               "-2147483648 to 2147483647. Nothing was saved."));
+        return;
+    }
+    AppState& state = appState();
+    const bool saved = guarded(this, [&] {
+        const SaveKind kind = raffolo::saveSingle(state);
+        dialogs().message(this, kind == SaveKind::Saved ? QStringLiteral("Record has been saved!")
+                                                        : QStringLiteral("Record has been added!"));
+    });
+    if (!saved) return;
+    guarded(this, [&] { totalRecords(state); });
+    showRecordCount();
+    clearForm();
+    repaint();
+    button("cmdNew")->setFocus();
+}
+
+void MainWindow::multiSave() {
+    if (trimmed(toFileText(txtLastName_->text())).empty()) return;
+    AppState& state = appState();
+    if (state.editMode == 1) {
+        dialogs().message(this, QString::fromLatin1(kEditModeRefusal));
+        return;
+    }
+    const QString answer = dialogs().inputBox(this, QStringLiteral("Enter number of entries?"),
+                                              QStringLiteral("Multi-Save Option"),
+                                              QStringLiteral("0"));
+    const std::optional<double> value = parseNumber(toFileText(answer), localeDecimalSeparator());
+    if (!value || *value == 0) return;
+
+    collectRecord();  // a Times Picked out of range keeps the field's old value
+    const std::int64_t copies = copiesFor(*value);
+    const QString valueText = QString::fromStdString(signedNumberText(*value));
+
+    bool ok = guarded(this, [&] { totalRecords(state); });
+    if (!ok) return;
+    if (copiesExceedLimit(state.recordCount, copies)) {
+        dialogs().message(this, QStringLiteral("%1 copies cannot be added: the database \"%2\" "
+                                               "would hold more than 2147483647 records. Nothing "
+                                               "was written.")
+                                    .arg(valueText.trimmed(), fromPath(state.databasePath)));
+        return;
+    }
+
+    MultiSaveResult result;
+    ok = guarded(this, [&] {
+        auto progress = dialogs().startProgress(this, QStringLiteral("Saving copies..."), copies);
+        result = raffolo::multiSave(state, copies,
+                                    [&](std::int64_t done) { return progress->update(done); });
+    });
+    if (ok) {
+        if (result.error) {
+            dialogs().message(this, QStringLiteral("Multi-Save stopped after %1 of %2 copies.\n\n%3")
+                                        .arg(result.written)
+                                        .arg(copies)
+                                        .arg(fileErrorText(*result.error)),
+                              QString(), Dialogs::Icon::Critical);
+        } else if (result.cancelled) {
+            dialogs().message(this, QStringLiteral("Multi-Save was cancelled: %1 of %2 copies have "
+                                                   "been added.")
+                                        .arg(result.written)
+                                        .arg(copies));
+        } else {
+            dialogs().message(this, valueText + QStringLiteral(" copies have been added!"));
+        }
+    }
+    guarded(this, [&] { totalRecords(state); });
+    showRecordCount();
+    clearForm();
+    repaint();
+    button("cmdNew")->setFocus();
+}
+
+}  // namespace raffolo

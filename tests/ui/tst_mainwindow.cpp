@@ -1,0 +1,291 @@
+// The main window: layout and names, activation, browsing, field rules.
+
+#include <QAbstractButton>
+#include <QLabel>
+#include <QLineEdit>
+#include <QListWidget>
+#include <QPlainTextEdit>
+#include <QPushButton>
+#include <QTest>
+
+#include "scripteddialogs.h"
+#include "store/datetext.h"
+#include "store/recordfile.h"
+#include "ui/activationtracker.h"
+#include "ui/mainwindow.h"
+#include "ui/session.h"
+#include "windowtesting.h"
+
+using namespace raffolo;
+using raffolo::testing::activate;
+using raffolo::testing::FreshSession;
+
+namespace {
+
+PersonRecord person(const char* last, std::int32_t times = 0, const char* omit = "N") {
+    PersonRecord p;
+    p.setField(PersonField::LastName, last);
+    p.setField(PersonField::FirstName, "Ann");
+    p.setTimesPicked(times);
+    p.setField(PersonField::Omit, omit);
+    return p;
+}
+
+void writePeople(const std::string& path, std::initializer_list<PersonRecord> people) {
+    RecordFile file = openPeople(path, File::Mode::Replace);
+    for (const PersonRecord& p : people) file.append(p.data());
+    file.close();
+}
+
+}  // namespace
+
+class MainWindowTest : public QObject {
+    Q_OBJECT
+
+private:
+    QLineEdit* box(MainWindow& w, const char* name) {
+        return w.findChild<QLineEdit*>(QString::fromLatin1(name));
+    }
+    QPushButton* button(MainWindow& w, const char* name) {
+        return w.findChild<QPushButton*>(QString::fromLatin1(name));
+    }
+    QString count(MainWindow& w) { return w.findChild<QLabel*>("Label16")->text(); }
+
+private slots:
+    void showsEveryControlWithItsNameCaptionAndTooltip() {
+        FreshSession session;
+        ScriptedDialogs dialogs;
+        MainWindow w;
+        QCOMPARE(w.windowTitle(), QStringLiteral("Raffolo 2.60"));
+        QCOMPARE(w.objectName(), QStringLiteral("frmBegin"));
+        const struct {
+            const char* name;
+            const char* caption;
+            const char* tooltip;
+        } buttons[] = {{"cmdNew", "&New", "Add new records."},
+                       {"cmdEdit", "&Edit", "Edit current record."},
+                       {"cmdUpdate1", "&Save Single", "Save record."},
+                       {"cmdUpdate2", "&Multi-Save", "Save multiple copies of current record."},
+                       {"cmdDelete", "&Delete", "Delete current record."},
+                       {"cmdAllDelete", "&All Delete", "Delete ALL records."},
+                       {"cmdPick", "&Raffolo", "Random Pick."},
+                       {"cmdResults", "Print &Results", "Print Results."},
+                       {"cmdList", "Print &Listing", "Print Listing."},
+                       {"cmdClear", "&Clear Omits", "Clear Omitted People."},
+                       {"cmdImpExp", "&Import/Export", "Import/Export records."},
+                       {"cmdHistory", "&View History", ""},
+                       {"cmdSort", "A&lphabetize", ""},
+                       {"cmdQuit", "&Quit", "Quit"},
+                       {"cmdSource", "Database", ""},
+                       {"cmdBack1", "|<", "Beginning Of File."},
+                       {"cmdBack2", "<", "Back One."},
+                       {"cmdFront2", ">", "Forward One."},
+                       {"cmdFront1", ">|", "End Of File."}};
+        for (const auto& b : buttons) {
+            QPushButton* found = button(w, b.name);
+            QVERIFY2(found, b.name);
+            QCOMPARE(found->text(), QString::fromLatin1(b.caption));
+            QCOMPARE(found->toolTip(), QString::fromLatin1(b.tooltip));
+            QVERIFY2(!found->accessibleName().isEmpty(), b.name);
+        }
+        const char* boxes[] = {"txtCode",     "txtLastName",    "txtFirstName",  "txtMI",
+                               "txtAddress1", "txtAddress2",    "txtCity",       "txtState",
+                               "txtZip",      "txtEmail",       "txtPhone",      "txtDateEntered",
+                               "txtLastPicked", "txtTimesPicked", "txtOmit"};
+        for (const char* name : boxes) {
+            QVERIFY2(box(w, name), name);
+            QVERIFY2(!box(w, name)->accessibleName().isEmpty(), name);
+        }
+        QCOMPARE(box(w, "txtLastName")->accessibleName(), QStringLiteral("Last Name"));
+        QVERIFY(w.findChild<QPlainTextEdit*>("txtNotes"));
+        QVERIFY(w.findChild<QListWidget*>("List1"));
+        // Every caption fits its button at the layout's scale.
+        for (const auto& b : buttons) {
+            QPushButton* found = button(w, b.name);
+            QString text = found->text();
+            text.remove('&');
+            QVERIFY2(found->fontMetrics().horizontalAdvance(text) < found->width(), b.name);
+        }
+    }
+
+    void firstStartCreatesAnEmptyDefaultDatabase() {
+        FreshSession session;
+        ScriptedDialogs dialogs;
+        MainWindow w;
+        QVERIFY(activate(&w));
+        QCOMPARE(count(w), QStringLiteral("0"));
+        QCOMPARE(appState().currentRecord, 0);
+        QCOMPARE(appState().databasePath, std::string("people2.dat"));
+        QVERIFY(QFile::exists(session.path("people2.dat")));
+        QCOMPARE(session.read("people2.dat").size(), 0);
+        QCOMPARE(box(w, "txtOmit")->text(), QStringLiteral("N"));
+        QVERIFY(dialogs.shown.empty());
+    }
+
+    void activationRunsOnReturnFromAnotherProgramWindowOnly() {
+        FreshSession session;
+        ScriptedDialogs dialogs;
+        writePeople(session.filePath("people2.dat"), {person("Lee"), person("Roe")});
+        MainWindow w;
+        QVERIFY(activate(&w));
+        QCOMPARE(count(w), QStringLiteral("2"));
+        QCOMPARE(appState().currentRecord, 1);
+
+        auto* list = w.findChild<QListWidget*>("List1");
+        list->addItem(QStringLiteral("a result"));
+        // A window that is not one of the program's tracked windows (like a
+        // message box) does not count.
+        QWidget untracked;
+        QVERIFY(activate(&untracked));
+        QVERIFY(activate(&w));
+        QCOMPARE(list->count(), 1);
+
+        // Coming back from another window of the program runs it.
+        QWidget other;
+        ActivationTracker::instance().track(&other, [] {});
+        QVERIFY(activate(&other));
+        QVERIFY(activate(&w));
+        QCOMPARE(list->count(), 0);
+    }
+
+    void browsingStaysInsideTheFileAndShowsFullWidthFields() {
+        FreshSession session;
+        ScriptedDialogs dialogs;
+        writePeople(session.filePath("people2.dat"),
+                    {person("Smith", 2), person("B"), person("C"), person("D"), person("E", -3)});
+        MainWindow w;
+        QVERIFY(activate(&w));
+        QTest::mouseClick(button(w, "cmdBack2"), Qt::LeftButton);
+        QCOMPARE(appState().currentRecord, 1);
+        QCOMPARE(box(w, "txtLastName")->text(), QStringLiteral("Smith") + QString(20, ' '));
+        QCOMPARE(box(w, "txtTimesPicked")->text(), QStringLiteral(" 2"));
+        QTest::mouseClick(button(w, "cmdFront1"), Qt::LeftButton);
+        QCOMPARE(appState().currentRecord, 5);
+        QCOMPARE(box(w, "txtTimesPicked")->text(), QStringLiteral("-3"));
+        QTest::mouseClick(button(w, "cmdFront2"), Qt::LeftButton);
+        QCOMPARE(appState().currentRecord, 5);
+        QTest::mouseClick(button(w, "cmdBack2"), Qt::LeftButton);
+        QCOMPARE(appState().currentRecord, 4);
+        QTest::mouseClick(button(w, "cmdBack1"), Qt::LeftButton);
+        QCOMPARE(appState().currentRecord, 1);
+        QCOMPARE(count(w), QStringLiteral("5"));
+    }
+
+    void browsingDoesNothingWithoutRecords() {
+        FreshSession session;
+        ScriptedDialogs dialogs;
+        MainWindow w;
+        QVERIFY(activate(&w));
+        box(w, "txtLastName")->setText(QStringLiteral("typed"));
+        for (const char* name : {"cmdBack1", "cmdBack2", "cmdFront2", "cmdFront1"})
+            QTest::mouseClick(button(w, name), Qt::LeftButton);
+        QCOMPARE(box(w, "txtLastName")->text(), QStringLiteral("typed"));
+        QVERIFY(dialogs.shown.empty());
+    }
+
+    void omitRuleKeepsOneUpperCaseCharacter_data() {
+        QTest::addColumn<QString>("typed");
+        QTest::addColumn<QString>("shown");
+        QTest::newRow("y") << "y" << "Y";
+        QTest::newRow("x") << "x" << "X";
+        QTest::newRow("empty") << "" << "N";
+        QTest::newRow("space") << " " << "N";
+        QTest::newRow("two characters") << "YY" << "N";
+        QTest::newRow("a second character typed") << "Nq" << "N";
+    }
+
+    void omitRuleKeepsOneUpperCaseCharacter() {
+        QFETCH(QString, typed);
+        QFETCH(QString, shown);
+        FreshSession session;
+        ScriptedDialogs dialogs;
+        MainWindow w;
+        box(w, "txtOmit")->setText(QStringLiteral("Q"));  // a change away from the start text
+        box(w, "txtOmit")->setText(typed);
+        QCOMPARE(box(w, "txtOmit")->text(), shown);
+    }
+
+    void omitRuleRunsOnTyping() {
+        FreshSession session;
+        ScriptedDialogs dialogs;
+        MainWindow w;
+        QVERIFY(activate(&w));
+        QLineEdit* omit = box(w, "txtOmit");
+        omit->setFocus();
+        omit->selectAll();
+        QTest::keyClick(omit, Qt::Key_Y);
+        QCOMPARE(omit->text(), QStringLiteral("Y"));
+        QTest::keyClick(omit, Qt::Key_Backspace);
+        QCOMPARE(omit->text(), QStringLiteral("N"));
+        omit->end(false);
+        QTest::keyClick(omit, Qt::Key_Z);
+        QCOMPARE(omit->text(), QStringLiteral("N"));
+    }
+
+    void editModeActivationShowsTheRecordWithPlainCount() {
+        FreshSession session;
+        ScriptedDialogs dialogs;
+        writePeople(session.filePath("people2.dat"), {person("A"), person("Lee", 2)});
+        MainWindow w;
+        QVERIFY(activate(&w));
+        appState().editMode = 1;
+        appState().currentRecord = 2;
+        QWidget other;
+        ActivationTracker::instance().track(&other, [] {});
+        QVERIFY(activate(&other));
+        QVERIFY(activate(&w));
+        QCOMPARE(dialogs.messages(), QStringList{"You are entering edit mode!"});
+        QCOMPARE(box(w, "txtLastName")->text(), QStringLiteral("Lee") + QString(22, ' '));
+        QCOMPARE(box(w, "txtTimesPicked")->text(), QStringLiteral("2"));
+        QCOMPARE(appState().editMode, 1);
+    }
+
+    void editModeOnAMissingRecordShowsAnEmptyFormAndSaysSo_data() {
+        QTest::addColumn<int>("record");
+        QTest::newRow("record 0") << 0;
+        QTest::newRow("beyond the last") << 3;
+    }
+
+    void editModeOnAMissingRecordShowsAnEmptyFormAndSaysSo() {
+        QFETCH(int, record);
+        FreshSession session;
+        ScriptedDialogs dialogs;
+        writePeople(session.filePath("people2.dat"), {person("A"), person("B")});
+        const QByteArray before = session.read("people2.dat");
+        appState().editMode = 1;
+        appState().currentRecord = record;
+        MainWindow w;
+        QVERIFY(activate(&w));
+        QCOMPARE(dialogs.messages().size(), 1);
+        QVERIFY(dialogs.messages().first().contains("no longer in the database"));
+        QCOMPARE(box(w, "txtLastName")->text(), QString());
+        QCOMPARE(session.read("people2.dat"), before);
+
+        // Saving then adds the typed person at the end instead of writing outside the file.
+        box(w, "txtLastName")->setText(QStringLiteral("New"));
+        QTest::mouseClick(button(w, "cmdUpdate1"), Qt::LeftButton);
+        QCOMPARE(dialogs.messages().last(), QStringLiteral("Record has been added!"));
+        const QByteArray after = session.read("people2.dat");
+        QCOMPARE(after.size(), 3 * 520);
+        QCOMPARE(after.left(1040), before);
+        QCOMPARE(after.mid(1040 + 16, 3), QByteArray("New"));
+        QCOMPARE(appState().editMode, 0);
+        QCOMPARE(appState().currentRecord, 3);
+    }
+
+    void unreadableDatabaseIsReportedAndNothingEnds() {
+        FreshSession session;
+        ScriptedDialogs dialogs;
+        QDir(session.path(QString())).mkdir(QStringLiteral("folder.dat"));
+        appState().databasePath = session.filePath("folder.dat");
+        MainWindow w;
+        QVERIFY(activate(&w));
+        QCOMPARE(count(w), QStringLiteral("0"));
+        QCOMPARE(appState().currentRecord, 0);
+        QCOMPARE(dialogs.messages().size(), 1);
+        QVERIFY(dialogs.messages().first().contains("folder.dat"));
+    }
+};
+
+QTEST_MAIN(MainWindowTest)
+#include "tst_mainwindow.moc"
