@@ -111,6 +111,10 @@ void File::truncate(std::uint64_t size) {
     if (::ftruncate(fd_, static_cast<off_t>(size)) != 0) throw systemError("truncate", path_, errno);
 }
 
+void File::cutBack(std::uint64_t size) {
+    if (::ftruncate(fd_, static_cast<off_t>(size)) != 0) throw systemError("truncate", path_, errno);
+}
+
 void File::sync() {
     checkFault("flush", path_);
     if (::fsync(fd_) != 0) throw systemError("flush", path_, errno);

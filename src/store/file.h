@@ -37,6 +37,9 @@ public:
     // Writes all `size` bytes at `offset`; a short write is a failure.
     void writeAt(std::uint64_t offset, const char* data, std::size_t size);
     void truncate(std::uint64_t size);
+    // Cuts the file back to `size` after a failed append. Shrinking needs no
+    // space, so the test seam leaves this repair step alone.
+    void cutBack(std::uint64_t size);
     // Flushes the file's data to the disk.
     void sync();
     // Closes and reports a failing close; the destructor closes silently.

@@ -43,7 +43,7 @@ void RecordFile::write(std::int64_t n, const char* record) {
     } catch (const FileError&) {
         if (end > before) {
             try {
-                file_.truncate(before);
+                file_.cutBack(before);
             } catch (const FileError&) {
                 // The original error is the one worth reporting.
             }

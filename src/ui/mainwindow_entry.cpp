@@ -19,7 +19,7 @@ namespace {
 const char* const kEditModeRefusal = "You are in edit mode and cannot use this option.";
 
 char localeDecimalSeparator() {
-    const QString point = QLocale::system().decimalPoint();
+    const QString point = QLocale().decimalPoint();  // the system's unless changed
     return point.size() == 1 && point.at(0).unicode() < 0x80 ? point.at(0).toLatin1() : '.';
 }
 }  // namespace

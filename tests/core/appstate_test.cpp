@@ -1,0 +1,114 @@
+#include "store/appstate.h"
+
+#include <gtest/gtest.h>
+
+#include "store/recordfile.h"
+#include "store/saving.h"
+#include "tempfolder.h"
+
+namespace raffolo {
+namespace {
+
+using testing::TempFolder;
+
+PersonRecord person(const std::string& lastName) {
+    PersonRecord p;
+    p.setField(PersonField::LastName, lastName);
+    return p;
+}
+
+TEST(AppStateTest, SplitDatabasePath) {
+    AppState state;
+    state.databasePath = "/data/club.dat";
+    splitDatabasePath(state);
+    EXPECT_EQ(state.databaseFolder, "/data/");
+    EXPECT_EQ(state.databaseFileName, "club.dat");
+    state.databasePath = "club.dat";
+    splitDatabasePath(state);
+    EXPECT_EQ(state.databaseFolder, "");
+    EXPECT_EQ(state.databaseFileName, "club.dat");
+}
+
+TEST(AppStateTest, DefaultDatabaseOnlyWhenThePathIsBlank) {
+    AppState state;
+    state.databasePath = "  ";
+    applyDefaultDatabase(state, "/work/here");
+    EXPECT_EQ(state.databasePath, "people2.dat");
+    EXPECT_EQ(state.databaseFolder, "/work/here/");
+    EXPECT_EQ(state.databaseFileName, "people2.dat");
+    state.databasePath = "/data/club.dat";
+    applyDefaultDatabase(state, "/work/here");
+    EXPECT_EQ(state.databasePath, "/data/club.dat");
+}
+
+TEST(AppStateTest, TotalRecordsAndFirstRecord) {
+    TempFolder folder;
+    AppState state;
+    state.databasePath = folder.file("db.dat");
+    totalRecords(state);
+    EXPECT_EQ(state.recordCount, 0);
+    EXPECT_TRUE(folder.exists("db.dat"));
+    folder.write("db.dat", std::string(3 * 520, ' '));
+    totalRecords(state);
+    EXPECT_EQ(state.recordCount, 3);
+    EXPECT_EQ(firstRecordOf(state.databasePath), 1);
+    folder.write("short.dat", std::string(300, ' '));  // rounds to 1 record, holds none
+    EXPECT_EQ(firstRecordOf(folder.file("short.dat")), 0);
+}
+
+class SavingTest : public ::testing::Test {
+protected:
+    void SetUp() override {
+        state.databasePath = folder.file("db.dat");
+        RecordFile file = openPeople(state.databasePath);
+        for (const char* name : {"A", "B", "C", "D", "E"}) file.append(person(name).data());
+        file.close();
+    }
+    std::string Read() { return folder.read("db.dat"); }
+
+    TempFolder folder;
+    AppState state;
+};
+
+TEST_F(SavingTest, SaveSingleAppendsAndMakesItCurrent) {
+    state.currentPerson = person("Lee");
+    EXPECT_EQ(saveSingle(state), SaveKind::Added);
+    EXPECT_EQ(state.currentRecord, 6);
+    EXPECT_EQ(Read().size(), 6 * 520u);
+    EXPECT_EQ(Read().substr(5 * 520, 520), std::string(person("Lee").data(), 520));
+}
+
+TEST_F(SavingTest, SaveSingleInEditModeReplacesTheRecord) {
+    state.editMode = 1;
+    state.currentRecord = 2;
+    state.currentPerson = person("Lee");
+    EXPECT_EQ(saveSingle(state), SaveKind::Saved);
+    EXPECT_EQ(state.editMode, 0);
+    EXPECT_EQ(state.currentRecord, 5);
+    EXPECT_EQ(Read().size(), 5 * 520u);
+    EXPECT_EQ(Read().substr(520, 520), std::string(person("Lee").data(), 520));
+}
+
+TEST_F(SavingTest, MultiSaveAppendsCopiesAndStopsWhenAsked) {
+    state.currentPerson = person("Lee");
+    MultiSaveResult result = multiSave(state, 3, nullptr);
+    EXPECT_EQ(result.written, 3);
+    EXPECT_EQ(state.currentRecord, 8);
+    EXPECT_EQ(Read().size(), 8 * 520u);
+    result = multiSave(state, 100, [](std::int64_t done) { return done < 4; });
+    EXPECT_TRUE(result.cancelled);
+    EXPECT_EQ(result.written, 4);
+    EXPECT_EQ(state.currentRecord, 12);
+}
+
+TEST(CopiesTest, CopiesForAnAnswerAndTheLimit) {
+    EXPECT_EQ(copiesFor(3), 3);
+    EXPECT_EQ(copiesFor(2.5), 2);
+    EXPECT_EQ(copiesFor(0.5), 0);
+    EXPECT_EQ(copiesFor(-2), 0);
+    EXPECT_FALSE(copiesExceedLimit(5, 2147483642));
+    EXPECT_TRUE(copiesExceedLimit(5, 2147483643));
+}
+
+}  // namespace
+}  // namespace raffolo
