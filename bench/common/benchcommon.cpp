@@ -15,17 +15,17 @@
 namespace raffolo::bench {
 
 namespace {
-const char* const kLastNames[] = {"Smith", "Johnson", "Williams", "Brown", "Jones", "Garcia",
-                                  "Miller", "Davis", "Rodriguez", "Martinez", "Hernandez",
-                                  "Lopez", "Gonzalez", "Wilson", "Anderson", "Thomas", "Taylor",
-                                  "Moore", "Jackson", "Martin", "Lee", "Perez", "Thompson",
-                                  "White", "Harris", "Sanchez", "Clark", "Ramirez", "Lewis",
-                                  "Robinson", "Smythe", "adams", "van Dyke", "O'Brien"};
-const char* const kFirstNames[] = {"James", "Mary", "John", "Patricia", "Robert", "Jennifer",
-                                   "Michael", "Linda", "William", "Elizabeth", "David", "Susan",
-                                   "Ann", "Rick", "Jane", "Joan"};
-const char* const kCities[] = {"Springfield", "Dover", "Riverside", "Franklin", "Greenville",
-                               "Bristol", "Clinton", "Fairview", "Salem", "Madison"};
+const char* const kLastNames[] = {
+    "Smith",    "Johnson",   "Williams", "Brown",     "Jones",    "Garcia",   "Miller",
+    "Davis",    "Rodriguez", "Martinez", "Hernandez", "Lopez",    "Gonzalez", "Wilson",
+    "Anderson", "Thomas",    "Taylor",   "Moore",     "Jackson",  "Martin",   "Lee",
+    "Perez",    "Thompson",  "White",    "Harris",    "Sanchez",  "Clark",    "Ramirez",
+    "Lewis",    "Robinson",  "Smythe",   "adams",     "van Dyke", "O'Brien"};
+const char* const kFirstNames[] = {"James",   "Mary",  "John",    "Patricia",  "Robert", "Jennifer",
+                                   "Michael", "Linda", "William", "Elizabeth", "David",  "Susan",
+                                   "Ann",     "Rick",  "Jane",    "Joan"};
+const char* const kCities[] = {"Springfield", "Dover",   "Riverside", "Franklin", "Greenville",
+                               "Bristol",     "Clinton", "Fairview",  "Salem",    "Madison"};
 const char* const kStates[] = {"IL", "DE", "CA", "TN", "SC", "CT", "MA", "OR", "WI", "NY"};
 
 template <typename T, std::size_t N>
@@ -58,7 +58,9 @@ void generatePeople(const std::string& path, std::int64_t count, std::uint64_t s
         p.setField(PersonField::DateEntered, "01-02-2026");
         p.setField(PersonField::Omit, random() % 20 == 0 ? "Y" : "N");
         buffer.insert(buffer.end(), p.data(), p.data() + kPersonRecordSize);
-        if (static_cast<std::int64_t>(buffer.size()) == kBatch * static_cast<std::int64_t>(kPersonRecordSize) || i == count) {
+        if (static_cast<std::int64_t>(buffer.size()) ==
+                kBatch * static_cast<std::int64_t>(kPersonRecordSize) ||
+            i == count) {
             file.writeAt(offset, buffer.data(), buffer.size());
             offset += buffer.size();
             buffer.clear();
@@ -104,8 +106,7 @@ std::string scratchFolder() {
     return std::filesystem::temp_directory_path().string();
 }
 
-void printComparison(const std::string& what, double ours, const std::string& peer,
-                     double theirs) {
+void printComparison(const std::string& what, double ours, const std::string& peer, double theirs) {
     std::printf("%-40s raffolo %9.4f s   %-28s %9.4f s   ratio %.2f\n", what.c_str(), ours,
                 peer.c_str(), theirs, theirs > 0 ? ours / theirs : 0.0);
     std::fflush(stdout);

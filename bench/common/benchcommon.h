@@ -28,8 +28,7 @@ double timeIt(Work&& work);
 std::string scratchFolder();
 
 // Prints one comparison line: "<what>: raffolo X s, <peer> Y s, ratio Z".
-void printComparison(const std::string& what, double ours, const std::string& peer,
-                     double theirs);
+void printComparison(const std::string& what, double ours, const std::string& peer, double theirs);
 
 }  // namespace raffolo::bench
 

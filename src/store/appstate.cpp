@@ -17,8 +17,9 @@ bool isSeparator(char c) {
 }
 
 std::int32_t clampToInt32(std::int64_t value) {
-    return value > std::numeric_limits<std::int32_t>::max() ? std::numeric_limits<std::int32_t>::max()
-                                                            : static_cast<std::int32_t>(value);
+    return value > std::numeric_limits<std::int32_t>::max()
+               ? std::numeric_limits<std::int32_t>::max()
+               : static_cast<std::int32_t>(value);
 }
 }  // namespace
 

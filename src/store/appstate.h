@@ -14,8 +14,8 @@ inline constexpr const char* kHistoryFileName = "history.dat";
 
 struct AppState {
     std::string databasePath;
-    std::string databaseFolder;    // up to and including the last separator
-    std::string databaseFileName;  // after the last separator
+    std::string databaseFolder;      // up to and including the last separator
+    std::string databaseFileName;    // after the last separator
     std::int32_t currentRecord = 0;  // 0: none
     std::int32_t recordCount = 0;    // as last taken by totalRecords()
     std::int16_t editMode = 0;       // 1 while a located record is being edited

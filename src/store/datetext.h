@@ -15,7 +15,9 @@ CalendarDate today();
 
 // mm-dd-yyyy, ten characters.
 std::string dateText(CalendarDate date);
-inline std::string dateText() { return dateText(today()); }
+inline std::string dateText() {
+    return dateText(today());
+}
 
 // Seconds since local midnight.
 long secondsSinceMidnight();

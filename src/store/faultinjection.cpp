@@ -22,7 +22,9 @@ void clear() {
     failPersistent = false;
 }
 
-int operationCount() { return counter; }
+int operationCount() {
+    return counter;
+}
 
 int next() {
     ++counter;

@@ -26,10 +26,18 @@ File File::open(const std::string& path, Mode mode) {
     checkFault("open", path);
     int flags = O_CLOEXEC;
     switch (mode) {
-        case Mode::Read: flags |= O_RDONLY; break;
-        case Mode::ReadWrite: flags |= O_RDWR | O_CREAT; break;
-        case Mode::ReadWriteExisting: flags |= O_RDWR; break;
-        case Mode::Replace: flags |= O_RDWR | O_CREAT | O_TRUNC; break;
+        case Mode::Read:
+            flags |= O_RDONLY;
+            break;
+        case Mode::ReadWrite:
+            flags |= O_RDWR | O_CREAT;
+            break;
+        case Mode::ReadWriteExisting:
+            flags |= O_RDWR;
+            break;
+        case Mode::Replace:
+            flags |= O_RDWR | O_CREAT | O_TRUNC;
+            break;
     }
     if (path.empty()) throw FileError("open", path, "No file name was given");
     const int fd = ::open(path.c_str(), flags, 0666);
@@ -96,7 +104,8 @@ void File::writeAt(std::uint64_t offset, const char* data, std::size_t size) {
     }
     std::size_t done = 0;
     while (done < size) {
-        const ssize_t put = ::pwrite(fd_, data + done, size - done, static_cast<off_t>(offset + done));
+        const ssize_t put =
+            ::pwrite(fd_, data + done, size - done, static_cast<off_t>(offset + done));
         if (put < 0) {
             if (errno == EINTR) continue;
             throw systemError("write", path_, errno);
@@ -108,11 +117,13 @@ void File::writeAt(std::uint64_t offset, const char* data, std::size_t size) {
 
 void File::truncate(std::uint64_t size) {
     checkFault("truncate", path_);
-    if (::ftruncate(fd_, static_cast<off_t>(size)) != 0) throw systemError("truncate", path_, errno);
+    if (::ftruncate(fd_, static_cast<off_t>(size)) != 0)
+        throw systemError("truncate", path_, errno);
 }
 
 void File::cutBack(std::uint64_t size) {
-    if (::ftruncate(fd_, static_cast<off_t>(size)) != 0) throw systemError("truncate", path_, errno);
+    if (::ftruncate(fd_, static_cast<off_t>(size)) != 0)
+        throw systemError("truncate", path_, errno);
 }
 
 void File::sync() {

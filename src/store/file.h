@@ -12,10 +12,10 @@ namespace raffolo {
 class File {
 public:
     enum class Mode {
-        Read,          // existing file, read only
-        ReadWrite,     // created empty when missing
+        Read,               // existing file, read only
+        ReadWrite,          // created empty when missing
         ReadWriteExisting,  // must exist
-        Replace,       // created, or emptied when it exists
+        Replace,            // created, or emptied when it exists
     };
 
     File() = default;

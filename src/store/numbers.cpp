@@ -8,7 +8,9 @@ namespace raffolo {
 
 namespace {
 
-bool isDigit(char c) { return c >= '0' && c <= '9'; }
+bool isDigit(char c) {
+    return c >= '0' && c <= '9';
+}
 
 // Length of the number at the start of `text` in the form
 // digits [ point digits ] [ exponent ], or 0 when it holds no digit.
@@ -88,7 +90,8 @@ double roundHalfEven(double value) {
 std::string plainNumberText(double value) {
     if (value == 0) return "0";
     char buffer[64];
-    auto result = std::to_chars(buffer, buffer + sizeof buffer, value, std::chars_format::general, 15);
+    auto result =
+        std::to_chars(buffer, buffer + sizeof buffer, value, std::chars_format::general, 15);
     std::string text(buffer, result.ptr);
     for (char& c : text)
         if (c == 'e') c = 'E';

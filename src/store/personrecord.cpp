@@ -8,13 +8,15 @@ namespace raffolo {
 
 namespace {
 constexpr FieldSpec kTextFields[kPersonTextFieldCount] = {
-    kCodeField,     kLastNameField, kFirstNameField, kMiField,          kAddress1Field,
-    kAddress2Field, kCityField,     kStateField,     kZipField,         kEmailField,
+    kCodeField,     kLastNameField, kFirstNameField,   kMiField,         kAddress1Field,
+    kAddress2Field, kCityField,     kStateField,       kZipField,        kEmailField,
     kPhoneField,    kNotesField,    kDateEnteredField, kLastPickedField, kOmitField,
 };
 }  // namespace
 
-FieldSpec fieldSpec(PersonField field) { return kTextFields[static_cast<int>(field)]; }
+FieldSpec fieldSpec(PersonField field) {
+    return kTextFields[static_cast<int>(field)];
+}
 
 PersonRecord::PersonRecord() {
     bytes_.fill(' ');

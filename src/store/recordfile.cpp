@@ -19,7 +19,9 @@ RecordFile RecordFile::open(const std::string& path, std::size_t recordSize, Fil
 RecordFile::RecordFile(File file, std::size_t recordSize)
     : file_(std::move(file)), recordSize_(recordSize), size_(file_.size()) {}
 
-std::int64_t RecordFile::recordCount() const { return roundedRecordCount(size_, recordSize_); }
+std::int64_t RecordFile::recordCount() const {
+    return roundedRecordCount(size_, recordSize_);
+}
 
 std::int64_t RecordFile::wholeRecords() const {
     return static_cast<std::int64_t>(size_ / recordSize_);
@@ -33,8 +35,7 @@ void RecordFile::read(std::int64_t n, char* record) const {
 
 void RecordFile::write(std::int64_t n, const char* record) {
     if (n < 1 || n > recordCount() + 1)
-        throw FileError("write", path(),
-                        "Record " + std::to_string(n) + " lies outside the file");
+        throw FileError("write", path(), "Record " + std::to_string(n) + " lies outside the file");
     const std::uint64_t offset = static_cast<std::uint64_t>(n - 1) * recordSize_;
     const std::uint64_t end = offset + recordSize_;
     const std::uint64_t before = size_;

@@ -24,8 +24,9 @@ bool guarded(QWidget* parent, const std::function<void()>& work) {
     } catch (const FileError& error) {
         reportFileError(parent, error);
     } catch (const std::exception& error) {
-        dialogs().message(parent, QStringLiteral("An unexpected error occurred: %1")
-                                      .arg(QString::fromLocal8Bit(error.what())),
+        dialogs().message(parent,
+                          QStringLiteral("An unexpected error occurred: %1")
+                              .arg(QString::fromLocal8Bit(error.what())),
                           QString(), Dialogs::Icon::Critical);
     }
     return false;

@@ -98,13 +98,15 @@ QLineEdit* MainWindow::addBox(const char* name, const char* caption, int left, i
 
 void MainWindow::createControls() {
     // Frames first, so that they lie beneath the controls they surround.
-    const QRect frames[] = {{120, 120, 6975, 3255}, {120, 3480, 3855, 2655}, {4080, 3480, 3015, 3015}};
+    const QRect frames[] = {
+        {120, 120, 6975, 3255}, {120, 3480, 3855, 2655}, {4080, 3480, 3015, 3015}};
     const char* frameNames[] = {"frmRecord", "frmResults", "frmButtons"};
     for (int i = 0; i < 3; ++i) {
         auto* frame = new QFrame(this);
         frame->setObjectName(QString::fromLatin1(frameNames[i]));
         frame->setFrameShape(QFrame::Box);
-        layout_.place(frame, frames[i].left(), frames[i].top(), frames[i].width(), frames[i].height());
+        layout_.place(frame, frames[i].left(), frames[i].top(), frames[i].width(),
+                      frames[i].height());
     }
 
     txtCode_ = addBox("txtCode", "Code:", 1080, 240, 1455, 285, 240, 270);
@@ -183,18 +185,19 @@ void MainWindow::createButtons() {
     connect(escape, &QShortcut::activated, this, &MainWindow::quit);
 }
 
-void MainWindow::placeControls() { layout_.finish(7215, 6615); }
+void MainWindow::placeControls() {
+    layout_.finish(7215, 6615);
+}
 
 QPushButton* MainWindow::button(const char* name) const {
     return findChild<QPushButton*>(QString::fromLatin1(name));
 }
 
 void MainWindow::setKeyboardOrder() {
-    QWidget* order[] = {txtCode_,        txtLastName_,   txtFirstName_,  txtMI_,
-                        txtAddress1_,    txtAddress2_,   txtCity_,       txtState_,
-                        txtZip_,         txtEmail_,      txtPhone_,      txtNotes_,
-                        txtDateEntered_, txtLastPicked_, txtTimesPicked_, txtOmit_,
-                        list1_};
+    QWidget* order[] = {
+        txtCode_,        txtLastName_,   txtFirstName_,   txtMI_,    txtAddress1_, txtAddress2_,
+        txtCity_,        txtState_,      txtZip_,         txtEmail_, txtPhone_,    txtNotes_,
+        txtDateEntered_, txtLastPicked_, txtTimesPicked_, txtOmit_,  list1_};
     QWidget* previous = nullptr;
     for (QWidget* w : order) {
         if (previous) QWidget::setTabOrder(previous, w);
@@ -231,17 +234,25 @@ void MainWindow::connectSignals() {
 
 // ---- Field operations -------------------------------------------------------
 
+std::vector<std::pair<QLineEdit*, PersonField>> MainWindow::lineBoxes() const {
+    return {{txtCode_, PersonField::Code},
+            {txtLastName_, PersonField::LastName},
+            {txtFirstName_, PersonField::FirstName},
+            {txtMI_, PersonField::MI},
+            {txtAddress1_, PersonField::Address1},
+            {txtAddress2_, PersonField::Address2},
+            {txtCity_, PersonField::City},
+            {txtState_, PersonField::State},
+            {txtZip_, PersonField::Zip},
+            {txtEmail_, PersonField::Email},
+            {txtPhone_, PersonField::Phone},
+            {txtDateEntered_, PersonField::DateEntered},
+            {txtLastPicked_, PersonField::LastPicked}};
+}
+
 void MainWindow::fillBoxes(bool plainTimesPicked) {
     const PersonRecord& p = appState().currentPerson;
-    const std::pair<QLineEdit*, PersonField> boxes[] = {
-        {txtCode_, PersonField::Code},         {txtLastName_, PersonField::LastName},
-        {txtFirstName_, PersonField::FirstName}, {txtMI_, PersonField::MI},
-        {txtAddress1_, PersonField::Address1}, {txtAddress2_, PersonField::Address2},
-        {txtCity_, PersonField::City},         {txtState_, PersonField::State},
-        {txtZip_, PersonField::Zip},           {txtEmail_, PersonField::Email},
-        {txtPhone_, PersonField::Phone},       {txtDateEntered_, PersonField::DateEntered},
-        {txtLastPicked_, PersonField::LastPicked}};
-    for (const auto& [box, field] : boxes) box->setText(toQString(p.field(field)));
+    for (const auto& [box, field] : lineBoxes()) box->setText(toQString(p.field(field)));
     txtNotes_->setPlainText(toQString(p.field(PersonField::Notes)));
     const double times = p.timesPicked();
     txtTimesPicked_->setText(QString::fromStdString(plainTimesPicked ? plainNumberText(times)
@@ -250,31 +261,28 @@ void MainWindow::fillBoxes(bool plainTimesPicked) {
     repaint();
 }
 
-void MainWindow::showRecord() { fillBoxes(false); }
+void MainWindow::showRecord() {
+    fillBoxes(false);
+}
 
 void MainWindow::clearForm(const QString& dateEntered) {
-    for (QLineEdit* box : {txtCode_, txtLastName_, txtFirstName_, txtMI_, txtAddress1_,
-                           txtAddress2_, txtCity_, txtState_, txtZip_, txtEmail_, txtPhone_,
-                           txtLastPicked_, txtTimesPicked_})
+    for (QLineEdit* box :
+         {txtCode_, txtLastName_, txtFirstName_, txtMI_, txtAddress1_, txtAddress2_, txtCity_,
+          txtState_, txtZip_, txtEmail_, txtPhone_, txtLastPicked_, txtTimesPicked_})
         box->clear();
     txtNotes_->clear();
     txtDateEntered_->setText(dateEntered);
     txtOmit_->setText(QStringLiteral("N"));
 }
 
-void MainWindow::clearForm() { clearForm(QString::fromStdString(dateText())); }
+void MainWindow::clearForm() {
+    clearForm(QString::fromStdString(dateText()));
+}
 
 bool MainWindow::collectRecord() {
     PersonRecord& p = appState().currentPerson;
-    const std::pair<QLineEdit*, PersonField> boxes[] = {
-        {txtCode_, PersonField::Code},         {txtLastName_, PersonField::LastName},
-        {txtFirstName_, PersonField::FirstName}, {txtMI_, PersonField::MI},
-        {txtAddress1_, PersonField::Address1}, {txtAddress2_, PersonField::Address2},
-        {txtCity_, PersonField::City},         {txtState_, PersonField::State},
-        {txtZip_, PersonField::Zip},           {txtEmail_, PersonField::Email},
-        {txtPhone_, PersonField::Phone},       {txtDateEntered_, PersonField::DateEntered},
-        {txtLastPicked_, PersonField::LastPicked}, {txtOmit_, PersonField::Omit}};
-    for (const auto& [box, field] : boxes) p.setField(field, toFileText(box->text()));
+    for (const auto& [box, field] : lineBoxes()) p.setField(field, toFileText(box->text()));
+    p.setField(PersonField::Omit, toFileText(txtOmit_->text()));
     p.setField(PersonField::Notes, toFileText(txtNotes_->toPlainText()));
     const double times = roundHalfEven(numericValue(toFileText(txtTimesPicked_->text())));
     if (!(times >= std::numeric_limits<std::int32_t>::min() &&
@@ -284,7 +292,9 @@ bool MainWindow::collectRecord() {
     return true;
 }
 
-void MainWindow::showRecordCount() { label16_->setText(QString::number(appState().recordCount)); }
+void MainWindow::showRecordCount() {
+    label16_->setText(QString::number(appState().recordCount));
+}
 
 void MainWindow::applyOmitRule() {
     // Each step reads the box as it is now; setting the text runs this rule
@@ -311,7 +321,8 @@ void MainWindow::activate() {
     if (state.editMode != 1) {
         state.editMode = 0;
         state.currentRecord = 0;
-        if (counted) guarded(this, [&] { state.currentRecord = firstRecordOf(state.databasePath); });
+        if (counted)
+            guarded(this, [&] { state.currentRecord = firstRecordOf(state.databasePath); });
         return;
     }
     activateEditMode();
@@ -322,11 +333,12 @@ void MainWindow::activateEditMode() {
     bool exists = false;
     guarded(this, [&] { exists = recordExists(state.databasePath, state.currentRecord); });
     if (!exists) {
-        dialogs().message(this, QStringLiteral("The record being edited (number %1) is no longer in "
-                                               "the database \"%2\". The form is empty; Save Single "
-                                               "will add what you type as a new record.")
-                                    .arg(state.currentRecord)
-                                    .arg(fromPath(state.databasePath)));
+        dialogs().message(this,
+                          QStringLiteral("The record being edited (number %1) is no longer in "
+                                         "the database \"%2\". The form is empty; Save Single "
+                                         "will add what you type as a new record.")
+                              .arg(state.currentRecord)
+                              .arg(fromPath(state.databasePath)));
         return;
     }
     dialogs().message(this, QStringLiteral("You are entering edit mode!"));
@@ -350,10 +362,18 @@ void MainWindow::browseTo(int which) {
         if (n == 0) throw FileError("read", state.databasePath, "The database holds no records");
         std::int64_t next = state.currentRecord;
         switch (which) {
-            case kFirst: next = 1; break;
-            case kBack: next = std::max<std::int64_t>(next - 1, 1); break;
-            case kForward: next = std::min<std::int64_t>(next + 1, n); break;
-            case kLast: next = n; break;
+            case kFirst:
+                next = 1;
+                break;
+            case kBack:
+                next = std::max<std::int64_t>(next - 1, 1);
+                break;
+            case kForward:
+                next = std::min<std::int64_t>(next + 1, n);
+                break;
+            case kLast:
+                next = n;
+                break;
         }
         next = std::min(next, n);
         state.currentPerson = readPerson(file, next);
@@ -363,11 +383,22 @@ void MainWindow::browseTo(int which) {
     });
 }
 
-void MainWindow::firstRecord() { browseTo(kFirst); }
-void MainWindow::previousRecord() { browseTo(kBack); }
-void MainWindow::nextRecord() { browseTo(kForward); }
-void MainWindow::lastRecord() { browseTo(kLast); }
+void MainWindow::firstRecord() {
+    browseTo(kFirst);
+}
+void MainWindow::previousRecord() {
+    browseTo(kBack);
+}
+void MainWindow::nextRecord() {
+    browseTo(kForward);
+}
+void MainWindow::lastRecord() {
+    browseTo(kLast);
+}
 
-void MainWindow::quit() { QApplication::closeAllWindows(); QApplication::quit(); }
+void MainWindow::quit() {
+    QApplication::closeAllWindows();
+    QApplication::quit();
+}
 
 }  // namespace raffolo

@@ -3,7 +3,10 @@
 // count, the last pick's results, and the buttons of every command.
 
 #include <QWidget>
+#include <utility>
+#include <vector>
 
+#include "store/personrecord.h"
 #include "ui/twipslayout.h"
 
 class QLabel;
@@ -20,13 +23,13 @@ public:
     explicit MainWindow(QWidget* parent = nullptr);
 
     // The field operations other commands call.
-    void showRecord();                       // CurrentPerson into the boxes
+    void showRecord();                           // CurrentPerson into the boxes
     void clearForm(const QString& dateEntered);  // empty boxes, Omit "N"
-    void clearForm();                        // with today's DateText
+    void clearForm();                            // with today's DateText
     // Copies the boxes into CurrentPerson; false when Times Picked lies
     // outside the signed 32-bit range (that field then keeps its old value).
     bool collectRecord();
-    void showRecordCount();                  // RecordCount into Label16
+    void showRecordCount();  // RecordCount into Label16
 
     QListWidget* resultsList() const { return list1_; }
 
@@ -73,6 +76,11 @@ private:
     void browseTo(int which);
     void activateEditMode();
     void fillBoxes(bool plainTimesPicked);
+    // The single-line record boxes and their fields, in file order (Times
+    // Picked and Omit have rules of their own).
+    std::vector<std::pair<QLineEdit*, PersonField>> lineBoxes() const;
+    // After a save: recount, show the count, clear the boxes, focus New.
+    void finishSave();
     QPushButton* button(const char* name) const;
 
     QLineEdit* addBox(const char* name, const char* caption, int left, int top, int width,

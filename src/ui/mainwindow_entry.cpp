@@ -35,9 +35,16 @@ void MainWindow::newRecord() {
     txtCode_->setFocus();
 }
 
+void MainWindow::finishSave() {
+    guarded(this, [&] { totalRecords(appState()); });
+    showRecordCount();
+    clearForm();
+    repaint();
+    button("cmdNew")->setFocus();
+}
+
 void MainWindow::saveSingle() {
-    if (trimmed(toFileText(txtLastName_->text())).empty())
-        return;
+    if (trimmed(toFileText(txtLastName_->text())).empty()) return;
     if (!collectRecord()) {
         dialogs().message(this, QStringLiteral("Times Picked must be a whole number from "
                                                "-2147483648 to 2147483647. Nothing was saved."));
@@ -50,11 +57,7 @@ void MainWindow::saveSingle() {
                                                         : QStringLiteral("Record has been added!"));
     });
     if (!saved) return;
-    guarded(this, [&] { totalRecords(state); });
-    showRecordCount();
-    clearForm();
-    repaint();
-    button("cmdNew")->setFocus();
+    finishSave();
 }
 
 void MainWindow::multiSave() {
@@ -64,9 +67,9 @@ void MainWindow::multiSave() {
         dialogs().message(this, QString::fromLatin1(kEditModeRefusal));
         return;
     }
-    const QString answer = dialogs().inputBox(this, QStringLiteral("Enter number of entries?"),
-                                              QStringLiteral("Multi-Save Option"),
-                                              QStringLiteral("0"));
+    const QString answer =
+        dialogs().inputBox(this, QStringLiteral("Enter number of entries?"),
+                           QStringLiteral("Multi-Save Option"), QStringLiteral("0"));
     const std::optional<double> value = parseNumber(toFileText(answer), localeDecimalSeparator());
     if (!value || *value == 0) return;
 
@@ -92,10 +95,11 @@ void MainWindow::multiSave() {
     });
     if (ok) {
         if (result.error) {
-            dialogs().message(this, QStringLiteral("Multi-Save stopped after %1 of %2 copies.\n\n%3")
-                                        .arg(result.written)
-                                        .arg(copies)
-                                        .arg(fileErrorText(*result.error)),
+            dialogs().message(this,
+                              QStringLiteral("Multi-Save stopped after %1 of %2 copies.\n\n%3")
+                                  .arg(result.written)
+                                  .arg(copies)
+                                  .arg(fileErrorText(*result.error)),
                               QString(), Dialogs::Icon::Critical);
         } else if (result.cancelled) {
             dialogs().message(this, QStringLiteral("Multi-Save was cancelled: %1 of %2 copies have "
@@ -106,11 +110,7 @@ void MainWindow::multiSave() {
             dialogs().message(this, valueText + QStringLiteral(" copies have been added!"));
         }
     }
-    guarded(this, [&] { totalRecords(state); });
-    showRecordCount();
-    clearForm();
-    repaint();
-    button("cmdNew")->setFocus();
+    finishSave();
 }
 
 }  // namespace raffolo

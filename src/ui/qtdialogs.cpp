@@ -18,10 +18,14 @@ Dialogs* installed = nullptr;
 
 QMessageBox::Icon toQtIcon(Dialogs::Icon icon) {
     switch (icon) {
-        case Dialogs::Icon::Information: return QMessageBox::Information;
-        case Dialogs::Icon::Question: return QMessageBox::Question;
-        case Dialogs::Icon::Critical: return QMessageBox::Critical;
-        case Dialogs::Icon::None: break;
+        case Dialogs::Icon::Information:
+            return QMessageBox::Information;
+        case Dialogs::Icon::Question:
+            return QMessageBox::Question;
+        case Dialogs::Icon::Critical:
+            return QMessageBox::Critical;
+        case Dialogs::Icon::None:
+            break;
     }
     return QMessageBox::NoIcon;
 }
@@ -83,7 +87,9 @@ Dialogs& dialogs() {
     return installed ? *installed : qtDialogs;
 }
 
-void setDialogs(Dialogs* replacement) { installed = replacement; }
+void setDialogs(Dialogs* replacement) {
+    installed = replacement;
+}
 
 void QtDialogs::message(QWidget* parent, const QString& text, const QString& caption, Icon icon) {
     QMessageBox box(toQtIcon(icon), captionOrTitle(caption), text, QMessageBox::Ok, parent);
@@ -120,7 +126,8 @@ bool QtDialogs::startEditor(const QString& fileName) {
 #ifdef Q_OS_WIN
     return QProcess::startDetached(QStringLiteral("notepad.exe"), {fileName});
 #else
-    return QDesktopServices::openUrl(QUrl::fromLocalFile(QDir::current().absoluteFilePath(fileName)));
+    return QDesktopServices::openUrl(
+        QUrl::fromLocalFile(QDir::current().absoluteFilePath(fileName)));
 #endif
 }
 

@@ -7,10 +7,8 @@ namespace raffolo {
 
 class QtDialogs : public Dialogs {
 public:
-    void message(QWidget* parent, const QString& text, const QString& caption,
-                 Icon icon) override;
-    bool askYesNo(QWidget* parent, const QString& text, const QString& caption,
-                  Icon icon) override;
+    void message(QWidget* parent, const QString& text, const QString& caption, Icon icon) override;
+    bool askYesNo(QWidget* parent, const QString& text, const QString& caption, Icon icon) override;
     QString inputBox(QWidget* parent, const QString& prompt, const QString& caption,
                      const QString& defaultText) override;
     QString openFileName(QWidget* parent, const QString& title, const QString& defaultSuffix,

@@ -12,7 +12,9 @@ QString toQString(std::string_view fileText) {
     return QString::fromStdString(cp1252ToUtf8(fileText));
 }
 
-std::string toFileText(const QString& text) { return utf8ToCp1252(text.toStdString()); }
+std::string toFileText(const QString& text) {
+    return utf8ToCp1252(text.toStdString());
+}
 
 std::string systemDateText() {
     return toFileText(QLocale::system().toString(QDate::currentDate(), QLocale::ShortFormat));
@@ -22,7 +24,9 @@ std::string systemDateText() {
 
 namespace raffolo {
 
-std::string toPath(const QString& path) { return QFile::encodeName(path).toStdString(); }
+std::string toPath(const QString& path) {
+    return QFile::encodeName(path).toStdString();
+}
 
 QString fromPath(const std::string& path) {
     return QFile::decodeName(QByteArray::fromStdString(path));

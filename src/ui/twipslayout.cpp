@@ -13,7 +13,9 @@ namespace raffolo {
 namespace {
 constexpr double kTwipsPerPixel = 15.0;
 
-int pixels(int twips, double scale) { return static_cast<int>(std::lround(twips / kTwipsPerPixel * scale)); }
+int pixels(int twips, double scale) {
+    return static_cast<int>(std::lround(twips / kTwipsPerPixel * scale));
+}
 
 // The caption a control shows, without its access-key marker.
 QString captionOf(const QWidget* control) {
@@ -55,7 +57,8 @@ void TwipsLayout::finish(int width, int height) {
             p.control->move(pixels(p.twips.left(), scale_), pixels(p.twips.top(), scale_));
         } else {
             p.control->setGeometry(pixels(p.twips.left(), scale_), pixels(p.twips.top(), scale_),
-                                   pixels(p.twips.width(), scale_), pixels(p.twips.height(), scale_));
+                                   pixels(p.twips.width(), scale_),
+                                   pixels(p.twips.height(), scale_));
         }
     }
     window_->setFixedSize(pixels(width, scale_), pixels(height, scale_));

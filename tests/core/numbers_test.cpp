@@ -9,9 +9,9 @@ TEST(NumbersTest, NumericValueReadsTheLeadingNumber) {
     const struct {
         const char* text;
         double value;
-    } cases[] = {{"3.5", 3.5},   {"7x", 7},      {"", 0},       {"abc", 0},     {" 2", 2},
-                 {"  -3", -3},   {"+4", 4},      {"1e3", 1000}, {"2.5e-1", .25}, {".5", .5},
-                 {"1e", 1},      {"12 3", 12},   {"-", 0},      {"007", 7},      {"3x4", 3}};
+    } cases[] = {{"3.5", 3.5}, {"7x", 7},    {"", 0},       {"abc", 0},      {" 2", 2},
+                 {"  -3", -3}, {"+4", 4},    {"1e3", 1000}, {"2.5e-1", .25}, {".5", .5},
+                 {"1e", 1},    {"12 3", 12}, {"-", 0},      {"007", 7},      {"3x4", 3}};
     for (const auto& c : cases) EXPECT_DOUBLE_EQ(numericValue(c.text), c.value) << c.text;
 }
 
@@ -27,8 +27,8 @@ TEST(NumbersTest, SignedNumberText) {
     const struct {
         double value;
         const char* text;
-    } cases[] = {{0, " 0"},     {12, " 12"},   {-3, "-3"},     {0.5, " .5"},
-                 {-0.5, "-.5"}, {2.5, " 2.5"}, {-2, "-2"},     {2147483647, " 2147483647"},
+    } cases[] = {{0, " 0"},     {12, " 12"},     {-3, "-3"}, {0.5, " .5"},
+                 {-0.5, "-.5"}, {2.5, " 2.5"},   {-2, "-2"}, {2147483647, " 2147483647"},
                  {7, " 7"},     {1e20, " 1E+20"}};
     for (const auto& c : cases) EXPECT_EQ(signedNumberText(c.value), c.text) << c.value;
     EXPECT_EQ(plainNumberText(2), "2");

@@ -46,6 +46,8 @@ WorkingFolder::WorkingFolder(const std::filesystem::path& folder)
     std::filesystem::current_path(folder);
 }
 
-WorkingFolder::~WorkingFolder() { std::filesystem::current_path(previous_); }
+WorkingFolder::~WorkingFolder() {
+    std::filesystem::current_path(previous_);
+}
 
 }  // namespace raffolo::testing

@@ -88,9 +88,9 @@ private slots:
             QCOMPARE(found->toolTip(), QString::fromLatin1(b.tooltip));
             QVERIFY2(!found->accessibleName().isEmpty(), b.name);
         }
-        const char* boxes[] = {"txtCode",     "txtLastName",    "txtFirstName",  "txtMI",
-                               "txtAddress1", "txtAddress2",    "txtCity",       "txtState",
-                               "txtZip",      "txtEmail",       "txtPhone",      "txtDateEntered",
+        const char* boxes[] = {"txtCode",       "txtLastName",    "txtFirstName", "txtMI",
+                               "txtAddress1",   "txtAddress2",    "txtCity",      "txtState",
+                               "txtZip",        "txtEmail",       "txtPhone",     "txtDateEntered",
                                "txtLastPicked", "txtTimesPicked", "txtOmit"};
         for (const char* name : boxes) {
             QVERIFY2(box(w, name), name);
@@ -186,12 +186,18 @@ private slots:
     void omitRuleKeepsOneUpperCaseCharacter_data() {
         QTest::addColumn<QString>("typed");
         QTest::addColumn<QString>("shown");
-        QTest::newRow("y") << "y" << "Y";
-        QTest::newRow("x") << "x" << "X";
-        QTest::newRow("empty") << "" << "N";
-        QTest::newRow("space") << " " << "N";
-        QTest::newRow("two characters") << "YY" << "N";
-        QTest::newRow("a second character typed") << "Nq" << "N";
+        QTest::newRow("y") << "y"
+                           << "Y";
+        QTest::newRow("x") << "x"
+                           << "X";
+        QTest::newRow("empty") << ""
+                               << "N";
+        QTest::newRow("space") << " "
+                               << "N";
+        QTest::newRow("two characters") << "YY"
+                                        << "N";
+        QTest::newRow("a second character typed") << "Nq"
+                                                  << "N";
     }
 
     void omitRuleKeepsOneUpperCaseCharacter() {

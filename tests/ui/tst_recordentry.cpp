@@ -207,7 +207,8 @@ private slots:
         QCOMPARE(dialogs.shown.front().defaultText, QStringLiteral("0"));
         const QByteArray bytes = session.read("people2.dat");
         QCOMPARE(bytes.size(), (5 + added) * 520);
-        for (int i = 0; i < added; ++i) QCOMPARE(bytes.mid((5 + i) * 520 + 16, 4), QByteArray("Copy"));
+        for (int i = 0; i < added; ++i)
+            QCOMPARE(bytes.mid((5 + i) * 520 + 16, 4), QByteArray("Copy"));
         if (message.isEmpty()) {
             QCOMPARE(dialogs.messages(), QStringList());
             QCOMPARE(box(w, "txtLastName")->text(), QStringLiteral("Copy"));

@@ -8,7 +8,8 @@ public:
     explicit ScriptedProgress(ScriptedDialogs& owner) : owner_(owner) {}
     bool update(qint64) override {
         ++owner_.progressUpdates;
-        return owner_.cancelProgressAfter < 0 || owner_.progressUpdates < owner_.cancelProgressAfter;
+        return owner_.cancelProgressAfter < 0 ||
+               owner_.progressUpdates < owner_.cancelProgressAfter;
     }
 
 private:
@@ -16,8 +17,12 @@ private:
 };
 }  // namespace
 
-ScriptedDialogs::ScriptedDialogs() { setDialogs(this); }
-ScriptedDialogs::~ScriptedDialogs() { setDialogs(nullptr); }
+ScriptedDialogs::ScriptedDialogs() {
+    setDialogs(this);
+}
+ScriptedDialogs::~ScriptedDialogs() {
+    setDialogs(nullptr);
+}
 
 QStringList ScriptedDialogs::messages() const {
     QStringList texts;

@@ -41,10 +41,8 @@ public:
     QStringList messages() const;  // texts of the message boxes, in order
     void clear() { shown.clear(); }
 
-    void message(QWidget* parent, const QString& text, const QString& caption,
-                 Icon icon) override;
-    bool askYesNo(QWidget* parent, const QString& text, const QString& caption,
-                  Icon icon) override;
+    void message(QWidget* parent, const QString& text, const QString& caption, Icon icon) override;
+    bool askYesNo(QWidget* parent, const QString& text, const QString& caption, Icon icon) override;
     QString inputBox(QWidget* parent, const QString& prompt, const QString& caption,
                      const QString& defaultText) override;
     QString openFileName(QWidget* parent, const QString& title, const QString& defaultSuffix,

@@ -22,7 +22,9 @@ FreshSession::~FreshSession() {
     ActivationTracker::instance().reset();
 }
 
-QString FreshSession::path(const QString& name) const { return folder_.filePath(name); }
+QString FreshSession::path(const QString& name) const {
+    return folder_.filePath(name);
+}
 
 std::string FreshSession::filePath(const QString& name) const {
     return QFile::encodeName(path(name)).toStdString();
