@@ -102,6 +102,14 @@ void File::writeAt(std::uint64_t offset, const char* data, std::size_t size) {
         }
         throw systemError("write", path_, error);
     }
+    writeAll(offset, data, size);
+}
+
+void File::restoreAt(std::uint64_t offset, const char* data, std::size_t size) {
+    writeAll(offset, data, size);
+}
+
+void File::writeAll(std::uint64_t offset, const char* data, std::size_t size) {
     std::size_t done = 0;
     while (done < size) {
         const ssize_t put =

@@ -40,6 +40,9 @@ public:
     // Cuts the file back to `size` after a failed append. Shrinking needs no
     // space, so the test seam leaves this repair step alone.
     void cutBack(std::uint64_t size);
+    // Puts back bytes that a failed write overwrote, as they were read before
+    // it. A repair step like cutBack: the test seam leaves it alone.
+    void restoreAt(std::uint64_t offset, const char* data, std::size_t size);
     // Flushes the file's data to the disk.
     void sync();
     // Closes and reports a failing close; the destructor closes silently.
@@ -47,6 +50,7 @@ public:
 
 private:
     File(int fd, std::string path) : fd_(fd), path_(std::move(path)) {}
+    void writeAll(std::uint64_t offset, const char* data, std::size_t size);
     int fd_ = -1;
     std::string path_;
 };

@@ -1,5 +1,7 @@
 #include "store/recordfile.h"
 
+#include <algorithm>
+
 #include "store/fileerror.h"
 
 namespace raffolo {
@@ -39,15 +41,24 @@ void RecordFile::write(std::int64_t n, const char* record) {
     const std::uint64_t offset = static_cast<std::uint64_t>(n - 1) * recordSize_;
     const std::uint64_t end = offset + recordSize_;
     const std::uint64_t before = size_;
+    // The bytes this write covers that are already on file: a write that
+    // fails part-way puts them back, so the file never holds a record that
+    // is half old and half new.
+    const std::size_t overlap =
+        offset < before ? static_cast<std::size_t>(std::min(end, before) - offset) : 0;
+    std::string old;
+    if (overlap > 0) {
+        old.resize(overlap);
+        file_.readAt(offset, old.data(), overlap);
+    }
     try {
         file_.writeAt(offset, record, recordSize_);
     } catch (const FileError&) {
-        if (end > before) {
-            try {
-                file_.cutBack(before);
-            } catch (const FileError&) {
-                // The original error is the one worth reporting.
-            }
+        try {
+            if (overlap > 0) file_.restoreAt(offset, old.data(), overlap);
+            if (end > before) file_.cutBack(before);
+        } catch (const FileError&) {
+            // The original error is the one worth reporting.
         }
         throw;
     }

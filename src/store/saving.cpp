@@ -67,6 +67,12 @@ MultiSaveResult multiSave(AppState& state, std::int64_t copies,
         file.close();
     } catch (const FileError& error) {
         result.error = error;
+        // The copies already written stay; flush them so the count the
+        // message gives is on the disk.
+        try {
+            file.sync();
+        } catch (const FileError&) {
+        }
     }
     state.currentRecord = asRecordNumber(n);
     return result;
