@@ -1,0 +1,50 @@
+#pragma once
+// The random pick: draws distinct, non-omitted people from a people database
+// uniformly, with replacement, until `count` are accepted. Each accepted
+// person is appended to the history and written back with LastPicked and a
+// raised TimesPicked before the next draw; the run ends early, keeping what
+// it picked, when nobody eligible is left.
+
+#include <cstdint>
+#include <functional>
+#include <string>
+
+#include "store/personrecord.h"
+
+namespace raffolo {
+
+struct PickRequest {
+    std::string databasePath;
+    std::string historyPath;
+    std::int64_t count = 0;  // whole, 1 or more
+    std::string pickDate;    // DateText of today
+    std::uint64_t seed = 0;  // pickSeed() in the program; fixed in tests
+    // Rejected draws in a row before the eligible records are surveyed; 0
+    // for missesBeforeSurvey(total).
+    std::int64_t surveyAfterMisses = 0;
+};
+
+struct PickOutcome {
+    enum class Kind {
+        Picked,   // all `count` people picked
+        TooMany,  // more asked for than the database holds; nothing drawn
+        RanOut,   // fewer eligible people than asked for; `picked` were kept
+    };
+    Kind kind = Kind::Picked;
+    std::int64_t picked = 0;
+    std::int64_t total = 0;  // whole records of the database
+};
+
+// Receives each accepted person's result line, in draw order, once that
+// pick is on file.
+using PickSink = std::function<void(const std::string& resultLine)>;
+
+// Runs one pick. `current` receives every record read and keeps the last.
+// File failures are FileErrors; picks made before one stay on file.
+PickOutcome runPick(const PickRequest& request, PersonRecord& current, const PickSink& onAccepted);
+
+// The number of consecutive rejected draws after which the pick counts the
+// eligible people exactly (one pass over the database) instead of drawing on.
+std::int64_t missesBeforeSurvey(std::int64_t total);
+
+}  // namespace raffolo

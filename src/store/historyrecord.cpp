@@ -1,0 +1,55 @@
+#include "store/historyrecord.h"
+
+#include "store/fixedtext.h"
+#include "store/recordfile.h"
+
+namespace raffolo {
+
+static_assert(sizeof(HistoryRecord) == kHistoryRecordSize, "records are read back to back");
+
+namespace {
+void copyField(char* to, FieldSpec target, std::string_view text) {
+    storeFixedText(to + target.offset, target.width, text);
+}
+}  // namespace
+
+HistoryRecord::HistoryRecord() {
+    bytes_.fill(' ');
+}
+
+HistoryRecord::HistoryRecord(const PersonRecord& person, std::string_view pickDate)
+    : HistoryRecord() {
+    char* to = bytes_.data();
+    copyField(to, kPickDateField, pickDate);
+    copyField(to, kCodePrefixField, person.field(PersonField::Code));
+    copyField(to, kHistoryLastNameField, person.field(PersonField::LastName));
+    copyField(to, kHistoryFirstNameField, person.field(PersonField::FirstName));
+    copyField(to, kHistoryMiField, person.field(PersonField::MI));
+    copyField(to, kHistoryCityField, person.field(PersonField::City));
+    copyField(to, kHistoryStateField, person.field(PersonField::State));
+    copyField(to, kHistoryZipField, person.field(PersonField::Zip));
+}
+
+std::int64_t nextHistoryRecord(const RecordFile& history) {
+    return history.wholeRecords() + 1;
+}
+
+void appendHistory(const std::string& path, const HistoryRecord& record) {
+    RecordFile history = RecordFile::open(path, kHistoryRecordSize);
+    history.write(nextHistoryRecord(history), record.data());
+    history.close();
+}
+
+std::vector<HistoryRecord> readHistory(const std::string& path) {
+    RecordFile history = RecordFile::open(path, kHistoryRecordSize);
+    const std::int64_t count = history.wholeRecords();
+    std::vector<HistoryRecord> records(static_cast<std::size_t>(count));
+    // One read for the whole file; the history is small next to memory.
+    if (count > 0)
+        history.file().readAt(0, records.front().data(),
+                              static_cast<std::size_t>(count) * kHistoryRecordSize);
+    history.close();
+    return records;
+}
+
+}  // namespace raffolo

@@ -1,0 +1,61 @@
+#pragma once
+// One accepted pick as stored in the pick history: exactly the 106 bytes of
+// its record. The history is only ever appended to.
+
+#include <array>
+#include <cstdint>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "store/personrecord.h"
+#include "store/recordformat.h"
+
+namespace raffolo {
+
+class RecordFile;
+
+class HistoryRecord {
+public:
+    // A blank record: every field all spaces.
+    HistoryRecord();
+    // The pick of `person` on `pickDate` (DateText): the first 6 characters
+    // of Code, the names, MI, City, State and Zip at full width.
+    HistoryRecord(const PersonRecord& person, std::string_view pickDate);
+
+    // Fields at full width, trailing spaces included.
+    std::string_view pickDate() const { return field(kPickDateField); }
+    std::string_view codePrefix() const { return field(kCodePrefixField); }
+    std::string_view lastName() const { return field(kHistoryLastNameField); }
+    std::string_view firstName() const { return field(kHistoryFirstNameField); }
+    std::string_view mi() const { return field(kHistoryMiField); }
+    std::string_view city() const { return field(kHistoryCityField); }
+    std::string_view state() const { return field(kHistoryStateField); }
+    std::string_view zip() const { return field(kHistoryZipField); }
+
+    const char* data() const { return bytes_.data(); }
+    char* data() { return bytes_.data(); }
+
+    bool operator==(const HistoryRecord&) const = default;
+
+private:
+    std::string_view field(FieldSpec spec) const {
+        return std::string_view(bytes_.data() + spec.offset, spec.width);
+    }
+    std::array<char, kHistoryRecordSize> bytes_;
+};
+
+// Opens the history at `path` (created empty when missing), writes `record`
+// after its last whole record, and closes it.
+void appendHistory(const std::string& path, const HistoryRecord& record);
+
+// Every whole record of the history at `path`, in record-number order; a
+// partly written record at the end is not read. A missing file is created
+// empty.
+std::vector<HistoryRecord> readHistory(const std::string& path);
+
+// The record number after the last whole record: where the next pick goes.
+// A partly written tail is overwritten rather than left as a gap.
+std::int64_t nextHistoryRecord(const RecordFile& history);
+
+}  // namespace raffolo

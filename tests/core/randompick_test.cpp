@@ -1,0 +1,235 @@
+#include "pick/randompick.h"
+
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <limits>
+#include <map>
+#include <set>
+
+#include "peoplefixture.h"
+#include "pick/pickcount.h"
+#include "pick/resultline.h"
+#include "store/historyrecord.h"
+#include "tempfolder.h"
+
+namespace raffolo {
+namespace {
+
+using testing::makePerson;
+using testing::Person;
+using testing::readPeople;
+using testing::TempFolder;
+using testing::writePeople;
+
+constexpr const char* kToday = "12-12-2026";
+
+// A database in a fresh folder and a pick over it that collects its lines.
+struct PickRun {
+    TempFolder folder;
+    std::vector<std::string> lines;
+    PersonRecord current;
+
+    std::string database() const { return folder.file("people2.dat"); }
+    std::string history() const { return folder.file("history.dat"); }
+
+    PickOutcome pick(std::int64_t count, std::uint64_t seed = 7, std::int64_t surveyAfter = 0) {
+        PickRequest request{database(), history(), count, kToday, seed, surveyAfter};
+        return runPick(request, current,
+                       [this](const std::string& line) { lines.push_back(line); });
+    }
+};
+
+std::vector<Person> distinctPeople(int count) {
+    std::vector<Person> people;
+    for (int i = 1; i <= count; ++i)
+        people.push_back({"C" + std::to_string(i), "Last" + std::to_string(i), "First"});
+    return people;
+}
+
+TEST(PickCountTest, AnswersTable) {
+    using Kind = PickCount::Kind;
+    struct Case {
+        const char* answer;
+        Kind kind;
+        std::int64_t count;
+    };
+    for (const Case c :
+         {Case{"0", Kind::Nothing, 0}, Case{"", Kind::Nothing, 0}, Case{"abc", Kind::Nothing, 0},
+          Case{"-0", Kind::Nothing, 0}, Case{"3x", Kind::Count, 3}, Case{" 4", Kind::Count, 4},
+          Case{"1e2", Kind::Count, 100}, Case{"-1", Kind::Invalid, 0},
+          Case{"2.5", Kind::Invalid, 0}, Case{"0.5", Kind::Invalid, 0},
+          Case{"-2.5", Kind::Invalid, 0},
+          Case{"1e300", Kind::Count, std::numeric_limits<std::int64_t>::max()}}) {
+        const PickCount result = pickCount(c.answer);
+        EXPECT_EQ(result.kind, c.kind) << '"' << c.answer << '"';
+        EXPECT_EQ(result.count, c.count) << '"' << c.answer << '"';
+    }
+}
+
+TEST(ResultLineTest, CodeAtFullWidthThenTrimmedFields) {
+    const PersonRecord person = makePerson({"A17", "  Lee ", " Ann", "Dover  ", "DE", "555"});
+    EXPECT_EQ(resultLine(person), "A17" + std::string(13, ' ') + " Ann Lee Dover, DE 555");
+}
+
+TEST(RandomPickTest, PicksEveryoneOnceAndRecordsEachPick) {
+    PickRun run;
+    std::vector<Person> people = distinctPeople(4);
+    people[2].timesPicked = 5;
+    writePeople(run.database(), people);
+
+    const PickOutcome outcome = run.pick(4);
+    EXPECT_EQ(outcome.kind, PickOutcome::Kind::Picked);
+    EXPECT_EQ(outcome.picked, 4);
+    ASSERT_EQ(run.lines.size(), 4u);
+    EXPECT_EQ(std::set<std::string>(run.lines.begin(), run.lines.end()).size(), 4u);
+
+    // The history holds the picks in the order they were listed.
+    const std::vector<HistoryRecord> history = readHistory(run.history());
+    ASSERT_EQ(history.size(), 4u);
+    const std::vector<PersonRecord> after = readPeople(run.database());
+    for (std::size_t i = 0; i < 4; ++i) {
+        EXPECT_EQ(history[i].pickDate(), kToday);
+        EXPECT_EQ(run.lines[i].substr(0, 16), std::string(history[i].codePrefix()) + "          ");
+    }
+    for (std::size_t i = 0; i < 4; ++i) {
+        PersonRecord expected = makePerson(people[i]);
+        expected.setField(PersonField::LastPicked, kToday);
+        expected.setTimesPicked(people[i].timesPicked + 1);
+        EXPECT_EQ(after[i], expected) << "record " << i + 1;
+    }
+}
+
+TEST(RandomPickTest, MoreThanTheDatabaseHoldsIsRefusedWithoutWriting) {
+    PickRun run;
+    writePeople(run.database(), distinctPeople(5));
+    const std::string before = run.folder.read("people2.dat");
+
+    const PickOutcome outcome = run.pick(6);
+    EXPECT_EQ(outcome.kind, PickOutcome::Kind::TooMany);
+    EXPECT_EQ(outcome.total, 5);
+    EXPECT_TRUE(run.lines.empty());
+    EXPECT_EQ(run.folder.read("people2.dat"), before);
+    EXPECT_FALSE(run.folder.exists("history.dat"));
+
+    // An empty or missing database refuses any count.
+    PickRun empty;
+    EXPECT_EQ(empty.pick(1).kind, PickOutcome::Kind::TooMany);
+    EXPECT_TRUE(empty.folder.exists("people2.dat"));
+}
+
+TEST(RandomPickTest, OmittedPeopleAreNeverListedNorChanged) {
+    PickRun run;
+    std::vector<Person> people = distinctPeople(4);
+    people[0].omit = "Y";
+    people[1].omit = "x";  // anything but "Y" can be drawn
+    people[3].omit = "y";
+    writePeople(run.database(), people);
+
+    for (std::uint64_t seed = 1; seed <= 20; ++seed) {
+        run.lines.clear();
+        EXPECT_EQ(run.pick(3, seed).kind, PickOutcome::Kind::Picked);
+        for (const std::string& line : run.lines) EXPECT_NE(line.substr(0, 3), "C1 ");
+    }
+    EXPECT_EQ(readPeople(run.database())[0], makePerson(people[0]));
+    EXPECT_EQ(readPeople(run.database())[1].timesPicked(), 20);
+}
+
+// Runs that cannot be completed end, keep what was picked and say how many.
+TEST(RandomPickTest, RunsOutInsteadOfHanging) {
+    struct Case {
+        const char* what;
+        std::vector<Person> people;
+        std::int64_t asked;
+        std::int64_t picked;
+    };
+    std::vector<Person> allOmitted = distinctPeople(3);
+    for (Person& p : allOmitted) p.omit = "Y";
+    std::vector<Person> twins = distinctPeople(3);
+    twins[1] = twins[0];  // same result line: one person
+    twins[2].omit = "Y";
+    std::vector<Person> twinsDifferOnlyInTimes = distinctPeople(2);
+    twinsDifferOnlyInTimes[1] = twinsDifferOnlyInTimes[0];
+    twinsDifferOnlyInTimes[1].timesPicked = 9;
+
+    for (const Case& c : {Case{"all omitted", allOmitted, 2, 0}, Case{"twins", twins, 3, 1},
+                          Case{"twins apart from counts", twinsDifferOnlyInTimes, 2, 1}}) {
+        PickRun run;
+        writePeople(run.database(), c.people);
+        const PickOutcome outcome = run.pick(c.asked);
+        EXPECT_EQ(outcome.kind, PickOutcome::Kind::RanOut) << c.what;
+        EXPECT_EQ(outcome.picked, c.picked) << c.what;
+        EXPECT_EQ(run.lines.size(), static_cast<std::size_t>(c.picked)) << c.what;
+        EXPECT_EQ(readHistory(run.history()).size(), static_cast<std::size_t>(c.picked)) << c.what;
+    }
+}
+
+TEST(RandomPickTest, RunsOutOnALargerDatabaseAfterPickingTheFewEligible) {
+    PickRun run;
+    std::vector<Person> people = distinctPeople(3000);
+    for (Person& p : people) p.omit = "Y";
+    for (int n : {17, 1500, 2999}) people[n - 1].omit = "N";
+    writePeople(run.database(), people);
+
+    const PickOutcome outcome = run.pick(5);
+    EXPECT_EQ(outcome.kind, PickOutcome::Kind::RanOut);
+    EXPECT_EQ(outcome.picked, 3);
+    const std::set<std::string> listed(run.lines.begin(), run.lines.end());
+    EXPECT_EQ(listed, (std::set<std::string>{resultLine(makePerson(people[16])),
+                                             resultLine(makePerson(people[1499])),
+                                             resultLine(makePerson(people[2998]))}));
+}
+
+TEST(RandomPickTest, TimesPickedAtTheLargestValueStays) {
+    PickRun run;
+    std::vector<Person> people = distinctPeople(1);
+    people[0].timesPicked = std::numeric_limits<std::int32_t>::max();
+    writePeople(run.database(), people);
+    EXPECT_EQ(run.pick(1).picked, 1);
+    const PersonRecord after = readPeople(run.database())[0];
+    EXPECT_EQ(after.timesPicked(), std::numeric_limits<std::int32_t>::max());
+    EXPECT_EQ(after.field(PersonField::LastPicked), kToday);
+    EXPECT_EQ(run.current, after);
+}
+
+TEST(RandomPickTest, SameSeedSameDraws) {
+    PickRun first;
+    PickRun second;
+    writePeople(first.database(), distinctPeople(50));
+    writePeople(second.database(), distinctPeople(50));
+    first.pick(10, 99);
+    second.pick(10, 99);
+    EXPECT_EQ(first.lines, second.lines);
+}
+
+// One person drawn from ten, many times: every eligible record comes up at
+// the same rate (chi-square, 6 degrees of freedom, p = 0.001 bound) and the
+// omitted ones never do. Also with the survey of eligible records forced
+// after the first rejected draw.
+TEST(RandomPickTest, SingleDrawsAreUniformOverEligibleRecords) {
+    constexpr int kDraws = 2100;
+    constexpr double kChiSquareBound = 22.46;
+    for (const std::int64_t surveyAfter : {0, 1}) {
+        PickRun run;
+        std::vector<Person> people = distinctPeople(10);
+        for (int n : {1, 5, 10}) people[n - 1].omit = "Y";
+        writePeople(run.database(), people);
+
+        std::map<std::string, int> seen;
+        for (int draw = 0; draw < kDraws; ++draw) {
+            run.lines.clear();
+            ASSERT_EQ(run.pick(1, 1000 + draw, surveyAfter).picked, 1);
+            ++seen[run.lines[0].substr(0, 3)];
+        }
+        ASSERT_EQ(seen.size(), 7u) << "survey after " << surveyAfter;
+        for (const char* omitted : {"C1 ", "C5 ", "C10"}) EXPECT_EQ(seen.count(omitted), 0u);
+        const double expected = kDraws / 7.0;
+        double chiSquare = 0;
+        for (const auto& [code, count] : seen)
+            chiSquare += (count - expected) * (count - expected) / expected;
+        EXPECT_LT(chiSquare, kChiSquareBound) << "survey after " << surveyAfter;
+    }
+}
+
+}  // namespace
+}  // namespace raffolo

@@ -1,0 +1,95 @@
+#include <gtest/gtest.h>
+
+#include "peoplefixture.h"
+#include "reports/listingreport.h"
+#include "reports/listreport.h"
+#include "store/fileerror.h"
+#include "tempfolder.h"
+
+namespace raffolo {
+namespace {
+
+using testing::makePerson;
+using testing::Person;
+using testing::TempFolder;
+using testing::writePeople;
+
+const std::string kRule(80, '=');
+
+TEST(ListReportTest, ResultsReportByteForByte) {
+    TempFolder folder;
+    const std::string path = folder.file("results.txt");
+    folder.write("results.txt", std::string(5000, 'o'));  // replaced whole
+    writeResultsReport(path, "05-17-2001", {"one", "two  ", "three"});
+    EXPECT_EQ(folder.read("results.txt"), "Raffolo 2.00 Random Pick Results For 05-17-2001\r\n" +
+                                              kRule + "\r\n\r\none\r\ntwo  \r\nthree\r\n\r\n");
+}
+
+TEST(ListReportTest, HistoryReportOfTwoPicksHasTwelveLines) {
+    TempFolder folder;
+    std::vector<std::string> lines;
+    for (const char* date : {"05-17-2001", "05-18-2001"})
+        lines.insert(lines.end(), {date, "Lee, Ann", "Dover, DE 555       ", std::string(38, '=')});
+    writeHistoryReport(folder.file("results.txt"), lines);
+    const std::string text = folder.read("results.txt");
+    EXPECT_EQ(std::count(text.begin(), text.end(), '\n'), 12);
+    EXPECT_EQ(text.rfind("Raffolo 2.00 Random Pick Results History\r\n" + kRule + "\r\n\r\n", 0),
+              0u);
+    EXPECT_TRUE(text.ends_with(std::string(38, '=') + "\r\n\r\n"));
+}
+
+TEST(ListingReportTest, ListingLineIs109CharactersAtFullWidth) {
+    const std::string line = listingLine(makePerson({"A17", "Lee", "Ann", "Dover", "DE", "555"}));
+    EXPECT_EQ(line, "A17" + std::string(13, ' ') + " Lee" + std::string(22, ' ') + " Ann" +
+                        std::string(22, ' ') + " Dover" + std::string(20, ' ') + ", DE 555" +
+                        std::string(7, ' '));
+    EXPECT_EQ(line.size(), kListingLineWidth);
+}
+
+TEST(ListingReportTest, ListsEveryWholeRecordAndLeavesTheLastInCurrent) {
+    TempFolder folder;
+    std::vector<Person> people;
+    // More records than one read holds, an omitted one among them.
+    for (int i = 1; i <= 600; ++i)
+        people.push_back({"C" + std::to_string(i), "Last" + std::to_string(i), "First"});
+    people[3].omit = "Y";
+    people[0].zip = "12345";
+    writePeople(folder.file("people2.dat"), people);
+    // A torn record at the end is not listed.
+    folder.write("people2.dat", folder.read("people2.dat") + std::string(300, 'x'));
+
+    PersonRecord current;
+    EXPECT_EQ(writeListingReport(folder.file("listing.txt"), folder.file("people2.dat"), current),
+              600);
+    EXPECT_EQ(current, makePerson(people.back()));
+
+    std::string expected = "Raffolo 2.00 Complete Database Listing\r\n" + kRule + "\r\n\r\n";
+    for (const Person& p : people) expected += listingLine(makePerson(p)) + "\r\n";
+    expected += "\r\n";
+    const std::string text = folder.read("listing.txt");
+    EXPECT_EQ(text, expected);
+    EXPECT_TRUE(text.find("12345     \r\n") != std::string::npos);  // Zip of 5 ends in 5 spaces
+}
+
+TEST(ListingReportTest, TwoRecordsMakeSixLines) {
+    TempFolder folder;
+    writePeople(folder.file("people2.dat"), {{"A", "Lee", "Ann"}, {"B", "Fox", "Bo"}});
+    PersonRecord current;
+    writeListingReport(folder.file("listing.txt"), folder.file("people2.dat"), current);
+    const std::string text = folder.read("listing.txt");
+    EXPECT_EQ(std::count(text.begin(), text.end(), '\n'), 6);
+}
+
+TEST(ListingReportTest, ReportThatCannotBeCreatedIsAFileError) {
+    TempFolder folder;
+    writePeople(folder.file("people2.dat"), {{"A", "Lee", "Ann"}});
+    PersonRecord current;
+    EXPECT_THROW(writeListingReport(folder.file("no/such/folder/listing.txt"),
+                                    folder.file("people2.dat"), current),
+                 FileError);
+    EXPECT_THROW(writeResultsReport(folder.file("no/such/folder/results.txt"), "x", {"a"}),
+                 FileError);
+}
+
+}  // namespace
+}  // namespace raffolo
