@@ -1,0 +1,236 @@
+// The main window's pick and report commands: Raffolo, Print Results, Print
+// Listing and View History.
+
+#include <QApplication>
+#include <QLineEdit>
+#include <QListWidget>
+#include <QPushButton>
+#include <QTest>
+
+#include "scripteddialogs.h"
+#include "store/datetext.h"
+#include "store/historyrecord.h"
+#include "store/recordfile.h"
+#include "ui/activationtracker.h"
+#include "ui/historywindow.h"
+#include "ui/mainwindow.h"
+#include "ui/session.h"
+#include "ui/text.h"
+#include "windowtesting.h"
+
+using namespace raffolo;
+using raffolo::testing::activate;
+using raffolo::testing::FreshSession;
+
+namespace {
+
+const QString kResultsObtained = QStringLiteral("Results have been obtained.");
+
+PersonRecord person(int i, const char* omit = "N") {
+    PersonRecord p;
+    p.setField(PersonField::Code, "C" + std::to_string(i));
+    p.setField(PersonField::LastName, "Last" + std::to_string(i));
+    p.setField(PersonField::FirstName, "Ann");
+    p.setField(PersonField::City, "Dover");
+    p.setField(PersonField::State, "DE");
+    p.setField(PersonField::Zip, "12345");
+    p.setField(PersonField::Omit, omit);
+    return p;
+}
+
+void writePeople(const FreshSession& session, int count, const char* omit = "N") {
+    RecordFile file = openPeople(session.filePath("people2.dat"), File::Mode::Replace);
+    for (int i = 1; i <= count; ++i) file.append(person(i, omit).data());
+    file.close();
+}
+
+QStringList items(const QListWidget* list) {
+    QStringList texts;
+    for (int i = 0; i < list->count(); ++i) texts << list->item(i)->text();
+    return texts;
+}
+
+}  // namespace
+
+class PickTest : public QObject {
+    Q_OBJECT
+
+private:
+    static QListWidget* results(MainWindow& w) { return w.resultsList(); }
+    static void press(MainWindow& w, const char* name) {
+        w.findChild<QPushButton*>(QString::fromLatin1(name))->click();
+    }
+
+private slots:
+    void answersThatPickNobodyOrAreRefused_data() {
+        QTest::addColumn<QString>("answer");
+        QTest::addColumn<bool>("refused");
+        QTest::newRow("zero") << "0" << false;
+        QTest::newRow("empty, as on cancel") << "" << false;
+        QTest::newRow("no number") << "abc" << false;
+        QTest::newRow("negative") << "-1" << true;
+        QTest::newRow("not whole") << "2.5" << true;
+    }
+    void answersThatPickNobodyOrAreRefused() {
+        QFETCH(QString, answer);
+        QFETCH(bool, refused);
+        FreshSession session;
+        ScriptedDialogs dialogs;
+        writePeople(session, 5);
+        MainWindow w;
+        QVERIFY(activate(&w));
+        results(w)->addItem("from the last run");
+        const QByteArray before = session.read("people2.dat");
+
+        dialogs.inputAnswers = {answer};
+        press(w, "cmdPick");
+        QCOMPARE(dialogs.shown.front().kind, QStringLiteral("input"));
+        QCOMPARE(dialogs.shown.front().text,
+                 QStringLiteral("Enter number of random picks to generate?"));
+        QCOMPARE(dialogs.shown.front().caption, QStringLiteral("RANDOM PICKS!"));
+        QCOMPARE(dialogs.shown.front().defaultText, QStringLiteral("0"));
+        QCOMPARE(dialogs.messages().size(), refused ? 1 : 0);
+        if (refused) QVERIFY(dialogs.messages().front().contains(answer));
+        QCOMPARE(items(results(w)), QStringList{"from the last run"});
+        QCOMPARE(session.read("people2.dat"), before);
+        QVERIFY(!QFile::exists(session.path("history.dat")));
+    }
+
+    void picksListsAndRecordsEachPerson() {
+        FreshSession session;
+        ScriptedDialogs dialogs;
+        writePeople(session, 5);
+        MainWindow w;
+        QVERIFY(activate(&w));
+        const QString codeBox = w.findChild<QLineEdit*>("txtCode")->text();
+        const std::int32_t current = appState().currentRecord;
+
+        dialogs.inputAnswers = {"3x"};
+        press(w, "cmdPick");
+        QCOMPARE(dialogs.messages(), QStringList{kResultsObtained});
+        QCOMPARE(results(w)->count(), 3);
+        const std::vector<HistoryRecord> history = readHistory(session.filePath("history.dat"));
+        QCOMPARE(history.size(), std::size_t(3));
+        for (int i = 0; i < 3; ++i) {
+            QVERIFY(results(w)->item(i)->text().startsWith(
+                toQString(history[i].codePrefix()).trimmed() + ' '));
+            QCOMPARE(toQString(history[i].pickDate()), QString::fromStdString(dateText()));
+        }
+        // The boxes, the current record and edit mode are left alone.
+        QCOMPARE(w.findChild<QLineEdit*>("txtCode")->text(), codeBox);
+        QCOMPARE(appState().currentRecord, current);
+        QCOMPARE(appState().editMode, std::int16_t(0));
+
+        // A second run starts a fresh list.
+        dialogs.clear();
+        dialogs.inputAnswers = {"5"};
+        press(w, "cmdPick");
+        QCOMPARE(results(w)->count(), 5);
+        QCOMPARE(readHistory(session.filePath("history.dat")).size(), std::size_t(8));
+    }
+
+    void tooManyIsRefusedWithAnEmptyList() {
+        FreshSession session;
+        ScriptedDialogs dialogs;
+        writePeople(session, 5);
+        MainWindow w;
+        QVERIFY(activate(&w));
+        results(w)->addItem("from the last run");
+        dialogs.inputAnswers = {"6"};
+        press(w, "cmdPick");
+        QCOMPARE(dialogs.messages(),
+                 QStringList{"You cannot pick more than what is in the database."});
+        QCOMPARE(results(w)->count(), 0);
+        QVERIFY(!QFile::exists(session.path("history.dat")));
+    }
+
+    void runningOutStopsAndSaysHowManyWerePicked() {
+        FreshSession session;
+        ScriptedDialogs dialogs;
+        {
+            RecordFile file = openPeople(session.filePath("people2.dat"), File::Mode::Replace);
+            for (int i = 1; i <= 4; ++i) file.append(person(i, i == 2 ? "N" : "Y").data());
+            file.close();
+        }
+        MainWindow w;
+        QVERIFY(activate(&w));
+        dialogs.inputAnswers = {"3"};
+        press(w, "cmdPick");
+        QCOMPARE(dialogs.messages().size(), 1);
+        QVERIFY(dialogs.messages().front().startsWith("Only 1 of the 3"));
+        QCOMPARE(results(w)->count(), 1);
+        QVERIFY(results(w)->item(0)->text().startsWith("C2 "));
+        QCOMPARE(readHistory(session.filePath("history.dat")).size(), std::size_t(1));
+    }
+
+    void printResultsWritesTheLastPick() {
+        FreshSession session;
+        ScriptedDialogs dialogs;
+        writePeople(session, 4);
+        MainWindow w;
+        QVERIFY(activate(&w));
+
+        press(w, "cmdResults");
+        QCOMPARE(dialogs.messages(), QStringList{"There are no results to print out."});
+        QVERIFY(!QFile::exists(session.path("results.txt")));
+
+        dialogs.clear();
+        dialogs.inputAnswers = {"3"};
+        press(w, "cmdPick");
+        press(w, "cmdResults");
+        const QByteArray text = session.read("results.txt");
+        QCOMPARE(text.count("\r\n"), 7);
+        QByteArray expected = "Raffolo 2.00 Random Pick Results For " +
+                              QByteArray::fromStdString(dateText()) + "\r\n" + QByteArray(80, '=') +
+                              "\r\n\r\n";
+        for (const QString& line : items(results(w))) expected += line.toLatin1() + "\r\n";
+        QCOMPARE(text, expected + "\r\n");
+        QCOMPARE(dialogs.shown.back().kind, QStringLiteral("editor"));
+        QCOMPARE(dialogs.shown.back().text, QStringLiteral("results.txt"));
+    }
+
+    void printListingWritesEveryRecord() {
+        FreshSession session;
+        ScriptedDialogs dialogs;
+        MainWindow w;
+        QVERIFY(activate(&w));
+        press(w, "cmdList");
+        QCOMPARE(dialogs.messages(), QStringList{"There are no records in the database."});
+        QVERIFY(!QFile::exists(session.path("listing.txt")));
+
+        writePeople(session, 2);
+        QWidget other;
+        ActivationTracker::instance().track(&other, [] {});
+        QVERIFY(activate(&other));
+        QVERIFY(activate(&w));
+        dialogs.clear();
+        dialogs.editorStarts = false;
+        press(w, "cmdList");
+        const QByteArray text = session.read("listing.txt");
+        QCOMPARE(text.count("\r\n"), 6);
+        QVERIFY(text.contains("12345     \r\n"));
+        QVERIFY(text.startsWith("Raffolo 2.00 Complete Database Listing\r\n"));
+        QCOMPARE(dialogs.messages().size(), 1);
+        QVERIFY(dialogs.messages().front().contains("\"listing.txt\""));
+        // CurrentPerson holds the last record listed.
+        QCOMPARE(appState().currentPerson, person(2));
+    }
+
+    void viewHistoryOpensOneHistoryWindow() {
+        FreshSession session;
+        ScriptedDialogs dialogs;
+        MainWindow w;
+        QVERIFY(activate(&w));
+        press(w, "cmdHistory");
+        press(w, "cmdHistory");
+        int open = 0;
+        for (QWidget* top : QApplication::topLevelWidgets())
+            if (top->objectName() == QLatin1String("frmHistory") && top->isVisible()) ++open;
+        QCOMPARE(open, 1);
+        for (QWidget* top : QApplication::topLevelWidgets())
+            if (top->objectName() == QLatin1String("frmHistory")) top->close();
+    }
+};
+
+QTEST_MAIN(PickTest)
+#include "tst_pick.moc"
