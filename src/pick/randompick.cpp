@@ -156,8 +156,10 @@ PickOutcome runPick(const PickRequest& request, PersonRecord& current, const Pic
     }
     // Each pick reached the files as it was made; one flush to the disk for
     // the whole run keeps a large pick quick.
-    history.sync();
-    database.sync();
+    if (request.flushToDisk) {
+        history.sync();
+        database.sync();
+    }
     history.close();
     database.close();
     outcome.kind =

@@ -22,6 +22,9 @@ struct PickRequest {
     // Rejected draws in a row before the eligible records are surveyed; 0
     // for missesBeforeSurvey(total).
     std::int64_t surveyAfterMisses = 0;
+    // Flush both files to the disk at the end; tests running thousands of
+    // picks in a throwaway folder turn it off.
+    bool flushToDisk = true;
 };
 
 struct PickOutcome {

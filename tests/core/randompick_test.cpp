@@ -33,8 +33,9 @@ struct PickRun {
     std::string database() const { return folder.file("people2.dat"); }
     std::string history() const { return folder.file("history.dat"); }
 
-    PickOutcome pick(std::int64_t count, std::uint64_t seed = 7, std::int64_t surveyAfter = 0) {
-        PickRequest request{database(), history(), count, kToday, seed, surveyAfter};
+    PickOutcome pick(std::int64_t count, std::uint64_t seed = 7, std::int64_t surveyAfter = 0,
+                     bool flush = true) {
+        PickRequest request{database(), history(), count, kToday, seed, surveyAfter, flush};
         return runPick(request, current,
                        [this](const std::string& line) { lines.push_back(line); });
     }
@@ -207,22 +208,23 @@ TEST(RandomPickTest, SameSeedSameDraws) {
 // omitted ones never do. Also with the survey of eligible records forced
 // after the first rejected draw.
 TEST(RandomPickTest, SingleDrawsAreUniformOverEligibleRecords) {
-    constexpr int kDraws = 2100;
+    constexpr int kDraws = 7000;
     constexpr double kChiSquareBound = 22.46;
     for (const std::int64_t surveyAfter : {0, 1}) {
         PickRun run;
         std::vector<Person> people = distinctPeople(10);
-        for (int n : {1, 5, 10}) people[n - 1].omit = "Y";
+        // Both ends eligible, so a draw that misses the first or last record shows.
+        for (int n : {3, 5, 7}) people[n - 1].omit = "Y";
         writePeople(run.database(), people);
 
         std::map<std::string, int> seen;
         for (int draw = 0; draw < kDraws; ++draw) {
             run.lines.clear();
-            ASSERT_EQ(run.pick(1, 1000 + draw, surveyAfter).picked, 1);
+            ASSERT_EQ(run.pick(1, 1000 + draw, surveyAfter, false).picked, 1);
             ++seen[run.lines[0].substr(0, 3)];
         }
         ASSERT_EQ(seen.size(), 7u) << "survey after " << surveyAfter;
-        for (const char* omitted : {"C1 ", "C5 ", "C10"}) EXPECT_EQ(seen.count(omitted), 0u);
+        for (const char* omitted : {"C3 ", "C5 ", "C7 "}) EXPECT_EQ(seen.count(omitted), 0u);
         const double expected = kDraws / 7.0;
         double chiSquare = 0;
         for (const auto& [code, count] : seen)
