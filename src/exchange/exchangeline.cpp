@@ -1,0 +1,25 @@
+#include "exchange/exchangeline.h"
+
+#include "store/fixedtext.h"
+
+namespace raffolo {
+
+void appendExchangeLine(std::string& out, const PersonRecord& person, const ColumnMap& columns) {
+    bool first = true;
+    for (const Column& column : columns) {
+        if (!first) out += ',';
+        first = false;
+        out += '"';
+        out += trimmed(person.field(exchangeField(column.fieldCode).field));
+        out += '"';
+    }
+    out += kLineEnd;
+}
+
+std::string exchangeLine(const PersonRecord& person, const ColumnMap& columns) {
+    std::string line;
+    appendExchangeLine(line, person, columns);
+    return line;
+}
+
+}  // namespace raffolo

@@ -1,0 +1,90 @@
+#include "exchange/exportpeople.h"
+
+#include <unistd.h>
+
+#include <algorithm>
+#include <cstring>
+#include <filesystem>
+#include <vector>
+
+#include "exchange/columnmap.h"
+#include "exchange/exchangeline.h"
+#include "store/file.h"
+#include "store/fileerror.h"
+#include "store/recordfile.h"
+
+namespace raffolo {
+
+namespace {
+
+constexpr std::size_t kFlushBytes = 1 << 20;
+
+bool sameFile(const std::string& a, const std::string& b) {
+    std::error_code error;
+    return std::filesystem::equivalent(a, b, error) && !error;
+}
+
+}  // namespace
+
+std::string exportTemporaryPath(const std::string& exportPath) {
+    return exportPath + "." + std::to_string(::getpid()) + ".tmp";
+}
+
+ExportOutcome exportPeople(const ExportRequest& request, const ExchangeProgress& progress) {
+    if (sameFile(request.exportPath, request.databasePath))
+        throw FileError("write", request.exportPath,
+                        "It is the current database; choose another file for the export");
+    const ColumnMap columns = assignColumns(request.ticks);
+    RecordFile database = openPeople(request.databasePath, File::Mode::Read);
+    const std::int64_t total = database.wholeRecords();
+
+    const std::string temporary = exportTemporaryPath(request.exportPath);
+    ExportOutcome outcome;
+    try {
+        File out = File::open(temporary, File::Mode::Replace);
+        progress.begin(total);
+        std::vector<char> records(static_cast<std::size_t>(kExportBatchRecords) *
+                                  kPersonRecordSize);
+        std::string text;
+        text.reserve(kFlushBytes + 4096);
+        std::uint64_t offset = 0;
+        for (std::int64_t first = 1; first <= total; first += kExportBatchRecords) {
+            const std::int64_t count = std::min(kExportBatchRecords, total - first + 1);
+            database.file().readAt(static_cast<std::uint64_t>(first - 1) * kPersonRecordSize,
+                                   records.data(),
+                                   static_cast<std::size_t>(count) * kPersonRecordSize);
+            for (std::int64_t i = 0; i < count; ++i) {
+                std::memcpy(outcome.lastRead.data(), records.data() + i * kPersonRecordSize,
+                            kPersonRecordSize);
+                appendExchangeLine(text, outcome.lastRead, columns);
+                if (text.size() >= kFlushBytes) {
+                    out.writeAt(offset, text.data(), text.size());
+                    offset += text.size();
+                    text.clear();
+                }
+            }
+            outcome.written += count;
+            progress.reach(outcome.written);
+        }
+        if (!text.empty()) out.writeAt(offset, text.data(), text.size());
+        out.sync();
+        out.close();
+        database.close();
+        renameFile(temporary, request.exportPath);
+    } catch (const FileError&) {
+        try {
+            removeFile(temporary, true);
+        } catch (const FileError&) {
+            // The first error is the one to report.
+        }
+        throw;
+    }
+    try {
+        syncFolder(folderOf(request.exportPath));
+    } catch (const FileError&) {
+        // The new file is in place; only its folder entry may not be on disk yet.
+    }
+    return outcome;
+}
+
+}  // namespace raffolo

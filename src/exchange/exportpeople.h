@@ -1,0 +1,36 @@
+#pragma once
+// Export: writes the chosen fields of every whole record of a database, in
+// record order (omitted people too), one exchange line each. The file is
+// built under a temporary name in the target's folder, flushed to the disk
+// and renamed over the target, so the target holds either its old content or
+// the complete new one. Failures are FileErrors; the temporary file is then
+// removed.
+
+#include <cstdint>
+#include <string>
+
+#include "exchange/exchangefields.h"
+#include "exchange/exchangeprogress.h"
+#include "store/personrecord.h"
+
+namespace raffolo {
+
+struct ExportRequest {
+    std::string databasePath;
+    std::string exportPath;  // as typed
+    ExchangeTicks ticks{};   // at least one ticked
+};
+
+struct ExportOutcome {
+    std::int64_t written = 0;  // lines written
+    PersonRecord lastRead;     // the last record read, if any
+};
+
+inline constexpr std::int64_t kExportBatchRecords = 2048;
+
+ExportOutcome exportPeople(const ExportRequest& request, const ExchangeProgress& progress = {});
+
+// The temporary name the export writes `exportPath` under.
+std::string exportTemporaryPath(const std::string& exportPath);
+
+}  // namespace raffolo

@@ -1,0 +1,46 @@
+#pragma once
+// Import: appends the people of an exchange file to the end of a database.
+// A first pass counts the groups of N values and refuses a file that does not
+// hold a whole number of them, so nothing is written unless the file reads
+// whole; the second pass appends one blank record per group, filled from the
+// columns (FixedText, no trimming), with DateEntered, TimesPicked 0, Omit "N".
+// Records are written in batches; a failure cuts the database back to its
+// last whole person and the outcome says how many were appended before it.
+
+#include <cstdint>
+#include <optional>
+#include <string>
+
+#include "exchange/exchangefields.h"
+#include "exchange/exchangeprogress.h"
+#include "store/fileerror.h"
+#include "store/personrecord.h"
+
+namespace raffolo {
+
+struct ImportRequest {
+    std::string exchangePath;  // as typed
+    std::string databasePath;  // created empty when missing
+    ExchangeTicks ticks{};     // at least one ticked
+    std::string dateEntered;   // SystemDateText
+};
+
+struct ImportOutcome {
+    std::int64_t count = 0;     // people the first pass found
+    std::int64_t appended = 0;  // people written to the database
+    std::optional<FileError> failure;
+    bool secondPass = false;    // the failure came after the first pass
+    PersonRecord lastAppended;  // the last person written, if any
+
+    bool succeeded() const { return !failure.has_value(); }
+};
+
+inline constexpr std::int64_t kImportBatchRecords = 2048;
+
+ImportOutcome importPeople(const ImportRequest& request, const ExchangeProgress& progress = {});
+
+// Counts the groups of `n` values in the file; a FileError when the file
+// cannot be read or its values are not a multiple of `n`.
+std::int64_t countGroups(const std::string& exchangePath, int n);
+
+}  // namespace raffolo

@@ -1,0 +1,177 @@
+#include "exchange/valuereader.h"
+
+#include <algorithm>
+#include <cstring>
+
+#include "store/codepage.h"
+#include "store/fileerror.h"
+
+namespace raffolo {
+
+ValueReader::ValueReader(const std::string& path)
+    : file_(File::open(path, File::Mode::Read)), path_(path), buffer_(kBlockSize) {}
+
+ValueReader::ValueReader(std::string_view bytes, std::string name)
+    : path_(std::move(name)),
+      fromMemory_(true),
+      pos_(bytes.data()),
+      end_(bytes.data() + bytes.size()) {}
+
+bool ValueReader::fill() {
+    if (pos_ < end_) return true;
+    if (fromMemory_ || sourceDone_) return false;
+    const std::size_t got = file_.readSomeAt(offset_, buffer_.data(), buffer_.size());
+    if (got == 0) {
+        sourceDone_ = true;
+        return false;
+    }
+    offset_ += got;
+    pos_ = buffer_.data();
+    end_ = pos_ + got;
+    return true;
+}
+
+void ValueReader::start() {
+    if (started_) return;
+    started_ = true;
+    if (!fill()) return;
+    const auto size = static_cast<std::size_t>(end_ - pos_);
+    const auto* b = reinterpret_cast<const unsigned char*>(pos_);
+    if (size >= 3 && b[0] == 0xEF && b[1] == 0xBB && b[2] == 0xBF) {
+        utf8_ = true;
+        pos_ += 3;
+    } else if (size >= 2 && ((b[0] == 0xFF && b[1] == 0xFE) || (b[0] == 0xFE && b[1] == 0xFF))) {
+        throw FileError("read", path_,
+                        "The file is in UTF-16, which cannot be imported; save it as plain "
+                        "text (ANSI or UTF-8) and import it again");
+    }
+}
+
+void ValueReader::consumeLineEnd() {
+    const char first = *pos_++;
+    if (first == '\r' && fill() && *pos_ == '\n') ++pos_;
+    ++line_;
+    lineStart_ = true;
+}
+
+void ValueReader::skipBlanks(bool lineEndsToo) {
+    while (fill()) {
+        const char c = *pos_;
+        if (c == ' ') {
+            ++pos_;
+        } else if (lineEndsToo && (c == '\r' || c == '\n')) {
+            consumeLineEnd();
+        } else {
+            return;
+        }
+    }
+}
+
+bool ValueReader::atEnd() {
+    start();
+    if (!lineStart_) return false;
+    skipBlanks(true);
+    return !fill();
+}
+
+void ValueReader::next(std::string& value) {
+    value.clear();
+    read(&value);
+    if (utf8_) {
+        converted_ = utf8ToCp1252(value);
+        value.swap(converted_);
+    }
+}
+
+void ValueReader::skip() {
+    read(nullptr);
+}
+
+void ValueReader::close() {
+    file_.close();
+}
+
+void ValueReader::read(std::string* value) {
+    start();
+    skipBlanks(lineStart_);
+    if (lineStart_ && !fill())
+        throw FileError("read", path_, "The file ended where another value was expected");
+    lineStart_ = false;
+    if (fill() && *pos_ == '"') {
+        readQuoted(value);
+    } else {
+        readUnquoted(value);
+    }
+}
+
+void ValueReader::keep(std::string* value, const char* bytes, std::size_t size) {
+    if (value == nullptr || value->size() >= kKeptBytes) return;
+    value->append(bytes, std::min(size, kKeptBytes - value->size()));
+}
+
+void ValueReader::keepRepeated(std::string* value, char byte, std::uint64_t count) {
+    if (value == nullptr || value->size() >= kKeptBytes) return;
+    value->append(
+        static_cast<std::size_t>(std::min<std::uint64_t>(count, kKeptBytes - value->size())), byte);
+}
+
+void ValueReader::readUnquoted(std::string* value) {
+    while (fill()) {
+        const char* p = pos_;
+        while (p < end_ && *p != ',' && *p != '\r' && *p != '\n') ++p;
+        keep(value, pos_, static_cast<std::size_t>(p - pos_));
+        pos_ = p;
+        if (p == end_) continue;
+        if (*p == ',') {
+            ++pos_;
+        } else {
+            consumeLineEnd();
+        }
+        return;
+    }
+    lineStart_ = true;  // the value ran to the end of the file
+}
+
+void ValueReader::readQuoted(std::string* value) {
+    const std::int64_t firstLine = line_;
+    ++pos_;  // the opening quote
+    for (;;) {
+        if (!fill())
+            throw FileError("read", path_,
+                            "The quoted value that begins on line " + std::to_string(firstLine) +
+                                " has no closing quote");
+        const auto* quote =
+            static_cast<const char*>(std::memchr(pos_, '"', static_cast<std::size_t>(end_ - pos_)));
+        if (quote == nullptr) {
+            keep(value, pos_, static_cast<std::size_t>(end_ - pos_));
+            pos_ = end_;
+            continue;
+        }
+        keep(value, pos_, static_cast<std::size_t>(quote - pos_));
+        pos_ = quote + 1;
+        // The quote closes the value only when a comma, a line end or the end
+        // of the file follows it (after any spaces); otherwise it is text.
+        std::uint64_t spaces = 0;
+        while (fill() && *pos_ == ' ') {
+            ++pos_;
+            ++spaces;
+        }
+        if (!fill()) {
+            lineStart_ = true;
+            return;
+        }
+        const char c = *pos_;
+        if (c == ',') {
+            ++pos_;
+            return;
+        }
+        if (c == '\r' || c == '\n') {
+            consumeLineEnd();
+            return;
+        }
+        keepRepeated(value, '"', 1);
+        keepRepeated(value, ' ', spaces);
+    }
+}
+
+}  // namespace raffolo

@@ -1,0 +1,80 @@
+#pragma once
+// Reads an exchange file as one stream of values, in blocks, so memory stays
+// the same whatever the file's size. The rules (docs/exchange-reading.md):
+// - a value starts after skipping spaces; at the start of a line, empty lines
+//   and lines of spaces are skipped too, so they carry no values;
+// - a line end is CR LF, a lone CR or a lone LF, and separates values as a
+//   comma does;
+// - a quoted value runs from its opening quote to the first quote that is
+//   followed, after any spaces, by a comma, a line end or the end of the file;
+//   everything between them (commas, spaces, line ends, quotes) is the value;
+// - an unquoted value runs up to the next comma or line end, quotes included;
+// - a comma is always followed by a value (empty at the end of a line);
+// - the file has ended when nothing but spaces and line ends follows the
+//   last value's line end (or the last value ran to the end of the file);
+// - a UTF-8 byte-order mark makes the file UTF-8: it is skipped and each value
+//   is converted to the code page ("?" for what the code page lacks); any
+//   other byte is kept as it is. A UTF-16 file is refused.
+// Problems are FileErrors naming the file and the reason.
+
+#include <cstdint>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "store/file.h"
+
+namespace raffolo {
+
+class ValueReader {
+public:
+    static constexpr std::size_t kBlockSize = 1 << 20;
+    // A value keeps at most this many bytes; no field is wider than 40.
+    static constexpr std::size_t kKeptBytes = 1024;
+
+    // Opens `path` for reading.
+    explicit ValueReader(const std::string& path);
+    // Reads `bytes` (not copied); `name` stands for the file in errors.
+    ValueReader(std::string_view bytes, std::string name);
+
+    // True when the file has ended (only spaces and line ends follow the last
+    // value). Never true right after a comma.
+    bool atEnd();
+    // The next value into `value`; a FileError when the file has ended or a
+    // quoted value is never closed.
+    void next(std::string& value);
+    // The next value, not kept.
+    void skip();
+    void close();
+
+    const std::string& path() const { return path_; }
+    // Line of the reading position, from 1.
+    std::int64_t line() const { return line_; }
+
+private:
+    bool fill();
+    void start();
+    void skipBlanks(bool lineEndsToo);
+    void consumeLineEnd();
+    void read(std::string* value);
+    void readQuoted(std::string* value);
+    void readUnquoted(std::string* value);
+    void keep(std::string* value, const char* bytes, std::size_t size);
+    void keepRepeated(std::string* value, char byte, std::uint64_t count);
+
+    File file_;
+    std::string path_;
+    bool fromMemory_ = false;
+    std::vector<char> buffer_;
+    const char* pos_ = nullptr;
+    const char* end_ = nullptr;
+    std::uint64_t offset_ = 0;
+    bool sourceDone_ = false;
+    bool started_ = false;
+    bool utf8_ = false;
+    bool lineStart_ = true;  // at the file's start or after a line end
+    std::int64_t line_ = 1;
+    std::string converted_;
+};
+
+}  // namespace raffolo
