@@ -1,0 +1,248 @@
+#include "exchange/importpeople.h"
+
+#include <gtest/gtest.h>
+
+#include <cerrno>
+
+#include "exchange/valuereader.h"
+#include "store/faultinjection.h"
+#include "store/fixedtext.h"
+#include "store/recordfile.h"
+#include "tempfolder.h"
+
+namespace raffolo {
+namespace {
+
+using testing::TempFolder;
+
+ExchangeTicks ticksOf(std::initializer_list<int> fieldCodes) {
+    ExchangeTicks ticks{};
+    for (int code : fieldCodes) ticks[static_cast<std::size_t>(code - 1)] = true;
+    return ticks;
+}
+
+ExchangeTicks firstTicks(int n) {
+    ExchangeTicks ticks{};
+    for (int k = 0; k < n; ++k) ticks[static_cast<std::size_t>(k)] = true;
+    return ticks;
+}
+
+class ImportTest : public ::testing::Test {
+protected:
+    ImportOutcome run(const std::string& bytes, const ExchangeTicks& ticks,
+                      const ExchangeProgress& progress = {}) {
+        folder.write("in.txt", bytes);
+        return importPeople({folder.file("in.txt"), db(), ticks, "12/5/2001"}, progress);
+    }
+    std::string db() const { return folder.file("people2.dat"); }
+    std::int64_t records() const {
+        return folder.exists("people2.dat")
+                   ? static_cast<std::int64_t>(folder.size("people2.dat") / kPersonRecordSize)
+                   : 0;
+    }
+    PersonRecord record(std::int64_t n) const {
+        return readPerson(openPeople(db(), File::Mode::Read), n);
+    }
+    void addExisting(int count) {
+        RecordFile file = openPeople(db());
+        for (int i = 0; i < count; ++i) {
+            PersonRecord p;
+            p.setField(PersonField::LastName, "Old" + std::to_string(i));
+            file.append(p.data());
+        }
+    }
+    void TearDown() override { faults::clear(); }
+
+    TempFolder folder;
+};
+
+const std::string kDoeRoe = "\"Doe\",\"Jane\"\r\n\"Roe\",\"Rick\"\r\n";
+
+TEST_F(ImportTest, CountsValuesNotLines) {
+    struct Case {
+        int n;
+        std::int64_t people;  // -1: refused
+    };
+    for (const Case c : {Case{1, 4}, Case{2, 2}, Case{3, -1}, Case{4, 1}}) {
+        TempFolder fresh;
+        folder.write("in.txt", kDoeRoe);
+        const ImportOutcome outcome =
+            importPeople({folder.file("in.txt"), fresh.file("db.dat"), firstTicks(c.n), "x"});
+        if (c.people < 0) {
+            EXPECT_FALSE(outcome.succeeded()) << c.n;
+            EXPECT_FALSE(outcome.secondPass);
+            EXPECT_FALSE(fresh.exists("db.dat")) << "nothing may be written for N = " << c.n;
+        } else {
+            EXPECT_TRUE(outcome.succeeded()) << c.n;
+            EXPECT_EQ(outcome.count, c.people);
+            EXPECT_EQ(outcome.appended, c.people);
+            EXPECT_EQ(fresh.size("db.dat"), c.people * kPersonRecordSize);
+        }
+    }
+    // N = 4: one person of Doe, Jane, Roe, Rick.
+    run(kDoeRoe, firstTicks(4));
+    const PersonRecord p = record(1);
+    EXPECT_EQ(trimmed(p.field(PersonField::LastName)), "Doe");
+    EXPECT_EQ(trimmed(p.field(PersonField::FirstName)), "Jane");
+    EXPECT_EQ(trimmed(p.field(PersonField::MI)), "Roe");
+    EXPECT_EQ(trimmed(p.field(PersonField::Address1)), "Rick");
+}
+
+TEST_F(ImportTest, FillsABlankRecordFromTheColumns) {
+    addExisting(2);
+    const ImportOutcome outcome =
+        run("\"Doe\",\"Springfield\"\r\n\"  Roe\",\"" + std::string(30, 'c') + "\"\r\n",
+            ticksOf({6, 1}));
+    ASSERT_TRUE(outcome.succeeded());
+    EXPECT_EQ(outcome.appended, 2);
+    ASSERT_EQ(records(), 4);
+    EXPECT_EQ(trimmed(record(2).field(PersonField::LastName)), "Old1");
+
+    PersonRecord expected;
+    expected.setField(PersonField::LastName, "Doe");
+    expected.setField(PersonField::City, "Springfield");
+    expected.setField(PersonField::DateEntered, "12/5/2001");
+    expected.setField(PersonField::Omit, "N");
+    EXPECT_EQ(record(3), expected);  // every byte, LastPicked and Notes blank
+    const PersonRecord second = record(4);
+    EXPECT_EQ(second.field(PersonField::LastName), "  Roe" + std::string(20, ' '));
+    EXPECT_EQ(second.field(PersonField::City), std::string(25, 'c'));
+    EXPECT_EQ(second.timesPicked(), 0);
+    EXPECT_EQ(outcome.lastAppended, second);
+}
+
+TEST_F(ImportTest, TwelveValuesMakeFourOrSixPeopleButNeverFive) {
+    const std::string file =
+        "\"a\",\"b\",\"c\"\r\n\"d\",\"e\",\"f\"\r\n\"g\",\"h\",\"i\"\r\n\"j\",\"k\",\"l\"\r\n";
+    addExisting(1);
+    EXPECT_EQ(run(file, ticksOf({1, 2, 6})).appended, 4);
+    EXPECT_EQ(run(file, ticksOf({1, 2})).appended, 6);
+    // Taken in file order across the line ends: (a, b), (c, d), ...
+    EXPECT_EQ(trimmed(record(6).field(PersonField::FirstName)), "b");
+    EXPECT_EQ(trimmed(record(7).field(PersonField::LastName)), "c");
+    const ImportOutcome five = run(file, firstTicks(5));
+    EXPECT_FALSE(five.succeeded());
+    EXPECT_NE(five.failure->reason().find("12 values"), std::string::npos);
+    EXPECT_EQ(records(), 1 + 4 + 6);
+}
+
+TEST_F(ImportTest, EmptyFileImportsNobody) {
+    std::int64_t total = -1;
+    const ImportOutcome outcome = run("", firstTicks(3), {[&](std::int64_t t) { total = t; }, {}});
+    EXPECT_TRUE(outcome.succeeded());
+    EXPECT_EQ(outcome.count, 0);
+    EXPECT_EQ(outcome.appended, 0);
+    EXPECT_EQ(total, 0);
+    EXPECT_EQ(records(), 0);
+}
+
+TEST_F(ImportTest, MissingFileFailsWithItsName) {
+    const ImportOutcome outcome =
+        importPeople({folder.file("nowhere.txt"), db(), firstTicks(1), "x"});
+    ASSERT_FALSE(outcome.succeeded());
+    EXPECT_EQ(outcome.failure->path(), folder.file("nowhere.txt"));
+    EXPECT_FALSE(folder.exists("people2.dat"));
+}
+
+// Odd input: each case is read sensibly (the people given) or refused with
+// the database untouched.
+TEST_F(ImportTest, OddInputIsReadSensiblyOrRefusedWhole) {
+    struct Case {
+        const char* what;
+        std::string bytes;
+        int n;
+        std::int64_t people;  // -1: refused
+        const char* firstLastName;
+    };
+    const std::vector<Case> cases = {
+        {"lone LF", "\"Doe\",\"Jane\"\n\"Roe\",\"Rick\"\n", 2, 2, "Doe"},
+        {"lone CR", "\"Doe\",\"Jane\"\r\"Roe\",\"Rick\"\r", 2, 2, "Doe"},
+        {"empty lines", "\r\n\"Doe\",\"Jane\"\r\n\r\n\r\n\"Roe\",\"Rick\"\r\n\r\n", 2, 2, "Doe"},
+        {"spaces around unquoted", "  Doe  ,  Jane  \r\n", 2, 1, "Doe"},
+        {"after closing quote", "\"Doe\"x,\"Jane\"\r\n", 2, -1, nullptr},
+        {"quote in unquoted", "Doe\"s,Jane\r\n", 2, 1, "Doe\"s"},
+        {"no final line end", "\"Doe\",\"Jane\"\r\n\"Roe\",\"Rick\"", 2, 2, "Doe"},
+        {"UTF-8 byte-order mark", "\xEF\xBB\xBF\"M\xC3\xBCller\",\"Jane\"\r\n", 2, 1, "M\xFCller"},
+        {"bytes the code page lacks", "\"\x81\x90\",\"Jane\"\r\n", 2, 1, "\x81\x90"},
+        {"quote never closed", "\"Doe\",\"Jane\r\n\"Roe\",\"Rick\"\r\n", 2, -1, nullptr},
+        {"UTF-16", "\xFF\xFE\"\0", 1, -1, nullptr},
+        {"not a multiple", "\"Doe\",\"Jane\",\"Roe\"\r\n", 2, -1, nullptr},
+    };
+    for (const Case& c : cases) {
+        TempFolder fresh;
+        fresh.write("in.txt", c.bytes);
+        const ImportOutcome outcome =
+            importPeople({fresh.file("in.txt"), fresh.file("db.dat"), firstTicks(c.n), "x"});
+        if (c.people < 0) {
+            EXPECT_FALSE(outcome.succeeded()) << c.what;
+            EXPECT_FALSE(fresh.exists("db.dat")) << c.what;
+            continue;
+        }
+        ASSERT_TRUE(outcome.succeeded()) << c.what << ": " << outcome.failure->what();
+        EXPECT_EQ(outcome.appended, c.people) << c.what;
+        const PersonRecord first = readPerson(openPeople(fresh.file("db.dat")), 1);
+        EXPECT_EQ(trimmed(first.field(PersonField::LastName)), c.firstLastName) << c.what;
+    }
+}
+
+// A failing write in the second pass keeps the whole people written before
+// it, cuts off the torn batch, and says how many there were.
+TEST_F(ImportTest, FailureInTheSecondPassReportsWhatWasAppended) {
+    addExisting(3);
+    const std::int64_t people = 2 * kImportBatchRecords + 100;
+    std::string file;
+    for (std::int64_t i = 0; i < people; ++i) file += "\"P" + std::to_string(i) + "\"\r\n";
+    bool armed = false;
+    ExchangeProgress progress;
+    progress.advance = [&](std::int64_t done) {
+        // The next file operation is the second batch's write.
+        if (!armed && done == kImportBatchRecords) faults::failOperation(1, ENOSPC);
+        armed = true;
+    };
+    const ImportOutcome outcome = run(file, firstTicks(1), progress);
+    ASSERT_FALSE(outcome.succeeded());
+    EXPECT_TRUE(outcome.secondPass);
+    EXPECT_EQ(outcome.count, people);
+    EXPECT_EQ(outcome.appended, kImportBatchRecords);
+    EXPECT_EQ(outcome.failure->path(), db());
+    EXPECT_EQ(outcome.failure->operation(), "write");
+    EXPECT_FALSE(outcome.failure->reason().empty());
+    faults::clear();
+    ASSERT_EQ(folder.size("people2.dat"), (3 + kImportBatchRecords) * kPersonRecordSize);
+    EXPECT_EQ(trimmed(record(3 + kImportBatchRecords).field(PersonField::LastName)),
+              "P" + std::to_string(kImportBatchRecords - 1));
+    EXPECT_EQ(outcome.lastAppended, record(3 + kImportBatchRecords));
+}
+
+TEST_F(ImportTest, UnwritableDatabaseAppendsNobody) {
+    folder.write("in.txt", kDoeRoe);
+    const ImportOutcome outcome = importPeople(
+        {folder.file("in.txt"), folder.file("no/such/folder/db.dat"), firstTicks(2), "x"});
+    ASSERT_FALSE(outcome.succeeded());
+    EXPECT_TRUE(outcome.secondPass);
+    EXPECT_EQ(outcome.appended, 0);
+    EXPECT_EQ(outcome.failure->path(), folder.file("no/such/folder/db.dat"));
+}
+
+// Values split over the reader's block boundary read the same as in memory.
+TEST(ValueReaderFileTest, BlockBoundariesChangeNothing) {
+    TempFolder folder;
+    const std::string tail = "\"a, b\"  ,\"c\"\"d\"\r\n\"e\"\r\rf\n,\"g\"";
+    for (std::size_t shift = 0; shift < tail.size() + 2; ++shift) {
+        const std::string bytes = std::string(ValueReader::kBlockSize - shift, 'x') + "," + tail;
+        folder.write("in.txt", bytes);
+        ValueReader fromFile(folder.file("in.txt"));
+        ValueReader fromMemory(bytes, "memory");
+        std::string a, b;
+        while (!fromMemory.atEnd()) {
+            ASSERT_FALSE(fromFile.atEnd()) << shift;
+            fromMemory.next(a);
+            fromFile.next(b);
+            ASSERT_EQ(a, b) << shift;
+        }
+        EXPECT_TRUE(fromFile.atEnd()) << shift;
+    }
+}
+
+}  // namespace
+}  // namespace raffolo
