@@ -40,7 +40,7 @@ public:
             batch_.clear();
             if (end > length_) {
                 try {
-                    file_.truncate(length_);
+                    file_.cutBack(length_);
                 } catch (const FileError&) {
                     // The write's own error is the one to report.
                 }

@@ -1,7 +1,10 @@
+#include "ui/importexportwindow.h"
 #include "ui/mainwindow.h"
 
 namespace raffolo {
 
-void MainWindow::importExport() {}
+void MainWindow::importExport() {
+    ImportExportWindow::open();
+}
 
 }  // namespace raffolo

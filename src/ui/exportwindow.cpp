@@ -1,0 +1,124 @@
+#include "ui/exportwindow.h"
+
+#include <QFont>
+#include <QFrame>
+#include <QLabel>
+#include <QLineEdit>
+#include <QProgressBar>
+#include <QPushButton>
+
+#include "exchange/columnmap.h"
+#include "exchange/exportpeople.h"
+#include "store/fixedtext.h"
+#include "ui/activationtracker.h"
+#include "ui/dialogs.h"
+#include "ui/errorboundary.h"
+#include "ui/exchangechecks.h"
+#include "ui/exchangewindowparts.h"
+#include "ui/importexportwindow.h"
+#include "ui/progressbardriver.h"
+#include "ui/session.h"
+#include "ui/text.h"
+#include "ui/twipslayout.h"
+
+namespace raffolo {
+
+ExportWindow::ExportWindow() {
+    setObjectName(QStringLiteral("frmExport1"));
+    setWindowTitle(QStringLiteral("Export Data"));
+    setAttribute(Qt::WA_DeleteOnClose);
+    TwipsLayout layout(this);
+
+    // The frame around the check boxes, beneath them.
+    auto* shape1 = new QFrame(this);
+    shape1->setObjectName(QStringLiteral("Shape1"));
+    shape1->setFrameShape(QFrame::Box);
+    layout.place(shape1, 2040, 480, 3135, 3615);
+    auto* line1 = new QFrame(this);
+    line1->setObjectName(QStringLiteral("Line1"));
+    line1->setFrameShape(QFrame::VLine);
+    layout.place(line1, 2040, 720, 15, 3360);
+
+    QLabel* heading = addCaption(this, layout, "Label3", "Export Raffolo Data", 2160, 120);
+    QFont large = heading->font();
+    large.setBold(true);
+    large.setPointSizeF(large.pointSizeF() * 1.5);
+    heading->setFont(large);
+
+    checks_ = std::make_unique<ExchangeChecks>(
+        this, layout, 2280, 3720, std::array<int, 5>{600, 1200, 1800, 2400, 3000}, 3600);
+
+    QLabel* label4 = addCaption(this, layout, "Label4", "Export Filename:", 2040, 4200);
+    text1_ = new QLineEdit(QStringLiteral(" "), this);
+    text1_->setObjectName(QStringLiteral("Text1"));
+    text1_->setAccessibleName(QStringLiteral("Export Filename"));
+    label4->setBuddy(text1_);
+    layout.place(text1_, 2040, 4440, 1935, 285);
+
+    QPushButton* browseButton = addButton(this, "Command1", "&Browse");
+    layout.place(browseButton, 4080, 4440, 1095, 255);
+    QPushButton* exportButton = addButton(this, "Command2", "&Export");
+    layout.place(exportButton, 120, 4800, 1215, 495);
+    // Escape does not press Cancel here.
+    QPushButton* cancelButton = addButton(this, "Command3", "&Cancel");
+    layout.place(cancelButton, 6120, 4800, 1215, 495);
+
+    progress_ =
+        addProgressBar(this, layout, "ExportProgress", "Export progress", {"Label1", 1680, 4920},
+                       {2040, 4920, 3255, 255}, {"Label2", 5400, 4920});
+    layout.finish(7515, 5505);
+
+    setKeyboardOrder(*checks_, {text1_, browseButton, exportButton, cancelButton});
+    connect(browseButton, &QPushButton::clicked, this, &ExportWindow::browse);
+    connect(exportButton, &QPushButton::clicked, this, &ExportWindow::runExport);
+    connect(cancelButton, &QPushButton::clicked, this, &QWidget::close);
+
+    ActivationTracker::instance().track(this, [this] { activate(); });
+}
+
+ExportWindow::~ExportWindow() = default;
+
+void ExportWindow::activate() {
+    AppState& state = appState();
+    if (state.currentRecord == 0) return;
+    state.exportFileName.clear();
+    text1_->clear();
+    checks_->untickAll();
+}
+
+void ExportWindow::browse() {
+    dialogName_ = dialogs().saveFileName(this, QString(), QString(), dialogName_);
+    appState().exportFileName = toPath(dialogName_);
+    text1_->setText(dialogName_);
+}
+
+void ExportWindow::runExport() {
+    AppState& state = appState();
+    if (state.currentRecord == 0) {
+        dialogs().message(this, QStringLiteral("There are no records in the database to export."));
+        return;
+    }
+    const QString typed = text1_->text();
+    if (!trimmed(toFileText(typed)).empty()) state.exportFileName = toPath(typed);
+    if (trimmed(state.exportFileName).empty()) {
+        dialogs().message(this, QStringLiteral("You need to supply an export filename."));
+        return;
+    }
+    const ExchangeTicks ticks = checks_->ticks();
+    if (tickedCount(ticks) == 0) {
+        dialogs().message(this, QStringLiteral("You have not selected any fields to export."));
+        return;
+    }
+    ExportOutcome outcome;
+    const bool finished = guarded(this, [&] {
+        ProgressBarDriver bar(progress_);
+        outcome = exportPeople({state.databasePath, state.exportFileName, ticks}, bar.callbacks());
+    });
+    if (outcome.written > 0) state.currentPerson = outcome.lastRead;
+    if (!finished) return;
+    dialogs().message(this, QStringLiteral("Export Complete!"));
+    ImportExportWindow::hideChooser();
+    close();
+}
+
+}  // namespace raffolo

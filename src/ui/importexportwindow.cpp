@@ -1,0 +1,125 @@
+#include "ui/importexportwindow.h"
+
+#include <QKeySequence>
+#include <QLabel>
+#include <QPointer>
+#include <QPushButton>
+#include <QShortcut>
+
+#include "ui/activationtracker.h"
+#include "ui/exportwindow.h"
+#include "ui/importwindow.h"
+#include "ui/twipslayout.h"
+
+namespace raffolo {
+
+namespace {
+
+const char* const kExplanation =
+    "This will allow you to import and export data to and from Raffolo. The data can only be "
+    "imported from a comma-delimited ASCII file. All text fields need to be surrounded in quote "
+    "marks. All data that is to be exported from Raffolo will be exported to a comma-delimited "
+    "ASCII text file with quote marks surrounding the text fields.";
+
+QPushButton* addChooserButton(QWidget* window, const char* name, const char* caption,
+                              const char* tooltip) {
+    auto* button = new QPushButton(QString::fromLatin1(caption), window);
+    button->setObjectName(QString::fromLatin1(name));
+    QString spoken = button->text();
+    spoken.remove(QLatin1Char('&'));
+    button->setAccessibleName(spoken);
+    button->setToolTip(QString::fromLatin1(tooltip));
+    button->setAutoDefault(false);
+    return button;
+}
+
+QPointer<ImportExportWindow> theChooser;
+QPointer<ImportWindow> theImportWindow;
+QPointer<ExportWindow> theExportWindow;
+
+}  // namespace
+
+void showAndRaise(QWidget* window) {
+    window->show();
+    window->raise();
+    window->activateWindow();
+}
+
+ImportExportWindow::ImportExportWindow() {
+    setObjectName(QStringLiteral("frmImportExport"));
+    setWindowTitle(QStringLiteral("Raffolo 2.00 - Import/Export Data"));
+    setAttribute(Qt::WA_DeleteOnClose);
+    TwipsLayout layout(this);
+
+    auto* label1 = new QLabel(QString::fromLatin1(kExplanation), this);
+    label1->setObjectName(QStringLiteral("Label1"));
+    label1->setWordWrap(true);
+    label1->setFrameShape(QFrame::Box);
+    label1->setAutoFillBackground(true);
+    QPalette colours = label1->palette();
+    colours.setColor(QPalette::Window, colours.color(QPalette::Base));
+    colours.setColor(QPalette::WindowText, colours.color(QPalette::Text));
+    label1->setPalette(colours);
+    label1->setAccessibleName(QStringLiteral("About import and export"));
+    layout.place(label1, 120, 120, 6975, 975);
+
+    auto* importData =
+        addChooserButton(this, "cmdImportData", "&Import Data", "Import Data From ASCII File.");
+    auto* exportData =
+        addChooserButton(this, "cmdExportData", "&Export Data", "Export Data To ASCII File.");
+    auto* quit = addChooserButton(this, "cmdQuit", "&Cancel", "Cancel This Operation.");
+    layout.place(importData, 120, 1200, 1215, 495);
+    layout.place(exportData, 3000, 1200, 1215, 495);
+    layout.place(quit, 5880, 1200, 1215, 495);
+    layout.finish(7230, 1815);
+
+    connect(importData, &QPushButton::clicked, this, &ImportExportWindow::showImport);
+    connect(exportData, &QPushButton::clicked, this, &ImportExportWindow::showExport);
+    connect(quit, &QPushButton::clicked, this, &QWidget::close);
+    auto* escape = new QShortcut(QKeySequence(Qt::Key_Escape), this);
+    connect(escape, &QShortcut::activated, quit, &QPushButton::click);
+
+    // No behaviour of its own, but switching here counts as leaving the
+    // import and export windows.
+    ActivationTracker::instance().track(this, [] {});
+}
+
+ImportExportWindow* ImportExportWindow::open() {
+    if (!theChooser || theChooser->closed_) theChooser = new ImportExportWindow;
+    showAndRaise(theChooser);
+    return theChooser;
+}
+
+void ImportExportWindow::hideChooser() {
+    if (theChooser) theChooser->hide();
+}
+
+ImportExportWindow* ImportExportWindow::chooser() {
+    return theChooser;
+}
+ImportWindow* ImportExportWindow::importWindow() {
+    return theImportWindow;
+}
+ExportWindow* ImportExportWindow::exportWindow() {
+    return theExportWindow;
+}
+
+void ImportExportWindow::closeEvent(QCloseEvent* event) {
+    // Closing deletes the window later; from now on a new one is wanted.
+    closed_ = true;
+    QWidget::closeEvent(event);
+}
+
+// The import and export windows are only ever hidden by closing, which
+// deletes them later: one that is no longer visible is on its way out.
+void ImportExportWindow::showImport() {
+    if (!theImportWindow || !theImportWindow->isVisible()) theImportWindow = new ImportWindow;
+    showAndRaise(theImportWindow);
+}
+
+void ImportExportWindow::showExport() {
+    if (!theExportWindow || !theExportWindow->isVisible()) theExportWindow = new ExportWindow;
+    showAndRaise(theExportWindow);
+}
+
+}  // namespace raffolo

@@ -1,0 +1,41 @@
+#pragma once
+// frmImportExport, the Import/Export chooser: opens the import window or the
+// export window. It holds no state; a successful import or export hides it.
+
+#include <QWidget>
+
+namespace raffolo {
+
+class ImportWindow;
+class ExportWindow;
+
+class ImportExportWindow : public QWidget {
+    Q_OBJECT
+public:
+    // Shows the program's one chooser, creating it when there is none; a
+    // hidden chooser comes back as it was.
+    static ImportExportWindow* open();
+    // Hides the chooser, if there is one (after a successful import or export).
+    static void hideChooser();
+    // The open windows, or nullptr.
+    static ImportExportWindow* chooser();
+    static ImportWindow* importWindow();
+    static ExportWindow* exportWindow();
+
+public slots:
+    // Show the program's one import or export window, creating it when needed.
+    void showImport();
+    void showExport();
+
+protected:
+    void closeEvent(QCloseEvent* event) override;
+
+private:
+    ImportExportWindow();
+    bool closed_ = false;
+};
+
+// Shows `window` and brings it to the front.
+void showAndRaise(QWidget* window);
+
+}  // namespace raffolo

@@ -1,0 +1,38 @@
+#pragma once
+// frmImport1: appends the people of an exchange file to the current
+// database. Its boxes are reset each time it becomes the active window; it
+// closes (and hides the chooser) after a successful import, and stays open
+// with its boxes as they were after a refusal or a failure.
+
+#include <QString>
+#include <QWidget>
+#include <memory>
+
+class QLineEdit;
+class QProgressBar;
+
+namespace raffolo {
+
+class ExchangeChecks;
+
+class ImportWindow : public QWidget {
+    Q_OBJECT
+public:
+    ImportWindow();
+    ~ImportWindow() override;
+
+    // The activation behaviour: empty file name, no box ticked.
+    void activate();
+
+public slots:
+    void browse();
+    void runImport();
+
+private:
+    std::unique_ptr<ExchangeChecks> checks_;
+    QLineEdit* filename_ = nullptr;
+    QProgressBar* progress_ = nullptr;
+    QString dialogName_;  // the name the open-file dialog last held
+};
+
+}  // namespace raffolo

@@ -1,0 +1,231 @@
+// The export window: names and captions, refusals in order, ExportFileName
+// and Text1 with Browse, activation only while there is a current record,
+// the export itself and a failing one.
+
+#include <QCheckBox>
+#include <QLabel>
+#include <QLineEdit>
+#include <QPointer>
+#include <QProgressBar>
+#include <QPushButton>
+#include <QTest>
+
+#include "scripteddialogs.h"
+#include "store/recordfile.h"
+#include "ui/exportwindow.h"
+#include "ui/importexportwindow.h"
+#include "ui/importwindow.h"
+#include "ui/session.h"
+#include "windowtesting.h"
+
+using namespace raffolo;
+using raffolo::testing::activate;
+using raffolo::testing::FreshSession;
+
+namespace {
+
+// A fresh working folder whose database "people2.dat" holds Doe, Roe (omitted)
+// and Poe, with the first record current.
+struct Session : FreshSession {
+    Session() {
+        appState().databasePath = "people2.dat";
+        RecordFile file = openPeople("people2.dat");
+        const char* people[][3] = {{"Doe", "Jane", "N"}, {"Roe", "Rick", "Y"}, {"Poe", "Ed", "N"}};
+        for (const auto& p : people) {
+            PersonRecord person;
+            person.setField(PersonField::LastName, p[0]);
+            person.setField(PersonField::FirstName, p[1]);
+            person.setField(PersonField::Omit, p[2]);
+            file.append(person.data());
+        }
+        appState().currentRecord = 1;
+    }
+};
+
+const QByteArray kTwoColumns = "\"Doe\",\"Jane\"\r\n\"Roe\",\"Rick\"\r\n\"Poe\",\"Ed\"\r\n";
+
+}  // namespace
+
+class ExportWindowTest : public QObject {
+    Q_OBJECT
+
+private:
+    ExportWindow* openExport() {
+        ImportExportWindow::open()->findChild<QPushButton*>("cmdExportData")->click();
+        ExportWindow* w = ImportExportWindow::exportWindow();
+        if (w) activate(w);
+        return w;
+    }
+    QLineEdit* text1(ExportWindow* w) { return w->findChild<QLineEdit*>("Text1"); }
+    QCheckBox* check(QWidget* w, int n) {
+        return w->findChild<QCheckBox*>(QStringLiteral("Check%1").arg(n));
+    }
+    void press(QWidget* w, const char* name) { w->findChild<QPushButton*>(name)->click(); }
+
+private slots:
+    void cleanup() {
+        const QList<QWidget*> windows = {ImportExportWindow::importWindow(),
+                                         ImportExportWindow::exportWindow(),
+                                         ImportExportWindow::chooser()};
+        for (QWidget* w : windows)
+            if (w) w->close();
+        QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+    }
+
+    void hasItsControlsAndEscapeDoesNotClose() {
+        Session session;
+        ScriptedDialogs dialogs;
+        appState().currentRecord = 0;
+        ExportWindow* w = openExport();
+        QCOMPARE(w->objectName(), QStringLiteral("frmExport1"));
+        QCOMPARE(w->windowTitle(), QStringLiteral("Export Data"));
+        QCOMPARE(text1(w)->text(), QStringLiteral(" "));  // no reset without records
+        QCOMPARE(w->findChild<QLabel*>("Label3")->text(), QStringLiteral("Export Raffolo Data"));
+        QCOMPARE(w->findChild<QLabel*>("Label4")->buddy(), text1(w));
+        QCOMPARE(w->findChild<QPushButton*>("Command1")->text(), QStringLiteral("&Browse"));
+        QCOMPARE(w->findChild<QPushButton*>("Command2")->text(), QStringLiteral("&Export"));
+        QCOMPARE(w->findChild<QPushButton*>("Command3")->text(), QStringLiteral("&Cancel"));
+        QCOMPARE(w->findChild<QLabel*>("Label1")->text(), QStringLiteral("0%"));
+        QCOMPARE(w->findChild<QLabel*>("Label2")->text(), QStringLiteral("100%"));
+        QVERIFY(w->findChild<QProgressBar*>("ExportProgress"));
+        QVERIFY(w->findChild<QWidget*>("Shape1") && w->findChild<QWidget*>("Line1"));
+        QCOMPARE(check(w, 11)->text(), QStringLiteral("Code"));
+        QTest::keyClick(w, Qt::Key_Escape);
+        QVERIFY(w->isVisible());
+    }
+
+    void refusesInOrder() {
+        Session session;
+        ScriptedDialogs dialogs;
+        ExportWindow* w = openExport();
+        appState().currentRecord = 0;
+        text1(w)->setText("out.txt");
+        check(w, 1)->setChecked(true);
+        press(w, "Command2");
+        QCOMPARE(dialogs.messages().last(),
+                 QStringLiteral("There are no records in the database to export."));
+        appState().currentRecord = 1;
+        check(w, 1)->setChecked(false);
+        text1(w)->setText("   ");
+        press(w, "Command2");
+        QCOMPARE(dialogs.messages().last(),
+                 QStringLiteral("You need to supply an export filename."));
+        text1(w)->setText("out.txt");
+        press(w, "Command2");
+        QCOMPARE(dialogs.messages().last(),
+                 QStringLiteral("You have not selected any fields to export."));
+        QCOMPARE(dialogs.messages().size(), 3);
+        // Step 2 kept the typed name although step 4 refused.
+        QCOMPARE(appState().exportFileName, std::string("out.txt"));
+        QVERIFY(!QFile::exists(session.path("out.txt")));
+        QVERIFY(w->isVisible());
+    }
+
+    void exportsEveryRecordAndHidesTheChooser() {
+        Session session;
+        ScriptedDialogs dialogs;
+        session.write("out.txt", QByteArray(4000, 'z'));
+        ExportWindow* w = openExport();
+        QPointer<ExportWindow> guard(w);
+        auto* bar = w->findChild<QProgressBar*>("ExportProgress");
+        bool barFull = false;
+        dialogs.onShown = [&](const ScriptedDialogs::Shown&) {
+            barFull = bar->value() == 3 && bar->maximum() == 3;
+        };
+        text1(w)->setText("out.txt");
+        check(w, 2)->setChecked(true);
+        check(w, 1)->setChecked(true);
+        press(w, "Command2");
+        QCOMPARE(dialogs.messages(), QStringList{"Export Complete!"});
+        QVERIFY(barFull);
+        QCOMPARE(session.read("out.txt"), kTwoColumns);
+        QCOMPARE(std::string(appState().currentPerson.field(PersonField::LastName)).substr(0, 3),
+                 std::string("Poe"));
+        QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+        QVERIFY(!guard);
+        QVERIFY(!ImportExportWindow::chooser()->isVisible());
+    }
+
+    void browseThenEraseOrRetype() {
+        Session session;
+        ScriptedDialogs dialogs;
+        ExportWindow* w = openExport();
+        check(w, 1)->setChecked(true);
+        check(w, 2)->setChecked(true);
+        dialogs.fileAnswers.push_back(session.path("browsed.txt"));
+        press(w, "Command1");
+        QCOMPARE(text1(w)->text(), session.path("browsed.txt"));
+        QCOMPARE(dialogs.shown.back().kind, QStringLiteral("save"));
+        text1(w)->setText("typed.txt");
+        press(w, "Command2");
+        QCOMPARE(session.read("typed.txt"), kTwoColumns);
+        QVERIFY(!QFile::exists(session.path("browsed.txt")));
+
+        w = openExport();  // a fresh window
+        check(w, 1)->setChecked(true);
+        check(w, 2)->setChecked(true);
+        dialogs.fileAnswers.push_back(session.path("browsed.txt"));
+        press(w, "Command1");
+        text1(w)->clear();
+        press(w, "Command2");
+        QCOMPARE(session.read("browsed.txt"), kTwoColumns);
+    }
+
+    void cancelledBrowseCopiesTheLastName() {
+        Session session;
+        ScriptedDialogs dialogs;
+        ExportWindow* w = openExport();
+        appState().exportFileName = "stale.txt";
+        press(w, "Command1");  // cancelled before any choice
+        QCOMPARE(text1(w)->text(), QString());
+        QCOMPARE(appState().exportFileName, std::string());
+        dialogs.fileAnswers.push_back("a.txt");
+        press(w, "Command1");
+        press(w, "Command1");  // cancelled: the name the dialog last held
+        QCOMPARE(text1(w)->text(), QStringLiteral("a.txt"));
+        QCOMPARE(appState().exportFileName, std::string("a.txt"));
+    }
+
+    void activationResetsOnlyWithACurrentRecord() {
+        Session session;
+        ScriptedDialogs dialogs;
+        ExportWindow* w = openExport();
+        text1(w)->setText("x.txt");
+        appState().exportFileName = "x.txt";
+        check(w, 3)->setChecked(true);
+        appState().currentRecord = 0;
+        QVERIFY(activate(ImportExportWindow::chooser()));
+        QVERIFY(activate(w));
+        QCOMPARE(text1(w)->text(), QStringLiteral("x.txt"));
+        QVERIFY(check(w, 3)->isChecked());
+        appState().currentRecord = 2;
+        QVERIFY(activate(ImportExportWindow::chooser()));
+        QVERIFY(activate(w));
+        QCOMPARE(text1(w)->text(), QString());
+        QCOMPARE(appState().exportFileName, std::string());
+        QVERIFY(!check(w, 3)->isChecked());
+    }
+
+    void failureIsReportedAndTheWindowStays() {
+        Session session;
+        ScriptedDialogs dialogs;
+        ExportWindow* w = openExport();
+        text1(w)->setText("missing/out.txt");
+        check(w, 1)->setChecked(true);
+        press(w, "Command2");
+        QCOMPARE(dialogs.messages().size(), 1);
+        QVERIFY(dialogs.messages()[0].contains("missing/out.txt"));
+        QVERIFY(w->isVisible());
+        QVERIFY(check(w, 1)->isChecked());
+        QVERIFY(ImportExportWindow::chooser()->isVisible());
+        // Exporting over the database itself is refused; it stays whole.
+        const QByteArray before = session.read("people2.dat");
+        text1(w)->setText("people2.dat");
+        press(w, "Command2");
+        QVERIFY(dialogs.messages()[1].contains("current database"));
+        QCOMPARE(session.read("people2.dat"), before);
+    }
+};
+
+QTEST_MAIN(ExportWindowTest)
+#include "tst_exportwindow.moc"

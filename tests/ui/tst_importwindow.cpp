@@ -1,0 +1,296 @@
+// The import window and the Import/Export chooser: names and captions,
+// refusals in order, the import itself, activation, Browse, the progress bar.
+
+#include <QCheckBox>
+#include <QLabel>
+#include <QLineEdit>
+#include <QPointer>
+#include <QProgressBar>
+#include <QPushButton>
+#include <QTest>
+
+#include "scripteddialogs.h"
+#include "store/recordfile.h"
+#include "ui/activationtracker.h"
+#include "ui/exportwindow.h"
+#include "ui/importexportwindow.h"
+#include "ui/importwindow.h"
+#include "ui/mainwindow.h"
+#include "ui/progressbardriver.h"
+#include "ui/session.h"
+#include "windowtesting.h"
+
+using namespace raffolo;
+using raffolo::testing::activate;
+using raffolo::testing::FreshSession;
+
+// A fresh working folder whose database is "people2.dat".
+struct Session : FreshSession {
+    Session() { appState().databasePath = "people2.dat"; }
+};
+
+namespace {
+
+const QByteArray kFourByThree =
+    "\"Doe\",\"Jane\",\"Springfield\"\r\n\"Roe\",\"Rick\",\"Dover\"\r\n"
+    "\"Poe\",\"Ed\",\"Salem\"\r\n\"Lee\",\"Ann\",\"Bristol\"\r\n";
+
+// Counts the paint events a widget receives.
+class PaintCounter : public QObject {
+public:
+    int paints = 0;
+    bool eventFilter(QObject*, QEvent* event) override {
+        if (event->type() == QEvent::Paint) ++paints;
+        return false;
+    }
+};
+
+}  // namespace
+
+class ImportWindowTest : public QObject {
+    Q_OBJECT
+
+private:
+    // Opens the chooser and, through it, the import window.
+    ImportWindow* openImport() {
+        ImportExportWindow* chooser = ImportExportWindow::open();
+        chooser->findChild<QPushButton*>("cmdImportData")->click();
+        ImportWindow* w = ImportExportWindow::importWindow();
+        if (w) activate(w);
+        return w;
+    }
+    QLineEdit* filename(ImportWindow* w) { return w->findChild<QLineEdit*>("filename"); }
+    QCheckBox* check(QWidget* w, int n) {
+        return w->findChild<QCheckBox*>(QStringLiteral("Check%1").arg(n));
+    }
+    void tick(QWidget* w, std::initializer_list<int> codes) {
+        for (int n : codes) check(w, n)->setChecked(true);
+    }
+    void press(QWidget* w, const char* name) { w->findChild<QPushButton*>(name)->click(); }
+    void closeAll() {
+        const QList<QWidget*> windows = {ImportExportWindow::importWindow(),
+                                         ImportExportWindow::exportWindow(),
+                                         ImportExportWindow::chooser()};
+        for (QWidget* w : windows)
+            if (w) w->close();
+        QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+    }
+    std::int64_t records(const Session& s) {
+        return s.read("people2.dat").size() / static_cast<int>(kPersonRecordSize);
+    }
+
+private slots:
+    void cleanup() { closeAll(); }
+
+    void chooserHasItsCaptionsAndOpensBothWindows() {
+        Session session;
+        ScriptedDialogs dialogs;
+        MainWindow main;
+        main.findChild<QPushButton*>("cmdImpExp")->click();
+        ImportExportWindow* chooser = ImportExportWindow::chooser();
+        QVERIFY(chooser && chooser->isVisible());
+        QCOMPARE(chooser->objectName(), QStringLiteral("frmImportExport"));
+        QCOMPARE(chooser->windowTitle(), QStringLiteral("Raffolo 2.00 - Import/Export Data"));
+        QVERIFY(chooser->findChild<QLabel*>("Label1")->text().startsWith("This will allow you"));
+        const struct {
+            const char* name;
+            const char* caption;
+            const char* tip;
+        } buttons[] = {{"cmdImportData", "&Import Data", "Import Data From ASCII File."},
+                       {"cmdExportData", "&Export Data", "Export Data To ASCII File."},
+                       {"cmdQuit", "&Cancel", "Cancel This Operation."}};
+        for (const auto& b : buttons) {
+            auto* button = chooser->findChild<QPushButton*>(b.name);
+            QVERIFY2(button, b.name);
+            QCOMPARE(button->text(), QString::fromLatin1(b.caption));
+            QCOMPARE(button->toolTip(), QString::fromLatin1(b.tip));
+            QVERIFY(!button->accessibleName().isEmpty());
+        }
+        press(chooser, "cmdImportData");
+        press(chooser, "cmdExportData");
+        QVERIFY(ImportExportWindow::importWindow()->isVisible());
+        QVERIFY(ImportExportWindow::exportWindow()->isVisible());
+        // Pressing again shows the same window, not a second one.
+        ImportWindow* first = ImportExportWindow::importWindow();
+        press(chooser, "cmdImportData");
+        QCOMPARE(ImportExportWindow::importWindow(), first);
+        // Escape presses Cancel and closes the chooser; the others stay.
+        QPointer<ImportExportWindow> guard(chooser);
+        QVERIFY(activate(chooser));
+        QTest::keyClick(chooser, Qt::Key_Escape);
+        QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+        QVERIFY(!guard);
+        QVERIFY(ImportExportWindow::importWindow()->isVisible());
+    }
+
+    void importWindowHasItsControls() {
+        Session session;
+        ScriptedDialogs dialogs;
+        ImportWindow* w = openImport();
+        QCOMPARE(w->objectName(), QStringLiteral("frmImport1"));
+        QCOMPARE(w->windowTitle(), QStringLiteral("Import Data"));
+        const char* captions[] = {"Last Name", "First Name", "MI",    "Address 1",
+                                  "Address 2", "City",       "State", "Zip",
+                                  "Email",     "Phone",      "Code"};
+        for (int n = 1; n <= 11; ++n) {
+            QCOMPARE(check(w, n)->text(), QString::fromLatin1(captions[n - 1]));
+            QCOMPARE(check(w, n)->accessibleName(), QString::fromLatin1(captions[n - 1]));
+        }
+        QCOMPARE(w->findChild<QLabel*>("Label1")->text(),
+                 QStringLiteral("Select Fields To Import From Text File"));
+        QCOMPARE(w->findChild<QLabel*>("Label2")->buddy(), filename(w));
+        QCOMPARE(filename(w)->accessibleName(), QStringLiteral("Import Text File Name"));
+        QCOMPARE(w->findChild<QPushButton*>("cmdBrowse")->text(), QStringLiteral("&Browse"));
+        QCOMPARE(w->findChild<QPushButton*>("Command1")->text(), QStringLiteral("&Import"));
+        QCOMPARE(w->findChild<QPushButton*>("Command2")->text(), QStringLiteral("&Cancel"));
+        QCOMPARE(w->findChild<QLabel*>("Label3")->text(), QStringLiteral("0%"));
+        QCOMPARE(w->findChild<QLabel*>("Label4")->text(), QStringLiteral("100%"));
+        QVERIFY(!w->findChild<QProgressBar*>("ImportProgress")->accessibleName().isEmpty());
+        // Escape presses Cancel.
+        QPointer<ImportWindow> guard(w);
+        QTest::keyClick(w, Qt::Key_Escape);
+        QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+        QVERIFY(!guard);
+    }
+
+    void refusesInOrderAndKeepsItsBoxes() {
+        Session session;
+        ScriptedDialogs dialogs;
+        ImportWindow* w = openImport();
+        filename(w)->setText("   ");
+        press(w, "Command1");
+        QCOMPARE(dialogs.messages(), QStringList{"There is no source filename."});
+        filename(w)->setText("in.txt");
+        press(w, "Command1");
+        QCOMPARE(dialogs.messages().last(),
+                 QStringLiteral("You have not selected any fields to import."));
+        QVERIFY(w->isVisible());
+        QCOMPARE(filename(w)->text(), QStringLiteral("in.txt"));
+        QVERIFY(!QFile::exists(session.path("people2.dat")));
+    }
+
+    void importsAppendsReportsAndHidesTheChooser() {
+        Session session;
+        ScriptedDialogs dialogs;
+        session.write("in.txt", kFourByThree);
+        ImportWindow* w = openImport();
+        QPointer<ImportWindow> guard(w);
+        auto* bar = w->findChild<QProgressBar*>("ImportProgress");
+        int barAtMessage = -1;
+        dialogs.onShown = [&](const ScriptedDialogs::Shown&) {
+            barAtMessage = bar->value() == bar->maximum() ? bar->maximum() : -2;
+        };
+        filename(w)->setText("in.txt");
+        tick(w, {6, 2, 1});
+        press(w, "Command1");
+        QCOMPARE(dialogs.messages(), QStringList{"Records  4/ 4 imported."});
+        QCOMPARE(barAtMessage, 4);
+        QCOMPARE(records(session), 4);
+        const PersonRecord third = readPerson(openPeople("people2.dat"), 3);
+        QCOMPARE(std::string(third.field(PersonField::City)), "Salem" + std::string(20, ' '));
+        QCOMPARE(appState().currentPerson, readPerson(openPeople("people2.dat"), 4));
+        QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+        QVERIFY(!guard);
+        QVERIFY(!ImportExportWindow::chooser()->isVisible());
+        // The chooser comes back unchanged.
+        ImportExportWindow::open();
+        QVERIFY(ImportExportWindow::chooser()->isVisible());
+    }
+
+    void emptyFileImportsNobody() {
+        Session session;
+        ScriptedDialogs dialogs;
+        session.write("empty.txt", "");
+        ImportWindow* w = openImport();
+        filename(w)->setText("empty.txt");
+        tick(w, {1});
+        press(w, "Command1");
+        QCOMPARE(dialogs.messages(), QStringList{"Records  0/ 0 imported."});
+    }
+
+    void failureKeepsTheWindowOpenWithItsBoxes() {
+        Session session;
+        ScriptedDialogs dialogs;
+        session.write("in.txt", kFourByThree);
+        ImportWindow* w = openImport();
+        // 12 values are not a multiple of 5: nothing is appended.
+        filename(w)->setText("in.txt");
+        tick(w, {1, 2, 3, 4, 5});
+        press(w, "Command1");
+        QCOMPARE(dialogs.messages().size(), 1);
+        QVERIFY(dialogs.messages()[0].startsWith("There was a problem with your import.\n"));
+        QVERIFY(dialogs.messages()[0].contains("in.txt"));
+        QVERIFY(!QFile::exists(session.path("people2.dat")));
+        QVERIFY(w->isVisible());
+        QCOMPARE(filename(w)->text(), QStringLiteral("in.txt"));
+        QVERIFY(check(w, 5)->isChecked());
+        // A file that does not exist.
+        filename(w)->setText("nowhere.txt");
+        press(w, "Command1");
+        QVERIFY(dialogs.messages()[1].startsWith("There was a problem with your import."));
+        // A database that cannot be written: the message says nobody was added.
+        appState().databasePath = "no/such/folder/people2.dat";
+        filename(w)->setText("in.txt");
+        check(w, 5)->setChecked(false);
+        check(w, 4)->setChecked(false);
+        press(w, "Command1");
+        QVERIFY(dialogs.messages()[2].contains("no/such/folder/people2.dat"));
+        QVERIFY(dialogs.messages()[2].contains("Nobody was added"));
+        QVERIFY(ImportExportWindow::chooser()->isVisible());
+    }
+
+    void activationResetsButClosingABoxDoesNot() {
+        Session session;
+        ScriptedDialogs dialogs;
+        ImportWindow* w = openImport();
+        filename(w)->setText("in.txt");
+        tick(w, {1, 11});
+        press(w, "Command1");  // a failure message: the boxes stay
+        QCOMPARE(filename(w)->text(), QStringLiteral("in.txt"));
+        QVERIFY(activate(ImportExportWindow::chooser()));
+        QVERIFY(activate(w));
+        QCOMPARE(filename(w)->text(), QString());
+        for (int n = 1; n <= 11; ++n) QVERIFY(!check(w, n)->isChecked());
+    }
+
+    void browseCopiesTheDialogsNameEvenWhenCancelled() {
+        Session session;
+        ScriptedDialogs dialogs;
+        ImportWindow* w = openImport();
+        filename(w)->setText("typed.txt");
+        press(w, "cmdBrowse");  // cancelled, nothing chosen yet
+        QCOMPARE(filename(w)->text(), QString());
+        dialogs.fileAnswers.push_back("chosen.txt");
+        press(w, "cmdBrowse");
+        QCOMPARE(filename(w)->text(), QStringLiteral("chosen.txt"));
+        filename(w)->setText("other.txt");
+        press(w, "cmdBrowse");  // cancelled: the name the dialog last held
+        QCOMPARE(filename(w)->text(), QStringLiteral("chosen.txt"));
+        QCOMPARE(dialogs.shown.back().kind, QStringLiteral("open"));
+    }
+
+    void barRepaintsOnlyWhenItsFillMoves() {
+        QProgressBar bar;
+        bar.setTextVisible(false);
+        bar.resize(180, 20);
+        bar.show();
+        QVERIFY(QTest::qWaitForWindowExposed(&bar));
+        PaintCounter counter;
+        bar.installEventFilter(&counter);
+        ProgressBarDriver driver(&bar);
+        const qint64 total = 1000000;
+        driver.start(total);
+        for (qint64 done = 1; done <= total; ++done) driver.advance(done);
+        QCOMPARE(bar.value(), bar.maximum());
+        QVERIFY2(counter.paints <= 2 * bar.width() + 4,
+                 qPrintable(QString::number(counter.paints)));
+        QVERIFY(counter.paints >= 10);  // it does move
+        // Counts past the int range still fill the bar.
+        driver.start(qint64(1) << 40);
+        driver.advance(qint64(1) << 39);
+        QCOMPARE(bar.value(), bar.maximum() / 2);
+    }
+};
+
+QTEST_MAIN(ImportWindowTest)
+#include "tst_importwindow.moc"
