@@ -1,0 +1,26 @@
+#pragma once
+// Alphabetize: the database sorted by trimmed LastName, compared byte by
+// byte (case-sensitive, a shorter beginning first), equal names keeping their
+// order, records moved whole and unchanged.
+
+#include <cstdint>
+#include <string_view>
+
+#include "store/appstate.h"
+
+namespace raffolo {
+
+enum class SortOutcome { NoRecords, Sorted };
+
+// Removes a leftover "tempdb.dat" in DatabaseFolder, recounts, and (when
+// CurrentRecord > 0) writes the sorted records to "tempdb.dat" and renames it
+// over the database in one flushed step; then DatabasePath := DatabaseFolder
+// + DatabaseFileName. Only the keys and record numbers are held in memory. A
+// failure leaves the database as it was, removes the temporary file and is
+// thrown as FileError.
+SortOutcome alphabetize(AppState& state);
+
+// The sort key of a record: its LastName trimmed of spaces.
+std::string_view sortKey(const char* record);
+
+}  // namespace raffolo

@@ -1,0 +1,69 @@
+#include "store/deleterecords.h"
+
+#include <string>
+#include <vector>
+
+#include "store/fileerror.h"
+#include "store/recordfile.h"
+#include "store/tempname.h"
+#include "store/wholefilereplace.h"
+
+namespace raffolo {
+
+namespace {
+
+constexpr std::size_t kCopyBlock = 8 << 20;
+
+// Copies bytes [from, to) of `source` to the end of `out`.
+void copyRange(const File& source, std::uint64_t from, std::uint64_t to, BlockWriter& out,
+               std::vector<char>& buffer) {
+    while (from < to) {
+        const std::size_t want =
+            static_cast<std::size_t>(std::min<std::uint64_t>(to - from, buffer.size()));
+        source.readAt(from, buffer.data(), want);
+        out.append(buffer.data(), want);
+        from += want;
+    }
+}
+
+}  // namespace
+
+bool deleteRecord(AppState& state) {
+    if (state.currentRecord == 0) return false;
+    const std::string& path = state.databasePath;
+    RecordFile database = openPeople(path, File::Mode::Read);
+    const std::int64_t whole = database.wholeRecords();
+    const std::int64_t doomed = state.currentRecord;
+    if (doomed < 1 || doomed > whole)
+        throw FileError("delete a record from", path,
+                        "There is no record " + std::to_string(doomed) + " in the file");
+
+    const std::uint64_t size = database.sizeInBytes();
+    const std::uint64_t cutFrom = static_cast<std::uint64_t>(doomed - 1) * kPersonRecordSize;
+    const std::uint64_t cutTo = cutFrom + kPersonRecordSize;
+    replaceWholeFile(path, tempPathBeside(path, kDeleteTempName), [&](File& temp) {
+        std::vector<char> buffer(kCopyBlock);
+        BlockWriter out(temp);
+        copyRange(database.file(), 0, cutFrom, out, buffer);
+        copyRange(database.file(), cutTo, size, out, buffer);
+        out.flush();
+    });
+
+    // The buffer ends holding the last record copied, as if each had passed
+    // through it.
+    const std::int64_t lastCopied = doomed == whole ? whole - 1 : whole;
+    if (lastCopied >= 1) state.currentPerson = readPerson(database, lastCopied);
+    database.close();
+
+    totalRecords(state);
+    if (state.recordCount == 0) state.currentRecord = 0;
+    return true;
+}
+
+void deleteAll(AppState& state) {
+    removeFile(state.databasePath, true);
+    totalRecords(state);
+    state.currentRecord = 0;
+}
+
+}  // namespace raffolo

@@ -1,0 +1,20 @@
+#pragma once
+// Delete one record and All Delete of the current database.
+
+#include "store/appstate.h"
+
+namespace raffolo {
+
+// Removes record CurrentRecord and closes the gap, rewriting the database
+// whole through "temp2.dat" beside it (old or new content at every instant).
+// Does nothing and returns false when CurrentRecord is 0. Afterwards
+// RecordCount is fresh, CurrentRecord keeps its number (0 when the database
+// is left empty) and CurrentPerson holds the last record copied. A
+// CurrentRecord beyond the file is a FileError and changes nothing.
+bool deleteRecord(AppState& state);
+
+// Removes the database file and creates it again empty: RecordCount 0,
+// CurrentRecord 0.
+void deleteAll(AppState& state);
+
+}  // namespace raffolo

@@ -1,0 +1,38 @@
+#pragma once
+// Safe replacement of a whole file: the new content is written to a temporary
+// file beside the target (same folder, same file system), flushed to disk and
+// renamed over the target in one step, so the target always holds either its
+// complete old or its complete new content. The temporary file is removed on
+// any failure and the failure is thrown on.
+
+#include <functional>
+#include <string>
+
+#include "store/file.h"
+
+namespace raffolo {
+
+// Writes the new content of `targetPath` through `write` into `tempPath`
+// (opened empty; a leftover of that name is replaced), then replaces the
+// target with it. `tempPath` must lie in the target's folder.
+void replaceWholeFile(const std::string& targetPath, const std::string& tempPath,
+                      const std::function<void(File& temp)>& write);
+
+// Appends to a file through a large buffer; flush() writes what is pending.
+class BlockWriter {
+public:
+    explicit BlockWriter(File& file, std::size_t blockSize = kDefaultBlockSize);
+    void append(const char* data, std::size_t size);
+    void flush();
+    std::uint64_t written() const { return offset_ + pending_.size(); }
+
+    static constexpr std::size_t kDefaultBlockSize = 8 << 20;
+
+private:
+    File& file_;
+    std::string pending_;
+    std::size_t blockSize_;
+    std::uint64_t offset_ = 0;
+};
+
+}  // namespace raffolo

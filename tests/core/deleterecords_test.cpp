@@ -1,0 +1,174 @@
+#include "store/deleterecords.h"
+
+#include <gtest/gtest.h>
+
+#include "maintenancefixture.h"
+#include "store/clearomits.h"
+#include "store/faultinjection.h"
+#include "store/fileerror.h"
+#include "tempfolder.h"
+
+namespace raffolo {
+namespace {
+
+using testing::namedPerson;
+using testing::readPeople;
+using testing::stateFor;
+using testing::TempFolder;
+using testing::writePeople;
+
+std::vector<PersonRecord> fivePeople() {
+    return {namedPerson("A", "1"), namedPerson("B", "2"), namedPerson("C", "3"),
+            namedPerson("D", "4"), namedPerson("E", "5")};
+}
+
+TEST(DeleteRecordTest, RemovesTheCurrentRecordAndClosesTheGap) {
+    struct Case {
+        int count;
+        int current;
+        std::vector<int> left;  // former record numbers, in order
+        int currentAfter;
+    };
+    for (const Case& c : {Case{5, 3, {1, 2, 4, 5}, 3}, Case{5, 5, {1, 2, 3, 4}, 5},
+                          Case{5, 1, {2, 3, 4, 5}, 1}, Case{1, 1, {}, 0}}) {
+        TempFolder folder;
+        std::vector<PersonRecord> people = fivePeople();
+        people.resize(static_cast<std::size_t>(c.count));
+        const std::string path = folder.file("club.dat");
+        writePeople(path, people);
+        AppState state = stateFor(path, c.current);
+
+        ASSERT_TRUE(deleteRecord(state));
+
+        std::vector<PersonRecord> expected;
+        for (int n : c.left) expected.push_back(people[static_cast<std::size_t>(n - 1)]);
+        EXPECT_EQ(readPeople(path), expected) << "delete " << c.current << " of " << c.count;
+        EXPECT_EQ(state.recordCount, static_cast<int>(c.left.size()));
+        EXPECT_EQ(state.currentRecord, c.currentAfter);
+        if (!expected.empty()) EXPECT_EQ(state.currentPerson, expected.back());
+        EXPECT_FALSE(folder.exists("temp2.dat"));
+    }
+}
+
+TEST(DeleteRecordTest, NoCurrentRecordDoesNothing) {
+    TempFolder folder;
+    const std::string path = folder.file("club.dat");
+    writePeople(path, fivePeople());
+    AppState state = stateFor(path, 0);
+    EXPECT_FALSE(deleteRecord(state));
+    EXPECT_EQ(readPeople(path).size(), 5u);
+}
+
+TEST(DeleteRecordTest, LeftoverTempFileAndOddTailAreHandled) {
+    TempFolder folder;
+    const std::string path = folder.file("club.dat");
+    writePeople(path, fivePeople());
+    folder.write("temp2.dat", std::string(5000, 'x'));
+    // A part-record at the end is kept as it is.
+    folder.write("club.dat", folder.read("club.dat") + "tail");
+    AppState state = stateFor(path, 2);
+    ASSERT_TRUE(deleteRecord(state));
+    const std::vector<PersonRecord> people = fivePeople();
+    EXPECT_EQ(readPeople(path),
+              (std::vector<PersonRecord>{people[0], people[2], people[3], people[4]}));
+    EXPECT_EQ(folder.read("club.dat").substr(4 * 520), "tail");
+    EXPECT_FALSE(folder.exists("temp2.dat"));
+}
+
+TEST(DeleteRecordTest, DatabaseNamedLikeTheTempFileSurvives) {
+    TempFolder folder;
+    const std::string path = folder.file("temp2.dat");
+    writePeople(path, fivePeople());
+    AppState state = stateFor(path, 1);
+    ASSERT_TRUE(deleteRecord(state));
+    EXPECT_EQ(readPeople(path).size(), 4u);
+}
+
+TEST(DeleteRecordTest, RecordBeyondTheFileChangesNothing) {
+    TempFolder folder;
+    const std::string path = folder.file("club.dat");
+    writePeople(path, fivePeople());
+    AppState state = stateFor(path, 6);
+    EXPECT_THROW(deleteRecord(state), FileError);
+    EXPECT_EQ(readPeople(path), fivePeople());
+}
+
+TEST(DeleteRecordTest, FailureAtAnyStepKeepsTheDatabaseWhole) {
+    // Fail each file operation of a delete in turn: the database holds the
+    // old five records or the new four, never anything else, and a failure
+    // before the replacement leaves no temporary file behind.
+    std::vector<PersonRecord> four = fivePeople();
+    four.erase(four.begin() + 2);
+    for (int nth = 1; nth <= 16; ++nth) {
+        TempFolder folder;
+        const std::string path = folder.file("club.dat");
+        writePeople(path, fivePeople());
+        AppState state = stateFor(path, 3);
+        faults::failOperation(nth, ENOSPC);
+        bool failed = false;
+        try {
+            deleteRecord(state);
+        } catch (const FileError&) {
+            failed = true;
+        }
+        faults::clear();
+        const std::vector<PersonRecord> left = readPeople(path);
+        if (left == fivePeople()) {
+            EXPECT_TRUE(failed) << "operation " << nth;
+            EXPECT_FALSE(folder.exists("temp2.dat")) << "operation " << nth;
+        } else {
+            EXPECT_EQ(left, four) << "operation " << nth;
+        }
+    }
+}
+
+TEST(DeleteAllTest, EmptiesTheChosenFileOnly) {
+    TempFolder folder;
+    const std::string path = folder.file("club.dat");
+    writePeople(path, fivePeople());
+    writePeople(folder.file("people2.dat"), fivePeople());
+    AppState state = stateFor(path, 2);
+    deleteAll(state);
+    EXPECT_EQ(folder.size("club.dat"), 0u);
+    EXPECT_EQ(folder.size("people2.dat"), 5u * 520);
+    EXPECT_EQ(state.recordCount, 0);
+    EXPECT_EQ(state.currentRecord, 0);
+    deleteAll(state);  // on an empty database as well
+    EXPECT_TRUE(folder.exists("club.dat"));
+}
+
+TEST(ClearOmitsTest, SetsEveryOmitToNAndNothingElse) {
+    TempFolder folder;
+    const std::string path = folder.file("club.dat");
+    const std::vector<PersonRecord> before = {
+        namedPerson("A", "1", "Y"), namedPerson("B", "2", "N"), namedPerson("C", "3", "X")};
+    writePeople(path, before);
+    folder.write("club.dat", folder.read("club.dat") + "Y-tail");
+    AppState state = stateFor(path, 2);
+
+    ASSERT_TRUE(clearOmits(state));
+
+    const std::string bytes = folder.read("club.dat");
+    ASSERT_EQ(bytes.size(), 3u * 520 + 6);
+    for (std::size_t i = 0; i < 3; ++i) {
+        std::string expected(before[i].data(), 520);
+        expected[519] = 'N';
+        EXPECT_EQ(bytes.substr(i * 520, 520), expected) << "record " << i + 1;
+    }
+    EXPECT_EQ(bytes.substr(3 * 520), "Y-tail");
+    EXPECT_EQ(state.currentRecord, 2);
+    EXPECT_EQ(state.currentPerson.field(PersonField::LastName).substr(0, 1), "C");
+    EXPECT_EQ(state.currentPerson.field(PersonField::Omit), "N");
+}
+
+TEST(ClearOmitsTest, NoCurrentRecordDoesNothing) {
+    TempFolder folder;
+    const std::string path = folder.file("club.dat");
+    writePeople(path, {namedPerson("A", "1", "Y")});
+    AppState state = stateFor(path, 0);
+    EXPECT_FALSE(clearOmits(state));
+    EXPECT_EQ(folder.read("club.dat")[519], 'Y');
+}
+
+}  // namespace
+}  // namespace raffolo

@@ -1,0 +1,104 @@
+#include "store/locate.h"
+
+#include <gtest/gtest.h>
+
+#include "maintenancefixture.h"
+#include "store/fileerror.h"
+#include "store/fixedtext.h"
+#include "tempfolder.h"
+
+namespace raffolo {
+namespace {
+
+using testing::readPeople;
+using testing::stateFor;
+using testing::TempFolder;
+using testing::writePeople;
+
+PersonRecord person(const std::string& last, const std::string& first,
+                    const std::string& city = "Dover", const std::string& omit = "N") {
+    PersonRecord p;
+    p.setField(PersonField::LastName, last);
+    p.setField(PersonField::FirstName, first);
+    p.setField(PersonField::City, city);
+    p.setField(PersonField::Omit, omit);
+    return p;
+}
+
+TEST(LocateItemTest, FixedWidthItemWithSignedNumber) {
+    const std::string item = locateItem(person("Lee", "Ann", "Dover"), 7);
+    EXPECT_EQ(item, "Lee" + std::string(22, ' ') + ", Ann" + std::string(22, ' ') + " - Dover" +
+                        std::string(20, ' ') + " -  7");
+    EXPECT_EQ(item.size(), 85u);
+    EXPECT_EQ(locateItem(person("Lee", "Ann"), 12345).size(), 89u);
+    EXPECT_EQ(matchText(person("  Lee ", " Ann")), "Lee,Ann");
+}
+
+TEST(LocateItemTest, RecordNumberIsTakenAfterTheLastSpace) {
+    struct Case {
+        std::string item;
+        std::int32_t number;
+    };
+    for (const Case& c : {Case{locateItem(person("Lee", "Ann"), 12), 12},
+                          Case{locateItem(person("Lee", "Ann"), 7) + "   ", 7}, Case{"42", 42},
+                          Case{"van Dyke , x - y - 3.5", 4}, Case{"a b", 0}}) {
+        EXPECT_EQ(recordNumberOfItem(c.item), c.number) << c.item;
+    }
+}
+
+class SearchTest : public ::testing::Test {
+protected:
+    void SetUp() override {
+        writePeople(path, {person("Smith", "John"), person("smith", "Sam"),
+                           person("Smythe", "Joan", "Salem", "Y"), person("Smith", "Joan"),
+                           person("Jones", "Ann")});
+    }
+    // The record numbers the search lists, in the order found.
+    std::vector<std::int32_t> numbersFor(const std::string& text) {
+        std::vector<std::int32_t> numbers;
+        for (const std::string& item : searchPeople(path, text, lastRead))
+            numbers.push_back(recordNumberOfItem(item));
+        return numbers;
+    }
+
+    TempFolder folder;
+    std::string path = folder.file("club.dat");
+    PersonRecord lastRead;
+};
+
+TEST_F(SearchTest, MatchesTheBeginningOfLastNameCommaFirstName) {
+    using Numbers = std::vector<std::int32_t>;
+    EXPECT_EQ(numbersFor("Sm"), (Numbers{1, 3, 4}));
+    EXPECT_EQ(numbersFor("  Sm  "), (Numbers{1, 3, 4}));
+    EXPECT_EQ(numbersFor("sm"), (Numbers{2}));
+    EXPECT_EQ(numbersFor("Smith,J"), (Numbers{1, 4}));
+    EXPECT_EQ(numbersFor("Smith,Joa"), (Numbers{4}));
+    EXPECT_EQ(numbersFor("Smith, J"), (Numbers{}));
+    EXPECT_EQ(numbersFor("Smith,"), (Numbers{1, 4}));
+    EXPECT_EQ(numbersFor("Smith,Joann"), (Numbers{}));
+    EXPECT_EQ(numbersFor(""), (Numbers{1, 2, 3, 4, 5}));
+    EXPECT_EQ(numbersFor("   "), (Numbers{1, 2, 3, 4, 5}));
+    EXPECT_EQ(lastRead, person("Jones", "Ann"));
+}
+
+TEST_F(SearchTest, PartRecordAtTheEndIsNotListed) {
+    folder.write("club.dat", folder.read("club.dat") + std::string(300, 'S'));
+    EXPECT_EQ(numbersFor("").size(), 5u);
+}
+
+TEST_F(SearchTest, ChoosingSetsEditModeOnlyForARecordInTheFile) {
+    AppState state = stateFor(path, 1);
+    chooseForEditing(state, 4);
+    EXPECT_EQ(state.currentRecord, 4);
+    EXPECT_EQ(state.editMode, 1);
+    EXPECT_EQ(state.currentPerson, person("Smith", "Joan"));
+
+    AppState other = stateFor(path, 2);
+    EXPECT_THROW(chooseForEditing(other, 6), FileError);
+    EXPECT_THROW(chooseForEditing(other, 0), FileError);
+    EXPECT_EQ(other.currentRecord, 2);
+    EXPECT_EQ(other.editMode, 0);
+}
+
+}  // namespace
+}  // namespace raffolo
