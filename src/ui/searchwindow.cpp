@@ -1,0 +1,153 @@
+#include "ui/searchwindow.h"
+
+#include <QFrame>
+#include <QKeySequence>
+#include <QLabel>
+#include <QLineEdit>
+#include <QListWidget>
+#include <QPushButton>
+#include <QShortcut>
+#include <algorithm>
+
+#include "store/locate.h"
+#include "ui/activationtracker.h"
+#include "ui/errorboundary.h"
+#include "ui/session.h"
+#include "ui/text.h"
+#include "ui/twipslayout.h"
+
+namespace raffolo {
+
+namespace {
+const char* const kPrompt = "Enter all or part of last name to search for <blank> for all:";
+
+QPushButton* makeButton(QWidget* window, const char* name, const char* caption,
+                        const char* spoken) {
+    auto* button = new QPushButton(QString::fromLatin1(caption), window);
+    button->setObjectName(QString::fromLatin1(name));
+    button->setAccessibleName(QString::fromLatin1(spoken));
+    button->setAutoDefault(false);
+    return button;
+}
+}  // namespace
+
+SearchWindow::SearchWindow(QWidget* mainWindow) : mainWindow_(mainWindow) {
+    setObjectName(QStringLiteral("frmSearch"));
+    setWindowTitle(QStringLiteral("Search"));
+    setAttribute(Qt::WA_DeleteOnClose);
+    createControls();
+    ActivationTracker::instance().track(this, [this] { activate(); });
+}
+
+void SearchWindow::createControls() {
+    TwipsLayout layout(this);
+
+    auto* heading = new QLabel(QStringLiteral("Locate Person"), this);
+    heading->setObjectName(QStringLiteral("Label1"));
+    QFont large = heading->font();
+    large.setBold(true);
+    large.setPointSizeF(large.pointSizeF() * 1.5);
+    heading->setFont(large);
+    layout.placeLabel(heading, 2760, 0);
+
+    auto* rule = new QFrame(this);
+    rule->setObjectName(QStringLiteral("Line1"));
+    rule->setFrameShape(QFrame::HLine);
+    layout.place(rule, 0, 345, 7560, 30);
+
+    auto* prompt = new QLabel(QString::fromLatin1(kPrompt), this);
+    prompt->setObjectName(QStringLiteral("Label2"));
+    layout.placeLabel(prompt, 120, 600);
+    text1_ = new QLineEdit(this);
+    text1_->setObjectName(QStringLiteral("Text1"));
+    text1_->setAccessibleName(QString::fromLatin1(kPrompt).chopped(1));
+    prompt->setBuddy(text1_);
+    layout.place(text1_, 4320, 600, 3135, 285);
+
+    lbResults_ = new QListWidget(this);
+    lbResults_->setObjectName(QStringLiteral("lbResults"));
+    lbResults_->setAccessibleName(QStringLiteral("People found"));
+    lbResults_->setSelectionMode(QAbstractItemView::SingleSelection);
+    lbResults_->setUniformItemSizes(true);
+    QFont fixed(QStringLiteral("Monospace"));
+    fixed.setStyleHint(QFont::TypeWriter);
+    lbResults_->setFont(fixed);
+    layout.place(lbResults_, 120, 1080, 7335, 4740);
+
+    QPushButton* search = makeButton(this, "Command1", "&Search", "Search");
+    layout.place(search, 120, 6000, 1215, 255);
+    auto* hint = new QLabel(QStringLiteral("Double-Click name to select for editing."), this);
+    hint->setObjectName(QStringLiteral("Label3"));
+    layout.placeLabel(hint, 2400, 6000);
+    QPushButton* cancel = makeButton(this, "Command2", "&Cancel", "Cancel");
+    layout.place(cancel, 6240, 6000, 1215, 255);
+    layout.finish(7575, 6360);
+
+    setTabOrder(text1_, lbResults_);
+    setTabOrder(lbResults_, search);
+    setTabOrder(search, cancel);
+
+    connect(search, &QPushButton::clicked, this, &SearchWindow::search);
+    connect(cancel, &QPushButton::clicked, this, &QWidget::close);
+    connect(new QShortcut(QKeySequence(Qt::Key_Escape), this), &QShortcut::activated, this,
+            &QWidget::close);
+    connect(lbResults_, &QListWidget::itemSelectionChanged, this, &SearchWindow::choose);
+}
+
+void SearchWindow::activate() {
+    lbResults_->clear();
+    text1_->clear();
+    text1_->setFocus();
+}
+
+void SearchWindow::search() {
+    AppState& state = appState();
+    std::vector<std::string> found;
+    if (!guarded(this, [&] {
+            found =
+                searchPeople(state.databasePath, toFileText(text1_->text()), state.currentPerson);
+        }))
+        return;
+    QStringList texts;
+    texts.reserve(static_cast<qsizetype>(found.size()));
+    for (const std::string& item : found) texts.append(toQString(item));
+    addSorted(std::move(texts));
+}
+
+void SearchWindow::addSorted(QStringList texts) {
+    if (texts.isEmpty()) return;
+    QStringList all;
+    all.reserve(lbResults_->count() + texts.size());
+    for (int row = 0; row < lbResults_->count(); ++row) all.append(lbResults_->item(row)->text());
+    all.append(texts);
+    // Fold the case once per text rather than at every comparison.
+    std::vector<std::pair<QString, qsizetype>> keys;
+    keys.reserve(static_cast<std::size_t>(all.size()));
+    for (qsizetype i = 0; i < all.size(); ++i) keys.emplace_back(all[i].toCaseFolded(), i);
+    std::stable_sort(keys.begin(), keys.end(),
+                     [](const auto& a, const auto& b) { return a.first < b.first; });
+    QStringList sorted;
+    sorted.reserve(all.size());
+    for (const auto& key : keys) sorted.append(all[key.second]);
+
+    const QSignalBlocker quiet(lbResults_);
+    lbResults_->setUpdatesEnabled(false);
+    lbResults_->clear();
+    lbResults_->addItems(sorted);
+    lbResults_->setUpdatesEnabled(true);
+}
+
+void SearchWindow::choose() {
+    const QList<QListWidgetItem*> selected = lbResults_->selectedItems();
+    if (selected.isEmpty()) return;
+    const std::int32_t number = recordNumberOfItem(toFileText(selected.first()->text()));
+    if (!guarded(this, [&] { chooseForEditing(appState(), number); })) return;
+    close();
+    if (mainWindow_) {
+        mainWindow_->show();
+        mainWindow_->raise();
+        mainWindow_->activateWindow();
+    }
+}
+
+}  // namespace raffolo

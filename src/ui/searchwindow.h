@@ -1,0 +1,38 @@
+#pragma once
+// frmSearch, the Locate window: finds people by the beginning of
+// "LastName,FirstName" and hands the chosen record to the main window for
+// editing (EditMode 1, CurrentRecord the chosen number).
+
+#include <QPointer>
+#include <QWidget>
+
+class QLineEdit;
+class QListWidget;
+
+namespace raffolo {
+
+class SearchWindow : public QWidget {
+    Q_OBJECT
+public:
+    // `mainWindow` is brought forward after a choice.
+    explicit SearchWindow(QWidget* mainWindow);
+
+    // Activation: empty list, empty search text, focus in the search box.
+    void activate();
+
+public slots:
+    void search();  // Command1: adds the matching items to lbResults
+    void choose();  // a selected item: edit mode for its record
+
+private:
+    void createControls();
+    // Adds `texts` to lbResults in one batch, keeping the whole list in
+    // case-insensitive order (equal texts in the order added).
+    void addSorted(QStringList texts);
+
+    QPointer<QWidget> mainWindow_;
+    QLineEdit* text1_ = nullptr;
+    QListWidget* lbResults_ = nullptr;
+};
+
+}  // namespace raffolo

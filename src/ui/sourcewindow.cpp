@@ -1,0 +1,96 @@
+#include "ui/sourcewindow.h"
+
+#include <QKeySequence>
+#include <QLabel>
+#include <QPushButton>
+#include <QShortcut>
+
+#include "store/databasesource.h"
+#include "store/fileerror.h"
+#include "ui/activationtracker.h"
+#include "ui/dialogs.h"
+#include "ui/errorboundary.h"
+#include "ui/session.h"
+#include "ui/text.h"
+#include "ui/twipslayout.h"
+
+namespace raffolo {
+
+namespace {
+const char* const kExplanation =
+    "You have the option to have multiple databases with Raffolo. Select the database source "
+    "you wish to use for this session.";
+
+QPushButton* makeButton(QWidget* window, const char* name, const char* caption,
+                        const char* spoken) {
+    auto* button = new QPushButton(QString::fromLatin1(caption), window);
+    button->setObjectName(QString::fromLatin1(name));
+    button->setAccessibleName(QString::fromLatin1(spoken));
+    button->setAutoDefault(false);
+    return button;
+}
+}  // namespace
+
+SourceWindow::SourceWindow(QWidget* parent) : QWidget(parent, Qt::Window) {
+    setObjectName(QStringLiteral("frmSource"));
+    setWindowTitle(QStringLiteral("Select database source.."));
+    setAttribute(Qt::WA_DeleteOnClose);
+    createControls();
+    // Nothing to reset on activation; tracked so that leaving this window for
+    // the main window counts as a return to it.
+    ActivationTracker::instance().track(this, [] {});
+}
+
+void SourceWindow::createControls() {
+    TwipsLayout layout(this);
+    auto* explanation = new QLabel(QString::fromLatin1(kExplanation), this);
+    explanation->setObjectName(QStringLiteral("Label1"));
+    explanation->setFrameShape(QFrame::Box);
+    explanation->setWordWrap(true);
+    layout.place(explanation, 120, 120, 5295, 495);
+
+    QPushButton* open = makeButton(this, "Command1", "&Database", "Database");
+    QPushButton* create = makeButton(this, "Command2", "&New", "New");
+    QPushButton* cancel = makeButton(this, "Command3", "&Cancel", "Cancel");
+    layout.place(open, 720, 720, 1215, 495);
+    layout.place(create, 2160, 720, 1215, 495);
+    layout.place(cancel, 3600, 720, 1215, 495);
+    layout.finish(5580, 1365);
+
+    setTabOrder(open, create);
+    setTabOrder(create, cancel);
+    connect(open, &QPushButton::clicked, this, &SourceWindow::openDatabase);
+    connect(create, &QPushButton::clicked, this, &SourceWindow::newDatabase);
+    connect(cancel, &QPushButton::clicked, this, &QWidget::close);
+    connect(new QShortcut(QKeySequence(Qt::Key_Escape), this), &QShortcut::activated, this,
+            &QWidget::close);
+}
+
+void SourceWindow::openDatabase() {
+    lastOpenName_ = dialogs().openFileName(this, QStringLiteral("Select source database file"),
+                                           QStringLiteral(".dat"), lastOpenName_);
+    if (!openDatabaseSource(appState(), toPath(lastOpenName_)))
+        dialogs().message(
+            this, QStringLiteral("This does not appear to be an active Raffolo 2.0 database!"));
+}
+
+void SourceWindow::newDatabase() {
+    lastNewName_ = dialogs().saveFileName(
+        this, QStringLiteral("Select a filename for a new source database.."),
+        QStringLiteral("dat"), lastNewName_);
+    try {
+        newDatabaseSource(appState(), toPath(lastNewName_));
+    } catch (const FileError& error) {
+        const QString reason = lastNewName_.isEmpty() ? QStringLiteral("No file name was chosen.")
+                                                      : fileErrorText(error);
+        dialogs().message(this,
+                          QStringLiteral("No database source was created. %1\n\nThe "
+                                         "database \"%2\" stays current.")
+                              .arg(reason, fromPath(appState().databasePath)),
+                          QString(), Dialogs::Icon::Critical);
+        return;
+    }
+    dialogs().message(this, QStringLiteral("This database source has been created!"));
+}
+
+}  // namespace raffolo

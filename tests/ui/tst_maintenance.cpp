@@ -1,0 +1,268 @@
+// The main window's maintenance commands: Delete, All Delete, Clear Omits,
+// Alphabetize, and the Edit and Database buttons.
+
+#include <QApplication>
+#include <QDir>
+#include <QLabel>
+#include <QLineEdit>
+#include <QPushButton>
+#include <QTest>
+
+#include "scripteddialogs.h"
+#include "store/fixedtext.h"
+#include "store/recordfile.h"
+#include "ui/mainwindow.h"
+#include "ui/session.h"
+#include "windowtesting.h"
+
+using namespace raffolo;
+using raffolo::testing::activate;
+using raffolo::testing::FreshSession;
+
+namespace {
+
+PersonRecord person(const char* last, const char* omit = "N") {
+    PersonRecord p;
+    p.setField(PersonField::LastName, last);
+    p.setField(PersonField::Code, last);
+    p.setField(PersonField::Omit, omit);
+    return p;
+}
+
+void writePeople(const std::string& path, std::initializer_list<PersonRecord> people) {
+    RecordFile file = openPeople(path, File::Mode::Replace);
+    for (const PersonRecord& p : people) file.append(p.data());
+    file.close();
+}
+
+// The trimmed last names of the records of `path`, in file order.
+QStringList namesIn(const std::string& path) {
+    QStringList names;
+    RecordFile file = openPeople(path, File::Mode::Read);
+    for (std::int64_t n = 1; n <= file.wholeRecords(); ++n)
+        names << QString::fromLatin1(
+            std::string(trimmed(readPerson(file, n).field(PersonField::LastName))));
+    return names;
+}
+
+QWidget* topLevel(const char* objectName) {
+    for (QWidget* w : QApplication::topLevelWidgets())
+        if (w->objectName() == QLatin1String(objectName) && w->isVisible()) return w;
+    return nullptr;
+}
+
+}  // namespace
+
+class MaintenanceTest : public QObject {
+    Q_OBJECT
+
+private:
+    void click(MainWindow& w, const char* name) {
+        QTest::mouseClick(w.findChild<QPushButton*>(QString::fromLatin1(name)), Qt::LeftButton);
+    }
+    QString text(MainWindow& w, const char* name) {
+        return w.findChild<QLineEdit*>(QString::fromLatin1(name))->text().trimmed();
+    }
+    QString count(MainWindow& w) { return w.findChild<QLabel*>("Label16")->text(); }
+    std::string db(const FreshSession& session) { return session.filePath("people2.dat"); }
+    void fivePeople(const FreshSession& session) {
+        writePeople(db(session), {person("A"), person("B"), person("C"), person("D"), person("E")});
+    }
+
+private slots:
+    void deleteAnsweredNoChangesNothing() {
+        FreshSession session;
+        ScriptedDialogs dialogs;
+        fivePeople(session);
+        MainWindow w;
+        QVERIFY(activate(&w));
+        click(w, "cmdFront2");
+        click(w, "cmdFront2");
+        const QByteArray before = session.read("people2.dat");
+        click(w, "cmdDelete");  // no answer queued: No, the default
+        QCOMPARE(dialogs.shown.size(), std::size_t(1));
+        QCOMPARE(dialogs.shown[0].kind, QStringLiteral("question"));
+        QCOMPARE(dialogs.shown[0].text, QStringLiteral("Are you sure about this?"));
+        QCOMPARE(dialogs.shown[0].caption, QStringLiteral("DELETE!!!!"));
+        QCOMPARE(dialogs.shown[0].icon, Dialogs::Icon::Question);
+        QCOMPARE(session.read("people2.dat"), before);
+        QCOMPARE(appState().currentRecord, 3);
+        QCOMPARE(text(w, "txtLastName"), QStringLiteral("C"));
+    }
+
+    void deleteYesRemovesTheCurrentRecord() {
+        FreshSession session;
+        ScriptedDialogs dialogs;
+        fivePeople(session);
+        MainWindow w;
+        QVERIFY(activate(&w));
+        click(w, "cmdFront2");
+        click(w, "cmdFront2");
+        dialogs.yesNoAnswers = {true};
+        click(w, "cmdDelete");
+        QCOMPARE(dialogs.messages(), QStringList{QStringLiteral("Record has been deleted!")});
+        QCOMPARE(namesIn(db(session)), (QStringList{"A", "B", "D", "E"}));
+        QCOMPARE(count(w), QStringLiteral("4"));
+        QCOMPARE(appState().currentRecord, 3);
+        QCOMPARE(text(w, "txtLastName"), QString());
+        QCOMPARE(text(w, "txtOmit"), QStringLiteral("N"));
+        QVERIFY(!QFile::exists(session.path("temp2.dat")));
+
+        // The last and then the only record.
+        click(w, "cmdFront1");
+        dialogs.yesNoAnswers = {true};
+        click(w, "cmdDelete");
+        QCOMPARE(namesIn(db(session)), (QStringList{"A", "B", "D"}));
+        QCOMPARE(appState().currentRecord, 4);
+        click(w, "cmdFront2");
+        QCOMPARE(text(w, "txtLastName"), QStringLiteral("D"));
+    }
+
+    void deleteOfTheOnlyRecordLeavesNoCurrentRecord() {
+        FreshSession session;
+        ScriptedDialogs dialogs;
+        writePeople(db(session), {person("Solo")});
+        MainWindow w;
+        QVERIFY(activate(&w));
+        dialogs.yesNoAnswers = {true};
+        click(w, "cmdDelete");
+        QCOMPARE(session.read("people2.dat").size(), 0);
+        QCOMPARE(count(w), QStringLiteral("0"));
+        QCOMPARE(appState().currentRecord, 0);
+        dialogs.clear();
+        click(w, "cmdDelete");  // nothing to delete: no question at all
+        QVERIFY(dialogs.shown.empty());
+    }
+
+    void allDeleteAsksAndEmptiesTheDatabase() {
+        FreshSession session;
+        ScriptedDialogs dialogs;
+        fivePeople(session);
+        MainWindow w;
+        QVERIFY(activate(&w));
+        click(w, "cmdAllDelete");
+        QCOMPARE(dialogs.shown.at(0).text,
+                 QStringLiteral("This will DELETE the entire database? Are you sure?"));
+        QCOMPARE(dialogs.shown.at(0).caption, QStringLiteral("DELETE ENTIRE DATABASE!!!"));
+        QCOMPARE(dialogs.shown.at(0).icon, Dialogs::Icon::Critical);
+        QCOMPARE(namesIn(db(session)).size(), 5);
+
+        dialogs.clear();
+        dialogs.yesNoAnswers = {true, true};
+        click(w, "cmdAllDelete");
+        QCOMPARE(dialogs.messages(), QStringList{QStringLiteral("Database has been deleted!")});
+        QVERIFY(QFile::exists(session.path("people2.dat")));
+        QCOMPARE(session.read("people2.dat").size(), 0);
+        QCOMPARE(count(w), QStringLiteral("0"));
+        QCOMPARE(appState().currentRecord, 0);
+        click(w, "cmdAllDelete");  // an empty database still asks and says so
+        QCOMPARE(dialogs.messages().size(), 2);
+    }
+
+    void clearOmitsSetsEveryMarkToN() {
+        FreshSession session;
+        ScriptedDialogs dialogs;
+        writePeople(db(session), {person("A", "Y"), person("B", "N"), person("C", "X")});
+        MainWindow w;
+        QVERIFY(activate(&w));
+        click(w, "cmdFront1");
+        w.findChild<QLineEdit*>("txtOmit")->setText(QStringLiteral("Y"));
+        click(w, "cmdClear");
+        QCOMPARE(dialogs.messages(), QStringList{QStringLiteral("Omits have been set to 'No'.")});
+        const QByteArray bytes = session.read("people2.dat");
+        for (int i = 0; i < 3; ++i) QCOMPARE(bytes.at(i * 520 + 519), 'N');
+        QCOMPARE(text(w, "txtOmit"), QStringLiteral("Y"));  // the boxes stay as they were
+        QCOMPARE(appState().currentRecord, 3);
+    }
+
+    void clearOmitsWithoutRecordsSaysSo() {
+        FreshSession session;
+        ScriptedDialogs dialogs;
+        MainWindow w;
+        QVERIFY(activate(&w));
+        click(w, "cmdClear");
+        QCOMPARE(dialogs.messages(),
+                 QStringList{QStringLiteral("There are no records in the database.")});
+    }
+
+    void alphabetizeSortsAndReports() {
+        FreshSession session;
+        ScriptedDialogs dialogs;
+        writePeople(db(session), {person("Smith"), person("adams"), person("Brown")});
+        MainWindow w;
+        QVERIFY(activate(&w));
+        click(w, "cmdSort");
+        QCOMPARE(dialogs.messages(),
+                 QStringList{QStringLiteral("Database has been alphabetized!")});
+        QCOMPARE(namesIn(db(session)), (QStringList{"Brown", "Smith", "adams"}));
+        QCOMPARE(appState().databasePath,
+                 QDir::current().absoluteFilePath("people2.dat").toStdString());
+        click(w, "cmdFront2");
+        QCOMPARE(text(w, "txtLastName"), QStringLiteral("Smith"));
+    }
+
+    void alphabetizeWithoutRecordsGivesBothMessages() {
+        FreshSession session;
+        ScriptedDialogs dialogs;
+        session.write("tempdb.dat", "leftover");
+        MainWindow w;
+        QVERIFY(activate(&w));
+        click(w, "cmdSort");
+        QCOMPARE(dialogs.messages(),
+                 (QStringList{QStringLiteral("There are not any records in database."),
+                              QStringLiteral("Database has been alphabetized!")}));
+        QVERIFY(!QFile::exists(session.path("tempdb.dat")));
+    }
+
+    void alphabetizeFailureIsReportedAndChangesNothing() {
+        FreshSession session;
+        ScriptedDialogs dialogs;
+        writePeople(db(session), {person("Smith"), person("adams"), person("Brown")});
+        QVERIFY(QDir(session.path(".")).mkdir("tempdb.dat"));  // the temporary cannot be made
+        MainWindow w;
+        QVERIFY(activate(&w));
+        const QByteArray before = session.read("people2.dat");
+        click(w, "cmdSort");
+        QCOMPARE(dialogs.messages().size(), 1);
+        const QString shown = dialogs.messages().first();
+        QVERIFY2(shown.startsWith(QStringLiteral("The database could not be alphabetized.")),
+                 qPrintable(shown));
+        QVERIFY2(shown.contains(QStringLiteral("tempdb.dat")), qPrintable(shown));
+        QCOMPARE(session.read("people2.dat"), before);
+    }
+
+    void editOpensTheLocateWindowOnlyWithRecords() {
+        FreshSession session;
+        ScriptedDialogs dialogs;
+        MainWindow w;
+        QVERIFY(activate(&w));
+        click(w, "cmdEdit");
+        QVERIFY(!topLevel("frmSearch"));
+
+        writePeople(db(session), {person("A")});
+        appState().currentRecord = 1;
+        click(w, "cmdEdit");
+        QWidget* search = topLevel("frmSearch");
+        QVERIFY(search);
+        click(w, "cmdEdit");  // brings the same window forward
+        int open = 0;
+        for (QWidget* t : QApplication::topLevelWidgets())
+            if (t->objectName() == QLatin1String("frmSearch") && t->isVisible()) ++open;
+        QCOMPARE(open, 1);
+        search->close();
+    }
+
+    void databaseOpensTheSourceWindow() {
+        FreshSession session;
+        ScriptedDialogs dialogs;
+        MainWindow w;
+        QVERIFY(activate(&w));
+        click(w, "cmdSource");
+        QWidget* source = topLevel("frmSource");
+        QVERIFY(source);
+        source->close();
+    }
+};
+
+QTEST_MAIN(MaintenanceTest)
+#include "tst_maintenance.moc"
