@@ -45,7 +45,9 @@ TEST(DeleteRecordTest, RemovesTheCurrentRecordAndClosesTheGap) {
         EXPECT_EQ(readPeople(path), expected) << "delete " << c.current << " of " << c.count;
         EXPECT_EQ(state.recordCount, static_cast<int>(c.left.size()));
         EXPECT_EQ(state.currentRecord, c.currentAfter);
-        if (!expected.empty()) EXPECT_EQ(state.currentPerson, expected.back());
+        if (!expected.empty()) {
+            EXPECT_EQ(state.currentPerson, expected.back());
+        }
         EXPECT_FALSE(folder.exists("temp2.dat"));
     }
 }

@@ -60,7 +60,9 @@ double runChild(const std::function<void()>& command, std::chrono::microseconds 
     }
     int status = 0;
     waitpid(child, &status, 0);
-    if (!kill) EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0);
+    if (!kill) {
+        EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0);
+    }
     return std::chrono::duration<double>(Clock::now() - start).count();
 }
 
