@@ -19,7 +19,7 @@ using testing::namedPerson;
 using testing::readPeople;
 using testing::stateFor;
 using testing::TempFolder;
-using testing::writePeople;
+using testing::writeRecords;
 
 // The codes of the records of `path`, in file order.
 std::vector<std::string> codesOf(const std::string& path) {
@@ -53,7 +53,7 @@ TEST(AlphabetizeTest, OrdersByTrimmedLastNameByteForByteAndStably) {
         std::vector<PersonRecord> people;
         for (const auto& [name, code] : c.people) people.push_back(namedPerson(name, code));
         const std::string path = folder.file("club.dat");
-        writePeople(path, people);
+        writeRecords(path, people);
         AppState state = stateFor(path, 1);
 
         EXPECT_EQ(alphabetize(state), SortOutcome::Sorted) << c.what;
@@ -71,7 +71,7 @@ TEST(AlphabetizeTest, OrdersByTrimmedLastNameByteForByteAndStably) {
 TEST(AlphabetizeTest, KeepsSpacesOnFileAndAPartRecordAtTheEnd) {
     TempFolder folder;
     const std::string path = folder.file("club.dat");
-    writePeople(path, {namedPerson("  Zed", "z"), namedPerson("Abel", "a")});
+    writeRecords(path, {namedPerson("  Zed", "z"), namedPerson("Abel", "a")});
     folder.write("club.dat", folder.read("club.dat") + "odd");
     AppState state = stateFor(path, 2);
     alphabetize(state);
@@ -85,7 +85,7 @@ TEST(AlphabetizeTest, KeepsSpacesOnFileAndAPartRecordAtTheEnd) {
 TEST(AlphabetizeTest, NoRecordsRemovesLeftoverAndTouchesNothing) {
     TempFolder folder;
     const std::string path = folder.file("club.dat");
-    writePeople(path, {});
+    writeRecords(path, {});
     folder.write("tempdb.dat", "leftover");
     AppState state = stateFor(path, 0);
     EXPECT_EQ(alphabetize(state), SortOutcome::NoRecords);
@@ -96,7 +96,7 @@ TEST(AlphabetizeTest, NoRecordsRemovesLeftoverAndTouchesNothing) {
 TEST(AlphabetizeTest, LeftoverTempFileIsReplaced) {
     TempFolder folder;
     const std::string path = folder.file("club.dat");
-    writePeople(path, {namedPerson("B", "b"), namedPerson("A", "a")});
+    writeRecords(path, {namedPerson("B", "b"), namedPerson("A", "a")});
     folder.write("tempdb.dat", std::string(3000, 'x'));
     AppState state = stateFor(path, 1);
     alphabetize(state);
@@ -107,7 +107,7 @@ TEST(AlphabetizeTest, LeftoverTempFileIsReplaced) {
 TEST(AlphabetizeTest, DefaultDatabasePathIsReformedFromItsParts) {
     TempFolder folder;
     testing::WorkingFolder inside(folder.path());
-    writePeople("people2.dat", {namedPerson("B", "b"), namedPerson("A", "a")});
+    writeRecords("people2.dat", {namedPerson("B", "b"), namedPerson("A", "a")});
     AppState state;
     applyDefaultDatabase(state, workingDirectory());
     state.currentRecord = 1;
@@ -123,7 +123,7 @@ TEST(AlphabetizeTest, FailureLeavesTheDatabaseAsItWasAndIsReported) {
     for (int nth = 1; nth <= 14; ++nth) {
         TempFolder folder;
         const std::string path = folder.file("club.dat");
-        writePeople(path, people);
+        writeRecords(path, people);
         AppState state = stateFor(path, 1);
         faults::failOperation(nth, EACCES);
         bool failed = false;
@@ -146,7 +146,7 @@ TEST(AlphabetizeTest, FailureLeavesTheDatabaseAsItWasAndIsReported) {
 TEST(AlphabetizeTest, DatabaseNamedLikeTheTempFileSurvives) {
     TempFolder folder;
     const std::string path = folder.file("tempdb.dat");
-    writePeople(path, {namedPerson("B", "b"), namedPerson("A", "a")});
+    writeRecords(path, {namedPerson("B", "b"), namedPerson("A", "a")});
     AppState state = stateFor(path, 1);
     alphabetize(state);
     EXPECT_EQ(codesOf(path), (std::vector<std::string>{"a", "b"}));

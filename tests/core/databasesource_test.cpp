@@ -12,11 +12,11 @@ namespace {
 using testing::namedPerson;
 using testing::stateFor;
 using testing::TempFolder;
-using testing::writePeople;
+using testing::writeRecords;
 
 TEST(DatabaseSourceTest, OpenSplitsThePathAndTakesCurrentRecordFromWholeRecords) {
     TempFolder folder;
-    writePeople(folder.file("club.dat"), {namedPerson("A"), namedPerson("B"), namedPerson("C")});
+    writeRecords(folder.file("club.dat"), {namedPerson("A"), namedPerson("B"), namedPerson("C")});
     folder.write("short.dat", std::string(300, 'x'));
     struct Case {
         std::string name;
@@ -50,7 +50,7 @@ TEST(DatabaseSourceTest, FailedOpenKeepsThePreviousDatabaseUnlessTheNameIsEmpty)
 
 TEST(DatabaseSourceTest, NewKeepsAnExistingFileAndRefusesWhatCannotBeCreated) {
     TempFolder folder;
-    writePeople(folder.file("five.dat"), std::vector<PersonRecord>(5, namedPerson("A")));
+    writeRecords(folder.file("five.dat"), std::vector<PersonRecord>(5, namedPerson("A")));
     AppState state = stateFor(folder.file("club.dat"), 0);
     newDatabaseSource(state, folder.file("five.dat"));
     EXPECT_EQ(folder.size("five.dat"), 5u * 520);

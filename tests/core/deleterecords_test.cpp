@@ -15,7 +15,7 @@ using testing::namedPerson;
 using testing::readPeople;
 using testing::stateFor;
 using testing::TempFolder;
-using testing::writePeople;
+using testing::writeRecords;
 
 std::vector<PersonRecord> fivePeople() {
     return {namedPerson("A", "1"), namedPerson("B", "2"), namedPerson("C", "3"),
@@ -35,7 +35,7 @@ TEST(DeleteRecordTest, RemovesTheCurrentRecordAndClosesTheGap) {
         std::vector<PersonRecord> people = fivePeople();
         people.resize(static_cast<std::size_t>(c.count));
         const std::string path = folder.file("club.dat");
-        writePeople(path, people);
+        writeRecords(path, people);
         AppState state = stateFor(path, c.current);
 
         ASSERT_TRUE(deleteRecord(state));
@@ -55,7 +55,7 @@ TEST(DeleteRecordTest, RemovesTheCurrentRecordAndClosesTheGap) {
 TEST(DeleteRecordTest, NoCurrentRecordDoesNothing) {
     TempFolder folder;
     const std::string path = folder.file("club.dat");
-    writePeople(path, fivePeople());
+    writeRecords(path, fivePeople());
     AppState state = stateFor(path, 0);
     EXPECT_FALSE(deleteRecord(state));
     EXPECT_EQ(readPeople(path).size(), 5u);
@@ -64,7 +64,7 @@ TEST(DeleteRecordTest, NoCurrentRecordDoesNothing) {
 TEST(DeleteRecordTest, LeftoverTempFileAndOddTailAreHandled) {
     TempFolder folder;
     const std::string path = folder.file("club.dat");
-    writePeople(path, fivePeople());
+    writeRecords(path, fivePeople());
     folder.write("temp2.dat", std::string(5000, 'x'));
     // A part-record at the end is kept as it is.
     folder.write("club.dat", folder.read("club.dat") + "tail");
@@ -80,7 +80,7 @@ TEST(DeleteRecordTest, LeftoverTempFileAndOddTailAreHandled) {
 TEST(DeleteRecordTest, DatabaseNamedLikeTheTempFileSurvives) {
     TempFolder folder;
     const std::string path = folder.file("temp2.dat");
-    writePeople(path, fivePeople());
+    writeRecords(path, fivePeople());
     AppState state = stateFor(path, 1);
     ASSERT_TRUE(deleteRecord(state));
     EXPECT_EQ(readPeople(path).size(), 4u);
@@ -89,7 +89,7 @@ TEST(DeleteRecordTest, DatabaseNamedLikeTheTempFileSurvives) {
 TEST(DeleteRecordTest, RecordBeyondTheFileChangesNothing) {
     TempFolder folder;
     const std::string path = folder.file("club.dat");
-    writePeople(path, fivePeople());
+    writeRecords(path, fivePeople());
     AppState state = stateFor(path, 6);
     EXPECT_THROW(deleteRecord(state), FileError);
     EXPECT_EQ(readPeople(path), fivePeople());
@@ -104,7 +104,7 @@ TEST(DeleteRecordTest, FailureAtAnyStepKeepsTheDatabaseWhole) {
     for (int nth = 1; nth <= 16; ++nth) {
         TempFolder folder;
         const std::string path = folder.file("club.dat");
-        writePeople(path, fivePeople());
+        writeRecords(path, fivePeople());
         AppState state = stateFor(path, 3);
         faults::failOperation(nth, ENOSPC);
         bool failed = false;
@@ -127,8 +127,8 @@ TEST(DeleteRecordTest, FailureAtAnyStepKeepsTheDatabaseWhole) {
 TEST(DeleteAllTest, EmptiesTheChosenFileOnly) {
     TempFolder folder;
     const std::string path = folder.file("club.dat");
-    writePeople(path, fivePeople());
-    writePeople(folder.file("people2.dat"), fivePeople());
+    writeRecords(path, fivePeople());
+    writeRecords(folder.file("people2.dat"), fivePeople());
     AppState state = stateFor(path, 2);
     deleteAll(state);
     EXPECT_EQ(folder.size("club.dat"), 0u);
@@ -144,7 +144,7 @@ TEST(ClearOmitsTest, SetsEveryOmitToNAndNothingElse) {
     const std::string path = folder.file("club.dat");
     const std::vector<PersonRecord> before = {
         namedPerson("A", "1", "Y"), namedPerson("B", "2", "N"), namedPerson("C", "3", "X")};
-    writePeople(path, before);
+    writeRecords(path, before);
     folder.write("club.dat", folder.read("club.dat") + "Y-tail");
     AppState state = stateFor(path, 2);
 
@@ -166,7 +166,7 @@ TEST(ClearOmitsTest, SetsEveryOmitToNAndNothingElse) {
 TEST(ClearOmitsTest, NoCurrentRecordDoesNothing) {
     TempFolder folder;
     const std::string path = folder.file("club.dat");
-    writePeople(path, {namedPerson("A", "1", "Y")});
+    writeRecords(path, {namedPerson("A", "1", "Y")});
     AppState state = stateFor(path, 0);
     EXPECT_FALSE(clearOmits(state));
     EXPECT_EQ(folder.read("club.dat")[519], 'Y');

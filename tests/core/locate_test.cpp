@@ -13,7 +13,7 @@ namespace {
 using testing::readPeople;
 using testing::stateFor;
 using testing::TempFolder;
-using testing::writePeople;
+using testing::writeRecords;
 
 PersonRecord person(const std::string& last, const std::string& first,
                     const std::string& city = "Dover", const std::string& omit = "N") {
@@ -49,9 +49,9 @@ TEST(LocateItemTest, RecordNumberIsTakenAfterTheLastSpace) {
 class SearchTest : public ::testing::Test {
 protected:
     void SetUp() override {
-        writePeople(path, {person("Smith", "John"), person("smith", "Sam"),
-                           person("Smythe", "Joan", "Salem", "Y"), person("Smith", "Joan"),
-                           person("Jones", "Ann")});
+        writeRecords(path, {person("Smith", "John"), person("smith", "Sam"),
+                            person("Smythe", "Joan", "Salem", "Y"), person("Smith", "Joan"),
+                            person("Jones", "Ann")});
     }
     // The record numbers the search lists, in the order found.
     std::vector<std::int32_t> numbersFor(const std::string& text) {

@@ -15,17 +15,10 @@ PersonRecord namedPerson(const std::string& lastName, const std::string& code,
     return p;
 }
 
-void writePeople(const std::string& path, const std::vector<PersonRecord>& people) {
+void writeRecords(const std::string& path, const std::vector<PersonRecord>& people) {
     RecordFile file = openPeople(path, File::Mode::Replace);
     for (const PersonRecord& p : people) file.append(p.data());
     file.close();
-}
-
-std::vector<PersonRecord> readPeople(const std::string& path) {
-    RecordFile file = openPeople(path, File::Mode::Read);
-    std::vector<PersonRecord> people;
-    for (std::int64_t n = 1; n <= file.wholeRecords(); ++n) people.push_back(readPerson(file, n));
-    return people;
 }
 
 AppState stateFor(const std::string& path, std::int32_t currentRecord) {

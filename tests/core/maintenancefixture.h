@@ -1,10 +1,11 @@
 #pragma once
 // Small people databases for the maintenance tests: build one from last
-// names, read back what a file holds.
+// names (readPeople of peoplefixture.h reads one back).
 
 #include <string>
 #include <vector>
 
+#include "peoplefixture.h"
 #include "store/appstate.h"
 #include "store/personrecord.h"
 
@@ -15,10 +16,7 @@ PersonRecord namedPerson(const std::string& lastName, const std::string& code = 
                          const std::string& omit = "N");
 
 // Writes `people` as a database at `path`.
-void writePeople(const std::string& path, const std::vector<PersonRecord>& people);
-
-// Every whole record of `path`.
-std::vector<PersonRecord> readPeople(const std::string& path);
+void writeRecords(const std::string& path, const std::vector<PersonRecord>& people);
 
 // An AppState whose current database is `path`, as the source window sets it.
 AppState stateFor(const std::string& path, std::int32_t currentRecord = 1);
