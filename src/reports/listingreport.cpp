@@ -12,31 +12,32 @@ namespace raffolo {
 
 namespace {
 
-// Records read from the database per call.
-constexpr std::int64_t kRecordsPerRead = 256;
+// Records read from the database per call; their lines go to the report in
+// one write, past the writer's buffer.
+constexpr std::int64_t kRecordsPerRead = 1024;
 
-// Appends the listing line of the 520-byte record at `record` to `out`.
-void appendListingLine(const char* record, std::string& out) {
-    const auto put = [&](FieldSpec spec) { out.append(record + spec.offset, spec.width); };
-    put(kCodeField);
-    out += ' ';
-    put(kLastNameField);
-    out += ' ';
-    put(kFirstNameField);
-    out += ' ';
-    put(kCityField);
-    out += ", ";
-    put(kStateField);
-    out += ' ';
-    put(kZipField);
+// Writes the listing line of the 520-byte record at `record` to `out`, which
+// has room for kListingLineWidth characters; returns the end.
+char* putListingLine(const char* record, char* out) {
+    const auto put = [&](FieldSpec spec, const char* after) {
+        std::memcpy(out, record + spec.offset, spec.width);
+        out += spec.width;
+        for (; *after; ++after) *out++ = *after;
+    };
+    put(kCodeField, " ");
+    put(kLastNameField, " ");
+    put(kFirstNameField, " ");
+    put(kCityField, ", ");
+    put(kStateField, " ");
+    put(kZipField, "");
+    return out;
 }
 
 }  // namespace
 
 std::string listingLine(const PersonRecord& person) {
-    std::string line;
-    line.reserve(kListingLineWidth);
-    appendListingLine(person.data(), line);
+    std::string line(kListingLineWidth, ' ');
+    putListingLine(person.data(), line.data());
     return line;
 }
 
@@ -50,18 +51,18 @@ std::int64_t writeListingReport(const std::string& reportPath, const std::string
     report.line("");
 
     std::vector<char> chunk(kRecordsPerRead * kPersonRecordSize);
-    std::string lines;
-    lines.reserve(kRecordsPerRead * (kListingLineWidth + 2));
+    std::string lines(kRecordsPerRead * (kListingLineWidth + 2), ' ');
     for (std::int64_t first = 1; first <= count; first += kRecordsPerRead) {
         const std::int64_t n = std::min(kRecordsPerRead, count - first + 1);
         database.file().readAt(static_cast<std::uint64_t>(first - 1) * kPersonRecordSize,
                                chunk.data(), static_cast<std::size_t>(n) * kPersonRecordSize);
-        lines.clear();
+        char* end = lines.data();
         for (std::int64_t i = 0; i < n; ++i) {
-            appendListingLine(chunk.data() + i * kPersonRecordSize, lines);
-            lines += "\r\n";
+            end = putListingLine(chunk.data() + i * kPersonRecordSize, end);
+            *end++ = '\r';
+            *end++ = '\n';
         }
-        report.write(lines);
+        report.write(std::string_view(lines.data(), static_cast<std::size_t>(end - lines.data())));
         std::memcpy(current.data(), chunk.data() + (n - 1) * kPersonRecordSize, kPersonRecordSize);
     }
 

@@ -41,7 +41,9 @@ void appendHistory(const std::string& path, const HistoryRecord& record) {
 }
 
 std::vector<HistoryRecord> readHistory(const std::string& path) {
-    RecordFile history = RecordFile::open(path, kHistoryRecordSize);
+    // Only read: an existing history needs no write permission to be listed.
+    RecordFile history = RecordFile::open(
+        path, kHistoryRecordSize, fileExists(path) ? File::Mode::Read : File::Mode::ReadWrite);
     const std::int64_t count = history.wholeRecords();
     std::vector<HistoryRecord> records(static_cast<std::size_t>(count));
     // One read for the whole file; the history is small next to memory.

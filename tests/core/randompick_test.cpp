@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <cerrno>
 #include <limits>
 #include <map>
 #include <set>
@@ -10,6 +11,8 @@
 #include "peoplefixture.h"
 #include "pick/pickcount.h"
 #include "pick/resultline.h"
+#include "store/faultinjection.h"
+#include "store/fileerror.h"
 #include "store/historyrecord.h"
 #include "tempfolder.h"
 
@@ -179,6 +182,41 @@ TEST(RandomPickTest, RunsOutOnALargerDatabaseAfterPickingTheFewEligible) {
     EXPECT_EQ(listed, (std::set<std::string>{resultLine(makePerson(people[16])),
                                              resultLine(makePerson(people[1499])),
                                              resultLine(makePerson(people[2998]))}));
+}
+
+// A few people from many cost a few reads and writes, not a pass over the file.
+TEST(RandomPickTest, OrdinaryPickDoesNotReadTheWholeFile) {
+    PickRun run;
+    std::vector<Person> people = distinctPeople(30000);
+    for (std::size_t i = 0; i < people.size(); i += 20) people[i].omit = "Y";
+    writePeople(run.database(), people);
+    faults::clear();
+    EXPECT_EQ(run.pick(5).picked, 5);
+    // Opens, closes and flushes, and about one read and two writes per pick;
+    // one pass in 256-record reads would take 118 reads.
+    EXPECT_LT(faults::operationCount(), 50);
+    faults::clear();
+}
+
+// A failing write ends the run; the picks made before it stay on file.
+TEST(RandomPickTest, FailureKeepsEarlierPicks) {
+    PickRun run;
+    writePeople(run.database(), distinctPeople(5));
+    faults::clear();
+    PickRequest request{run.database(), run.history(), 3, kToday, 5};
+    // After the first pick: the next read works, the history write fails.
+    EXPECT_THROW(runPick(request, run.current,
+                         [&](const std::string& line) {
+                             run.lines.push_back(line);
+                             faults::failOperation(2, ENOSPC);
+                         }),
+                 FileError);
+    faults::clear();
+    ASSERT_EQ(run.lines.size(), 1u);
+    EXPECT_EQ(run.folder.size("history.dat"), kHistoryRecordSize);  // the torn write cut back
+    int picked = 0;
+    for (const PersonRecord& p : readPeople(run.database())) picked += p.timesPicked();
+    EXPECT_EQ(picked, 1);
 }
 
 TEST(RandomPickTest, TimesPickedAtTheLargestValueStays) {

@@ -50,7 +50,7 @@ TEST(ListingReportTest, ListsEveryWholeRecordAndLeavesTheLastInCurrent) {
     TempFolder folder;
     std::vector<Person> people;
     // More records than one read holds, an omitted one among them.
-    for (int i = 1; i <= 600; ++i)
+    for (int i = 1; i <= 2500; ++i)
         people.push_back({"C" + std::to_string(i), "Last" + std::to_string(i), "First"});
     people[3].omit = "Y";
     people[0].zip = "12345";
@@ -60,7 +60,7 @@ TEST(ListingReportTest, ListsEveryWholeRecordAndLeavesTheLastInCurrent) {
 
     PersonRecord current;
     EXPECT_EQ(writeListingReport(folder.file("listing.txt"), folder.file("people2.dat"), current),
-              600);
+              2500);
     EXPECT_EQ(current, makePerson(people.back()));
 
     std::string expected = "Raffolo 2.00 Complete Database Listing\r\n" + kRule + "\r\n\r\n";
