@@ -9,7 +9,7 @@
 namespace raffolo {
 
 ValueReader::ValueReader(const std::string& path)
-    : file_(File::open(path, File::Mode::Read)), path_(path), buffer_(kBlockSize) {}
+    : file_(File::open(path, File::Mode::Read)), path_(path), buffer_(new char[kBlockSize]) {}
 
 ValueReader::ValueReader(std::string_view bytes, std::string name)
     : path_(std::move(name)),
@@ -20,13 +20,13 @@ ValueReader::ValueReader(std::string_view bytes, std::string name)
 bool ValueReader::fill() {
     if (pos_ < end_) return true;
     if (fromMemory_ || sourceDone_) return false;
-    const std::size_t got = file_.readSomeAt(offset_, buffer_.data(), buffer_.size());
+    const std::size_t got = file_.readSomeAt(offset_, buffer_.get(), kBlockSize);
     if (got == 0) {
         sourceDone_ = true;
         return false;
     }
     offset_ += got;
-    pos_ = buffer_.data();
+    pos_ = buffer_.get();
     end_ = pos_ + got;
     return true;
 }

@@ -18,9 +18,9 @@
 // Problems are FileErrors naming the file and the reason.
 
 #include <cstdint>
+#include <memory>
 #include <string>
 #include <string_view>
-#include <vector>
 
 #include "store/file.h"
 
@@ -65,7 +65,7 @@ private:
     File file_;
     std::string path_;
     bool fromMemory_ = false;
-    std::vector<char> buffer_;
+    std::unique_ptr<char[]> buffer_;  // kBlockSize bytes, from a file only
     const char* pos_ = nullptr;
     const char* end_ = nullptr;
     std::uint64_t offset_ = 0;

@@ -7,7 +7,7 @@ namespace raffolo {
 
 void storeFixedText(char* field, std::size_t width, std::string_view text) {
     const std::size_t copied = std::min(width, text.size());
-    std::memcpy(field, text.data(), copied);
+    if (copied > 0) std::memcpy(field, text.data(), copied);  // an empty view may hold no pointer
     std::memset(field + copied, ' ', width - copied);
 }
 

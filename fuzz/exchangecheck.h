@@ -1,0 +1,144 @@
+#pragma once
+// The property check the import fuzzer runs on every input, shared with the
+// test that replays the corpus. The first byte picks N and which fields are
+// ticked; the rest is the exchange file. The check: the value reader ends on
+// any input; the import either appends exactly the people the reader sees
+// (with the fixed fields set) or refuses with nothing appended; and the
+// people it appended, exported and imported again, come back the same.
+
+#include <cstdint>
+#include <filesystem>
+#include <fstream>
+#include <stdexcept>
+#include <string>
+#include <vector>
+
+#include "exchange/columnmap.h"
+#include "exchange/exportpeople.h"
+#include "exchange/importpeople.h"
+#include "exchange/valuereader.h"
+#include "store/fileerror.h"
+#include "store/fixedtext.h"
+#include "store/recordfile.h"
+
+namespace raffolo::fuzzcheck {
+
+struct CheckFailure : std::runtime_error {
+    using std::runtime_error::runtime_error;
+};
+
+inline constexpr const char* kDate = "01/02/2026";
+
+inline void require(bool condition, const std::string& what) {
+    if (!condition) throw CheckFailure(what);
+}
+
+inline ExchangeTicks ticksFor(std::uint8_t first) {
+    const int n = first % kExchangeFieldCount + 1;
+    const int start = (first / kExchangeFieldCount) % kExchangeFieldCount;
+    ExchangeTicks ticks{};
+    for (int k = 0; k < n; ++k)
+        ticks[static_cast<std::size_t>((start + k) % kExchangeFieldCount)] = true;
+    return ticks;
+}
+
+// True when `value` would not read back alone: a quote followed, after any
+// spaces, by a comma or a line end would close it early.
+inline bool closesEarly(std::string_view value) {
+    for (std::size_t i = 0; i < value.size(); ++i) {
+        if (value[i] != '"') continue;
+        std::size_t j = i + 1;
+        while (j < value.size() && value[j] == ' ') ++j;
+        if (j < value.size() && (value[j] == ',' || value[j] == '\r' || value[j] == '\n'))
+            return true;
+    }
+    return false;
+}
+
+inline void writeBytes(const std::string& path, std::string_view bytes) {
+    std::ofstream out(path, std::ios::binary | std::ios::trunc);
+    out.write(bytes.data(), static_cast<std::streamsize>(bytes.size()));
+    require(static_cast<bool>(out), "could not write " + path);
+}
+
+inline std::vector<PersonRecord> readAll(const std::string& path) {
+    std::vector<PersonRecord> people;
+    const RecordFile file = openPeople(path, File::Mode::Read);
+    for (std::int64_t n = 1; n <= file.wholeRecords(); ++n) people.push_back(readPerson(file, n));
+    return people;
+}
+
+// Runs every check on one input, using `folder` for its files.
+inline void checkExchangeInput(const std::uint8_t* data, std::size_t size,
+                               const std::filesystem::path& folder) {
+    if (size == 0) return;
+    const ExchangeTicks ticks = ticksFor(data[0]);
+    const ColumnMap columns = assignColumns(ticks);
+    const auto n = columns.size();
+    const std::string_view bytes(reinterpret_cast<const char*>(data + 1), size - 1);
+
+    // The reader in memory: it ends, and gives at most one value per byte.
+    std::vector<std::string> values;
+    bool refused = false;
+    try {
+        ValueReader reader(bytes, "input");
+        while (!reader.atEnd()) {
+            require(values.size() <= bytes.size(), "the reader gives more values than bytes");
+            values.emplace_back();
+            reader.next(values.back());
+        }
+    } catch (const FileError&) {
+        refused = true;
+    }
+
+    const std::string in = (folder / "in.txt").string();
+    const std::string a = (folder / "a.dat").string();
+    const std::string b = (folder / "b.dat").string();
+    const std::string x = (folder / "x.txt").string();
+    for (const std::string& path : {a, b, x}) std::filesystem::remove(path);
+    writeBytes(in, bytes);
+
+    const ImportOutcome first = importPeople({in, a, ticks, kDate});
+    if (!first.succeeded()) {
+        require(refused || values.size() % n != 0,
+                "an import failed that the reader accepts: " + std::string(first.failure->what()));
+        require(!std::filesystem::exists(a), "a refused import wrote to the database");
+        return;
+    }
+    require(!refused && values.size() % n == 0, "an import succeeded that the reader refuses");
+    require(first.count == static_cast<std::int64_t>(values.size() / n), "wrong count");
+    require(first.appended == first.count, "not every person was appended");
+    const std::vector<PersonRecord> people = readAll(a);
+    require(people.size() == values.size() / n, "the database holds the wrong number of records");
+    bool exact = true;
+    for (std::size_t i = 0; i < people.size(); ++i) {
+        PersonRecord expected;
+        for (std::size_t k = 0; k < n; ++k)
+            expected.setField(exchangeField(columns[k].fieldCode).field, values[i * n + k]);
+        expected.setField(PersonField::DateEntered, kDate);
+        expected.setField(PersonField::Omit, "N");
+        require(people[i] == expected,
+                "person " + std::to_string(i + 1) + " differs from its values");
+        for (const Column& column : columns)
+            if (closesEarly(trimmed(people[i].field(exchangeField(column.fieldCode).field))))
+                exact = false;
+    }
+    if (!exact) return;
+
+    // Export then import with the same boxes gives back the trimmed fields.
+    exportPeople({a, x, ticks});
+    const ImportOutcome second = importPeople({x, b, ticks, kDate});
+    require(second.succeeded(), "the export did not import again");
+    require(second.count == first.count, "the export imported as a different number of people");
+    const std::vector<PersonRecord> copies = readAll(b);
+    for (std::size_t i = 0; i < people.size(); ++i) {
+        for (const Column& column : columns) {
+            const ExchangeField& field = exchangeField(column.fieldCode);
+            require(copies[i].field(field.field) ==
+                        fixedText(trimmed(people[i].field(field.field)), field.width),
+                    "person " + std::to_string(i + 1) + " changed in " + field.caption);
+        }
+    }
+}
+
+}  // namespace raffolo::fuzzcheck
