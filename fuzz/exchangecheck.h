@@ -43,8 +43,10 @@ inline ExchangeTicks ticksFor(std::uint8_t first) {
 }
 
 // True when `value` would not read back alone: a quote followed, after any
-// spaces, by a comma or a line end would close it early.
-inline bool closesEarly(std::string_view value) {
+// spaces, by a comma or a line end would close it early, and a line end
+// cannot stand inside a quoted value.
+inline bool cannotReadBack(std::string_view value) {
+    if (value.find_first_of("\r\n") != std::string_view::npos) return true;
     for (std::size_t i = 0; i < value.size(); ++i) {
         if (value[i] != '"') continue;
         std::size_t j = i + 1;
@@ -120,7 +122,7 @@ inline void checkExchangeInput(const std::uint8_t* data, std::size_t size,
         require(people[i] == expected,
                 "person " + std::to_string(i + 1) + " differs from its values");
         for (const Column& column : columns)
-            if (closesEarly(trimmed(people[i].field(exchangeField(column.fieldCode).field))))
+            if (cannotReadBack(trimmed(people[i].field(exchangeField(column.fieldCode).field))))
                 exact = false;
     }
     if (!exact) return;

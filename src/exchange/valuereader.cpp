@@ -133,22 +133,22 @@ void ValueReader::readUnquoted(std::string* value) {
 }
 
 void ValueReader::readQuoted(std::string* value) {
-    const std::int64_t firstLine = line_;
     ++pos_;  // the opening quote
     for (;;) {
         if (!fill())
             throw FileError("read", path_,
-                            "The quoted value that begins on line " + std::to_string(firstLine) +
-                                " has no closing quote");
-        const auto* quote =
-            static_cast<const char*>(std::memchr(pos_, '"', static_cast<std::size_t>(end_ - pos_)));
-        if (quote == nullptr) {
-            keep(value, pos_, static_cast<std::size_t>(end_ - pos_));
-            pos_ = end_;
-            continue;
-        }
-        keep(value, pos_, static_cast<std::size_t>(quote - pos_));
-        pos_ = quote + 1;
+                            "The quoted value on line " + std::to_string(line_) +
+                                " has no closing quote before the end of the file");
+        const char* p = pos_;
+        while (p < end_ && *p != '"' && *p != '\r' && *p != '\n') ++p;
+        keep(value, pos_, static_cast<std::size_t>(p - pos_));
+        pos_ = p;
+        if (p == end_) continue;
+        if (*p != '"')
+            throw FileError("read", path_,
+                            "The quoted value on line " + std::to_string(line_) +
+                                " has no closing quote before the end of the line");
+        ++pos_;
         // The quote closes the value only when a comma, a line end or the end
         // of the file follows it (after any spaces); otherwise it is text.
         std::uint64_t spaces = 0;

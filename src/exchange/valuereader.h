@@ -7,7 +7,8 @@
 //   comma does;
 // - a quoted value runs from its opening quote to the first quote that is
 //   followed, after any spaces, by a comma, a line end or the end of the file;
-//   everything between them (commas, spaces, line ends, quotes) is the value;
+//   everything between them (commas, spaces, quotes) is the value; a line end
+//   before that closing quote is a problem (an unbalanced quote);
 // - an unquoted value runs up to the next comma or line end, quotes included;
 // - a comma is always followed by a value (empty at the end of a line);
 // - the file has ended when nothing but spaces and line ends follows the

@@ -36,10 +36,11 @@ TEST(ExchangeCorpusTest, EveryCorpusInputPassesTheFuzzCheck) {
 }
 
 TEST(ExchangeCorpusTest, ValuesThatWouldCloseEarlyAreRecognised) {
-    EXPECT_TRUE(fuzzcheck::closesEarly("a\",b"));
-    EXPECT_TRUE(fuzzcheck::closesEarly("a\"  \r"));
-    EXPECT_FALSE(fuzzcheck::closesEarly("Robert \"Bob\""));
-    EXPECT_FALSE(fuzzcheck::closesEarly("a\" b,"));
+    EXPECT_TRUE(fuzzcheck::cannotReadBack("a\",b"));
+    EXPECT_TRUE(fuzzcheck::cannotReadBack("a\"  \r"));
+    EXPECT_FALSE(fuzzcheck::cannotReadBack("Robert \"Bob\""));
+    EXPECT_FALSE(fuzzcheck::cannotReadBack("a\" b,"));
+    EXPECT_TRUE(fuzzcheck::cannotReadBack("two\nlines"));
 }
 
 }  // namespace

@@ -95,7 +95,6 @@ TEST(ValueReaderTest, ReadsWhatTheExportWrites) {
         {"empty quoted value", "\"\",\"x\"\r\n", Values{"", "x"}},
         {"quote inside a value", "\"Robert \"Bob\"\",\"x\"\r\n", Values{"Robert \"Bob\"", "x"}},
         {"value of one quote", "\"\"\"\r\n", Values{"\""}},
-        {"line end inside quotes", "\"a\r\nb\",\"c\"\r\n", Values{"a\r\nb", "c"}},
         {"empty file", "", Values{}},
     };
     for (const ReadCase& c : cases) EXPECT_EQ(readAll(c.bytes), c.values) << c.what;
@@ -122,6 +121,8 @@ TEST(ValueReaderTest, InputTheExportNeverWrites) {
         {"bytes the code page lacks are kept", std::string("\"\x81\x8D\x00\x9D\",\xFF\r\n", 9),
          Values{std::string("\x81\x8D\x00\x9D", 4), "\xFF"}},
         {"quote never closed", "\"Doe,Jane\r\n\"Roe\r\n", std::nullopt},
+        {"quote closed on a later line", "\"Doe,Jane\r\n\"Roe\",\"Rick\"\r\n", std::nullopt},
+        {"characters after a quote up to the line end", "\"Doe\"x\r\n\"Roe\"\r\n", std::nullopt},
         {"quote never closed at the end", "\"Doe\",\"Jane", std::nullopt},
         {"UTF-16 file", "\xFF\xFE\"\0D\0\"\0", std::nullopt},
     };
