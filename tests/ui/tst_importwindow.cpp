@@ -197,6 +197,24 @@ private slots:
         QVERIFY(ImportExportWindow::chooser()->isVisible());
     }
 
+    void mainWindowShowsTheImportedPeopleWhenActiveAgain() {
+        Session session;
+        ScriptedDialogs dialogs;
+        session.write("two.txt", "\"Doe\"\r\n\"Roe\"\r\n");
+        MainWindow main;
+        QVERIFY(activate(&main));
+        QCOMPARE(main.findChild<QLabel*>("Label16")->text(), QStringLiteral("0"));
+        main.findChild<QPushButton*>("cmdImpExp")->click();
+        ImportWindow* w = openImport();
+        filename(w)->setText("two.txt");
+        tick(w, {1});
+        press(w, "Command1");
+        QCOMPARE(dialogs.messages(), QStringList{"Records  2/ 2 imported."});
+        QVERIFY(activate(&main));
+        QCOMPARE(main.findChild<QLabel*>("Label16")->text(), QStringLiteral("2"));
+        QCOMPARE(appState().currentRecord, 1);
+    }
+
     void emptyFileImportsNobody() {
         Session session;
         ScriptedDialogs dialogs;
