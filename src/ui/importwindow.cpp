@@ -25,9 +25,6 @@
 
 namespace raffolo {
 
-namespace {
-
-// "Records  3/ 3 imported.": each count after the place of its sign.
 QString importedText(std::int64_t appended, std::int64_t count) {
     return QStringLiteral("Records ") +
            QString::fromStdString(signedNumberText(static_cast<double>(appended))) +
@@ -36,7 +33,7 @@ QString importedText(std::int64_t appended, std::int64_t count) {
            QStringLiteral(" imported.");
 }
 
-QString failureText(const ImportOutcome& outcome) {
+QString importFailureText(const ImportOutcome& outcome) {
     QString text = QStringLiteral("There was a problem with your import.\n\n") +
                    fileErrorText(*outcome.failure);
     if (outcome.secondPass) {
@@ -54,8 +51,6 @@ QString failureText(const ImportOutcome& outcome) {
     }
     return text;
 }
-
-}  // namespace
 
 ImportWindow::ImportWindow() {
     setObjectName(QStringLiteral("frmImport1"));
@@ -134,7 +129,7 @@ void ImportWindow::runImport() {
     if (outcome.appended > 0) state.currentPerson = outcome.lastAppended;
     if (!finished) return;
     if (!outcome.succeeded()) {
-        dialogs().message(this, failureText(outcome), QString(), Dialogs::Icon::Critical);
+        dialogs().message(this, importFailureText(outcome), QString(), Dialogs::Icon::Critical);
         return;
     }
     dialogs().message(this, importedText(outcome.appended, outcome.count));

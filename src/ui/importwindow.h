@@ -6,6 +6,7 @@
 
 #include <QString>
 #include <QWidget>
+#include <cstdint>
 #include <memory>
 
 class QLineEdit;
@@ -14,6 +15,13 @@ class QProgressBar;
 namespace raffolo {
 
 class ExchangeChecks;
+struct ImportOutcome;
+
+// "Records  3/ 3 imported.": each count after the place of its sign.
+QString importedText(std::int64_t appended, std::int64_t count);
+// The failure message: the import's own sentence, the file and the reason,
+// and after the first pass how many people were added before the problem.
+QString importFailureText(const ImportOutcome& outcome);
 
 class ImportWindow : public QWidget {
     Q_OBJECT

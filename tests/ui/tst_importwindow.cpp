@@ -9,6 +9,7 @@
 #include <QPushButton>
 #include <QTest>
 
+#include "exchange/importpeople.h"
 #include "scripteddialogs.h"
 #include "store/recordfile.h"
 #include "ui/activationtracker.h"
@@ -255,6 +256,27 @@ private slots:
         QVERIFY(dialogs.messages()[2].contains("no/such/folder/people2.dat"));
         QVERIFY(dialogs.messages()[2].contains("Nobody was added"));
         QVERIFY(ImportExportWindow::chooser()->isVisible());
+    }
+
+    void failureMessageSaysHowManyWereAdded() {
+        ImportOutcome outcome;
+        outcome.count = 5000;
+        outcome.appended = 2048;
+        outcome.secondPass = true;
+        outcome.failure = FileError("write", "people2.dat", "No space left on device");
+        const QString text = importFailureText(outcome);
+        QVERIFY(text.startsWith("There was a problem with your import.\n\n"));
+        QVERIFY(text.contains("people2.dat"));
+        QVERIFY(text.contains("No space left on device"));
+        QVERIFY(text.contains("2048 of the 5000 people in the file were added"));
+        outcome.appended = 1;
+        QVERIFY(importFailureText(outcome).contains("1 of the 5000 people in the file was added"));
+        outcome.secondPass = false;
+        outcome.appended = 0;
+        QVERIFY(!importFailureText(outcome).contains("added"));
+        QCOMPARE(importedText(3, 3), QStringLiteral("Records  3/ 3 imported."));
+        QCOMPARE(importedText(1234567, 1234567),
+                 QStringLiteral("Records  1234567/ 1234567 imported."));
     }
 
     void activationResetsButClosingABoxDoesNot() {
