@@ -1,0 +1,114 @@
+#include "appendkill.h"
+
+#include <gtest/gtest.h>
+#include <signal.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <chrono>
+#include <cstdio>
+#include <random>
+#include <thread>
+
+namespace raffolo::testing {
+
+namespace {
+using Clock = std::chrono::steady_clock;
+
+double secondsSince(Clock::time_point start) {
+    return std::chrono::duration<double>(Clock::now() - start).count();
+}
+// The records there before, byte for byte, then whole records of the
+// completed result only (the appended ones start at `appendStart`).
+void checkAfterKill(const AppendKillCase& command, const std::string& before,
+                    const std::string& complete, std::size_t appendStart, const std::string& now) {
+    ASSERT_GE(now.size(), appendStart);
+    for (std::size_t at = 0; at < appendStart; at += command.recordSize) {
+        const std::size_t length = std::min(command.recordSize, appendStart - at);
+        ASSERT_EQ(now.compare(at, length, before, at, length), 0)
+            << "old record " << at / command.recordSize + 1 << " damaged";
+    }
+    // Then whole records of the completed result only.
+    ASSERT_LE(now.size(), complete.size());
+    ASSERT_EQ((now.size() - appendStart) % command.recordSize, 0u)
+        << "a torn record: " << now.size() << " bytes";
+    ASSERT_EQ(now.compare(appendStart, std::string::npos, complete, appendStart,
+                          now.size() - appendStart),
+              0)
+        << "appended records differ from the completed run's";
+}
+
+}  // namespace
+
+bool runInChild(const std::function<void()>& work, long killAfterMicros) {
+    std::fflush(nullptr);
+    const pid_t child = ::fork();
+    if (child < 0) {
+        ADD_FAILURE() << "fork failed";
+        return false;
+    }
+    if (child == 0) {
+        try {
+            work();
+        } catch (...) {
+            ::_exit(2);
+        }
+        ::_exit(0);
+    }
+    if (killAfterMicros >= 0) {
+        std::this_thread::sleep_for(std::chrono::microseconds(killAfterMicros));
+        ::kill(child, SIGKILL);
+    }
+    int status = 0;
+    while (::waitpid(child, &status, 0) < 0) {
+    }
+    if (WIFSIGNALED(status) && WTERMSIG(status) == SIGKILL) return true;
+    EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0) << "the child failed: " << status;
+    return false;
+}
+
+KillFigures runAppendKillTest(const AppendKillCase& command, int mostKills, double budgetSeconds) {
+    SCOPED_TRACE(command.name);
+    KillFigures figures;
+    const auto start = Clock::now();
+    TempFolder folder;
+
+    command.prepare(folder);
+    const std::string before = folder.read(command.database);
+    const auto cleanStart = Clock::now();
+    EXPECT_FALSE(runInChild([&] { command.run(folder); }, -1));
+    const double cleanRun = secondsSince(cleanStart);
+    const std::string complete = folder.read(command.database);
+    if (complete.size() <= before.size()) {
+        ADD_FAILURE() << "the command appended nothing";
+        return figures;
+    }
+    // Where the appended records start: after the records counted before.
+    const std::size_t wholeBefore = before.size() / command.recordSize * command.recordSize;
+    const std::size_t appendStart =
+        complete.compare(0, before.size(), before) == 0 ? before.size() : wholeBefore;
+
+    std::mt19937 random(20261212);
+    std::uniform_int_distribution<long> moment(0, static_cast<long>(cleanRun * 1.1e6));
+    while (figures.kills < mostKills && secondsSince(start) < budgetSeconds) {
+        command.prepare(folder);
+        const long delay = moment(random);
+        if (!runInChild([&] { command.run(folder); }, delay)) {
+            ++figures.finished;
+            EXPECT_EQ(folder.read(command.database), complete);
+            continue;
+        }
+        ++figures.kills;
+        const std::string now = folder.read(command.database);
+        SCOPED_TRACE("kill " + std::to_string(figures.kills) + " after " + std::to_string(delay) +
+                     " us");
+        checkAfterKill(command, before, complete, appendStart, now);
+        if (::testing::Test::HasFailure()) break;
+    }
+    figures.seconds = secondsSince(start);
+    std::printf("[kill test] %s: %d kills survived, %d runs finished first, %.1f s\n",
+                command.name.c_str(), figures.kills, figures.finished, figures.seconds);
+    return figures;
+}
+
+}  // namespace raffolo::testing
