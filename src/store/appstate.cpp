@@ -33,7 +33,9 @@ void applyDefaultDatabase(AppState& state, const std::string& workingFolder) {
 }
 
 void totalRecords(AppState& state) {
-    RecordFile file = openPeople(state.databasePath);
+    // Counting needs no write access: a database on a read-only medium
+    // still counts.
+    RecordFile file = openPeople(state.databasePath, File::Mode::ReadOrCreate);
     state.recordCount = clampToInt32(file.recordCount());
     file.close();
 }
@@ -52,7 +54,7 @@ void splitDatabasePath(AppState& state) {
 }
 
 std::int32_t firstRecordOf(const std::string& path) {
-    RecordFile file = openPeople(path);
+    RecordFile file = openPeople(path, File::Mode::ReadOrCreate);
     const bool hasRecord = file.wholeRecords() >= 1;
     file.close();
     return hasRecord ? 1 : 0;

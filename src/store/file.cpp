@@ -38,6 +38,9 @@ File File::open(const std::string& path, Mode mode) {
         case Mode::Replace:
             flags |= O_RDWR | O_CREAT | O_TRUNC;
             break;
+        case Mode::ReadOrCreate:
+            flags |= O_RDONLY | O_CREAT;
+            break;
     }
     if (path.empty()) throw FileError("open", path, "No file name was given");
     const int fd = ::open(path.c_str(), flags, 0666);

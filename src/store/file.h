@@ -16,6 +16,8 @@ public:
         ReadWrite,          // created empty when missing
         ReadWriteExisting,  // must exist
         Replace,            // created, or emptied when it exists
+        ReadOrCreate,       // read only; created empty when missing (so a
+                            // file on a read-only medium can still be read)
     };
 
     File() = default;

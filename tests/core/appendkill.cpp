@@ -19,23 +19,31 @@ double secondsSince(Clock::time_point start) {
     return std::chrono::duration<double>(Clock::now() - start).count();
 }
 // The records there before, byte for byte, then whole records of the
-// completed result only (the appended ones start at `appendStart`).
-void checkAfterKill(const AppendKillCase& command, const std::string& before,
+// completed result (the appended ones start at `appendStart`). A kill that
+// lands inside the one write of a record that spans two memory pages can
+// leave that record's first page only: a torn last record, allowed when it
+// is the beginning of the record the completed run has there. Returns true
+// for a torn last record.
+bool checkAfterKill(const AppendKillCase& command, const std::string& before,
                     const std::string& complete, std::size_t appendStart, const std::string& now) {
-    ASSERT_GE(now.size(), appendStart);
+    EXPECT_GE(now.size(), appendStart);
+    if (now.size() < appendStart) return false;
     for (std::size_t at = 0; at < appendStart; at += command.recordSize) {
         const std::size_t length = std::min(command.recordSize, appendStart - at);
-        ASSERT_EQ(now.compare(at, length, before, at, length), 0)
+        EXPECT_EQ(now.compare(at, length, before, at, length), 0)
             << "old record " << at / command.recordSize + 1 << " damaged";
     }
-    // Then whole records of the completed result only.
-    ASSERT_LE(now.size(), complete.size());
-    ASSERT_EQ((now.size() - appendStart) % command.recordSize, 0u)
-        << "a torn record: " << now.size() << " bytes";
-    ASSERT_EQ(now.compare(appendStart, std::string::npos, complete, appendStart,
+    EXPECT_LE(now.size(), complete.size());
+    EXPECT_EQ(now.compare(appendStart, std::string::npos, complete, appendStart,
                           now.size() - appendStart),
               0)
         << "appended records differ from the completed run's";
+    const bool torn = (now.size() - appendStart) % command.recordSize != 0;
+    if (torn) {
+        EXPECT_EQ(now.size() % static_cast<std::size_t>(::sysconf(_SC_PAGESIZE)), 0u)
+            << "a torn record that does not end at a page boundary: " << now.size() << " bytes";
+    }
+    return torn;
 }
 
 }  // namespace
@@ -102,12 +110,14 @@ KillFigures runAppendKillTest(const AppendKillCase& command, int mostKills, doub
         const std::string now = folder.read(command.database);
         SCOPED_TRACE("kill " + std::to_string(figures.kills) + " after " + std::to_string(delay) +
                      " us");
-        checkAfterKill(command, before, complete, appendStart, now);
+        if (checkAfterKill(command, before, complete, appendStart, now)) ++figures.torn;
         if (::testing::Test::HasFailure()) break;
     }
     figures.seconds = secondsSince(start);
-    std::printf("[kill test] %s: %d kills survived, %d runs finished first, %.1f s\n",
-                command.name.c_str(), figures.kills, figures.finished, figures.seconds);
+    std::printf(
+        "[kill test] %s: %d kills survived (%d left a torn last record), %d runs finished "
+        "first, %.1f s\n",
+        command.name.c_str(), figures.kills, figures.torn, figures.finished, figures.seconds);
     return figures;
 }
 

@@ -2,8 +2,8 @@
 // Kill tests for commands that append records: the command runs in a child
 // process that is killed with SIGKILL at random moments; after every kill
 // the records that were there before must be intact and followed only by
-// whole records of the completed result (a final record cut short by the
-// kill itself is allowed only when the next append overwrites it).
+// whole records of the completed result, save a last record cut short at a
+// memory page boundary by the kill itself (no process can prevent that).
 
 #include <functional>
 #include <string>
@@ -25,6 +25,7 @@ struct AppendKillCase {
 struct KillFigures {
     int kills = 0;     // children killed mid-run and checked
     int finished = 0;  // children that finished before the kill came
+    int torn = 0;      // kills that left a torn last record
     double seconds = 0;
 };
 
