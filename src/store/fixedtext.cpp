@@ -19,7 +19,9 @@ std::string fixedText(std::string_view text, std::size_t width) {
 
 std::string_view trimmed(std::string_view text) {
     const auto first = text.find_first_not_of(' ');
-    if (first == std::string_view::npos) return {};
+    // An all-space text trims to the empty text at its end, still pointing
+    // into it, so that callers may copy from it.
+    if (first == std::string_view::npos) return text.substr(text.size());
     const auto last = text.find_last_not_of(' ');
     return text.substr(first, last - first + 1);
 }
