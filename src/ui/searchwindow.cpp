@@ -139,9 +139,10 @@ void SearchWindow::addSorted(QStringList texts) {
 
 void SearchWindow::choose() {
     const QList<QListWidgetItem*> selected = lbResults_->selectedItems();
-    if (selected.isEmpty()) return;
+    if (chosen_ || selected.isEmpty()) return;
     const std::int32_t number = recordNumberOfItem(toFileText(selected.first()->text()));
     if (!guarded(this, [&] { chooseForEditing(appState(), number); })) return;
+    chosen_ = true;
     close();
     if (mainWindow_) {
         mainWindow_->show();

@@ -33,6 +33,7 @@ private:
     QPointer<QWidget> mainWindow_;
     QLineEdit* text1_ = nullptr;
     QListWidget* lbResults_ = nullptr;
+    bool chosen_ = false;  // a choice was made; the window is closing
 };
 
 }  // namespace raffolo

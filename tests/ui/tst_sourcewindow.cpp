@@ -1,0 +1,191 @@
+// The database source window: its dialogs, the state it sets, its messages,
+// and the main window's count on return.
+
+#include <QApplication>
+#include <QDir>
+#include <QLabel>
+#include <QPointer>
+#include <QPushButton>
+#include <QTest>
+
+#include "scripteddialogs.h"
+#include "store/recordfile.h"
+#include "ui/mainwindow.h"
+#include "ui/session.h"
+#include "ui/sourcewindow.h"
+#include "windowtesting.h"
+
+using namespace raffolo;
+using raffolo::testing::activate;
+using raffolo::testing::FreshSession;
+
+namespace {
+
+const QString kNotADatabase =
+    QStringLiteral("This does not appear to be an active Raffolo 2.0 database!");
+const QString kCreated = QStringLiteral("This database source has been created!");
+
+void writeCount(const std::string& path, int count) {
+    RecordFile file = openPeople(path, File::Mode::Replace);
+    PersonRecord p;
+    p.setField(PersonField::LastName, "Lee");
+    for (int i = 0; i < count; ++i) file.append(p.data());
+    file.close();
+}
+
+}  // namespace
+
+class SourceWindowTest : public QObject {
+    Q_OBJECT
+
+private:
+    struct Fixture {
+        FreshSession session;
+        ScriptedDialogs dialogs;
+        MainWindow main;
+        QPointer<SourceWindow> source = new SourceWindow;
+
+        bool open() { return activate(&main) && activate(source); }
+        void press(const char* name) {
+            QTest::mouseClick(source->findChild<QPushButton*>(QString::fromLatin1(name)),
+                              Qt::LeftButton);
+        }
+        QString count() { return main.findChild<QLabel*>("Label16")->text(); }
+        ~Fixture() {
+            if (source) delete source.data();
+        }
+    };
+
+private slots:
+    void showsItsControlsByName() {
+        Fixture f;
+        QVERIFY(f.open());
+        QCOMPARE(f.source->objectName(), QStringLiteral("frmSource"));
+        QCOMPARE(f.source->windowTitle(), QStringLiteral("Select database source.."));
+        QVERIFY(f.source->isWindow());
+        QVERIFY(f.source->testAttribute(Qt::WA_DeleteOnClose));
+        QVERIFY(f.source->findChild<QLabel*>("Label1")->text().startsWith(
+            QStringLiteral("You have the option to have multiple databases with Raffolo.")));
+        const char* buttons[][2] = {
+            {"Command1", "&Database"}, {"Command2", "&New"}, {"Command3", "&Cancel"}};
+        for (const auto& b : buttons) {
+            auto* button = f.source->findChild<QPushButton*>(b[0]);
+            QVERIFY2(button, b[0]);
+            QCOMPARE(button->text(), QString::fromLatin1(b[1]));
+            QVERIFY(!button->accessibleName().isEmpty());
+        }
+        QTest::keyClick(f.source, Qt::Key_Escape);
+        QTRY_VERIFY(f.source.isNull());
+    }
+
+    void databaseOpensAFileAndTheMainWindowCountsIt() {
+        Fixture f;
+        writeCount(f.session.filePath("club.dat"), 3);
+        QVERIFY(f.open());
+        f.dialogs.fileAnswers = {f.session.path("club.dat")};
+        f.press("Command1");
+        QCOMPARE(f.dialogs.shown.size(), std::size_t(1));
+        QCOMPARE(f.dialogs.shown[0].kind, QStringLiteral("open"));
+        QCOMPARE(f.dialogs.shown[0].text, QStringLiteral("Select source database file"));
+        QCOMPARE(f.dialogs.shown[0].defaultText, QStringLiteral(".dat"));
+        const AppState& state = appState();
+        QCOMPARE(state.databasePath, f.session.filePath("club.dat"));
+        QCOMPARE(
+            state.databaseFolder,
+            f.session.filePath("club.dat").substr(0, f.session.filePath("club.dat").size() - 8));
+        QCOMPARE(state.databaseFileName, std::string("club.dat"));
+        QCOMPARE(state.currentRecord, 1);
+        QVERIFY(f.source->isVisible());
+        QVERIFY(activate(&f.main));
+        QCOMPARE(f.count(), QStringLiteral("3"));
+
+        // Cancelling later hands back the same name: opened again, silently.
+        f.dialogs.clear();
+        QVERIFY(activate(f.source));
+        f.press("Command1");
+        QCOMPARE(f.dialogs.messages(), QStringList());
+        QCOMPARE(appState().databasePath, f.session.filePath("club.dat"));
+    }
+
+    void databaseCreatesAMissingFileAndCountsWholeRecordsOnly() {
+        Fixture f;
+        f.session.write("short.dat", QByteArray(300, 'x'));
+        QVERIFY(f.open());
+        f.dialogs.fileAnswers = {f.session.path("missing.dat"), f.session.path("short.dat")};
+        f.press("Command1");
+        QVERIFY(QFile::exists(f.session.path("missing.dat")));
+        QCOMPARE(appState().currentRecord, 0);
+        f.press("Command1");
+        QCOMPARE(appState().currentRecord, 0);
+        QVERIFY(f.dialogs.messages().isEmpty());
+    }
+
+    void cancelledFirstOpenFallsBackToTheDefaultDatabase() {
+        Fixture f;
+        writeCount(f.session.filePath("people2.dat"), 2);
+        QVERIFY(f.open());
+        f.press("Command1");  // cancelled: the empty name
+        QCOMPARE(f.dialogs.messages(), QStringList{kNotADatabase});
+        QCOMPARE(appState().databasePath, std::string());
+        QVERIFY(activate(&f.main));
+        QCOMPARE(appState().databasePath, std::string("people2.dat"));
+        QCOMPARE(f.count(), QStringLiteral("2"));
+    }
+
+    void failedOpenKeepsThePreviousDatabase() {
+        Fixture f;
+        writeCount(f.session.filePath("people2.dat"), 2);
+        QVERIFY(f.open());
+        f.dialogs.fileAnswers = {f.session.path("no/such/club.dat")};
+        f.press("Command1");
+        QCOMPARE(f.dialogs.messages(), QStringList{kNotADatabase});
+        QCOMPARE(appState().databasePath, std::string("people2.dat"));
+        QCOMPARE(appState().currentRecord, 1);
+    }
+
+    void newKeepsAnExistingFileAndAlwaysSaysCreated() {
+        Fixture f;
+        writeCount(f.session.filePath("five.dat"), 5);
+        QVERIFY(f.open());
+        f.dialogs.fileAnswers = {f.session.path("five.dat"), f.session.path("fresh.dat")};
+        f.press("Command2");
+        QCOMPARE(f.dialogs.shown[0].kind, QStringLiteral("save"));
+        QCOMPARE(f.dialogs.shown[0].text,
+                 QStringLiteral("Select a filename for a new source database.."));
+        QCOMPARE(f.dialogs.shown[0].defaultText, QStringLiteral("dat"));
+        QCOMPARE(f.dialogs.messages(), QStringList{kCreated});
+        QCOMPARE(f.session.read("five.dat").size(), 5 * 520);
+        QCOMPARE(appState().currentRecord, 1);
+
+        f.press("Command2");
+        QCOMPARE(f.dialogs.messages(), (QStringList{kCreated, kCreated}));
+        QVERIFY(QFile::exists(f.session.path("fresh.dat")));
+        QCOMPARE(appState().currentRecord, 0);
+        QCOMPARE(appState().databaseFileName, std::string("fresh.dat"));
+        QVERIFY(activate(&f.main));
+        QCOMPARE(f.count(), QStringLiteral("0"));
+    }
+
+    void failedNewSaysSoAndKeepsThePreviousDatabase() {
+        Fixture f;
+        writeCount(f.session.filePath("people2.dat"), 2);
+        QVERIFY(f.open());
+        f.press("Command2");  // cancelled before any choice
+        f.dialogs.fileAnswers = {f.session.path("no/such/new.dat")};
+        f.press("Command2");
+        const QStringList shown = f.dialogs.messages();
+        QCOMPARE(shown.size(), 2);
+        for (const QString& text : shown) {
+            QVERIFY2(text.startsWith(QStringLiteral("No database source was created.")),
+                     qPrintable(text));
+            QVERIFY2(text.contains(QStringLiteral("\"people2.dat\" stays current")),
+                     qPrintable(text));
+        }
+        QVERIFY(shown[1].contains(QStringLiteral("new.dat")));
+        QCOMPARE(appState().databasePath, std::string("people2.dat"));
+        QCOMPARE(appState().currentRecord, 1);
+    }
+};
+
+QTEST_MAIN(SourceWindowTest)
+#include "tst_sourcewindow.moc"
