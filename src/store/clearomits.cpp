@@ -3,39 +3,64 @@
 #include <algorithm>
 #include <vector>
 
+#include "store/fileview.h"
 #include "store/recordfile.h"
 
 namespace raffolo {
 
 namespace {
-constexpr std::int64_t kRecordsPerBlock = 16384;  // about 8.5 MB
+
 constexpr char kNotOmitted = 'N';
+constexpr std::uint64_t kPage = 4096;
+constexpr std::uint64_t kLongestRun = 8 << 20;
+
+// A stretch of the file, whole pages, holding at least one mark to change.
+struct Run {
+    std::uint64_t from;
+    std::uint64_t to;
+};
+
+// The page-aligned runs that hold an Omit byte other than "N", neighbouring
+// pages joined into one run of at most kLongestRun bytes.
+std::vector<Run> runsToRewrite(const FileView& view, std::int64_t whole) {
+    std::vector<Run> runs;
+    for (std::int64_t i = 0; i < whole; ++i) {
+        const std::uint64_t at =
+            static_cast<std::uint64_t>(i) * kPersonRecordSize + kOmitField.offset;
+        if (view.data()[at] == kNotOmitted) continue;
+        const std::uint64_t page = at / kPage * kPage;
+        const std::uint64_t end = std::min(page + kPage, view.size());
+        if (!runs.empty() && runs.back().to >= page && end - runs.back().from <= kLongestRun)
+            runs.back().to = std::max(runs.back().to, end);
+        else
+            runs.push_back({std::max(page, runs.empty() ? 0 : runs.back().to), end});
+    }
+    return runs;
+}
+
 }  // namespace
 
 bool clearOmits(AppState& state) {
     if (state.currentRecord == 0) return false;
     RecordFile database = openPeople(state.databasePath);
-    File& file = database.file();
     const std::int64_t whole = database.wholeRecords();
-    std::vector<char> block(static_cast<std::size_t>(kRecordsPerBlock) * kPersonRecordSize);
-    for (std::int64_t first = 0; first < whole; first += kRecordsPerBlock) {
-        const std::int64_t count = std::min(kRecordsPerBlock, whole - first);
-        const std::size_t bytes = static_cast<std::size_t>(count) * kPersonRecordSize;
-        const std::uint64_t offset = static_cast<std::uint64_t>(first) * kPersonRecordSize;
-        file.readAt(offset, block.data(), bytes);
-        bool changed = false;
-        for (std::size_t at = kOmitField.offset; at < bytes; at += kPersonRecordSize) {
-            if (block[at] != kNotOmitted) {
-                block[at] = kNotOmitted;
-                changed = true;
-            }
-        }
-        // A block already all "N" would be written back byte for byte as it is.
-        if (changed) file.writeAt(offset, block.data(), bytes);
-        if (first + count == whole)
-            std::copy_n(block.data() + bytes - kPersonRecordSize, kPersonRecordSize,
-                        state.currentPerson.data());
+    const FileView view = FileView::map(database.file());
+    const std::uint64_t recordsEnd = static_cast<std::uint64_t>(whole) * kPersonRecordSize;
+    // Every record is set to "N"; the bytes of a record already marked "N"
+    // would be written back as they are, so only the pages holding another
+    // mark are rewritten, each with all its marks set.
+    std::vector<char> buffer;
+    for (const Run& run : runsToRewrite(view, whole)) {
+        buffer.assign(view.data() + run.from, view.data() + run.to);
+        const std::uint64_t firstRecord = run.from / kPersonRecordSize;
+        for (std::uint64_t at = firstRecord * kPersonRecordSize + kOmitField.offset;
+             at < run.to && at < recordsEnd; at += kPersonRecordSize)
+            if (at >= run.from) buffer[at - run.from] = kNotOmitted;
+        database.file().writeAt(run.from, buffer.data(), buffer.size());
     }
+    if (whole > 0)
+        std::copy_n(view.data() + recordsEnd - kPersonRecordSize, kPersonRecordSize,
+                    state.currentPerson.data());
     database.sync();
     database.close();
     return true;

@@ -1,32 +1,15 @@
 #include "store/deleterecords.h"
 
+#include <algorithm>
 #include <string>
-#include <vector>
 
 #include "store/fileerror.h"
+#include "store/fileview.h"
 #include "store/recordfile.h"
 #include "store/tempname.h"
 #include "store/wholefilereplace.h"
 
 namespace raffolo {
-
-namespace {
-
-constexpr std::size_t kCopyBlock = 8 << 20;
-
-// Copies bytes [from, to) of `source` to the end of `out`.
-void copyRange(const File& source, std::uint64_t from, std::uint64_t to, BlockWriter& out,
-               std::vector<char>& buffer) {
-    while (from < to) {
-        const std::size_t want =
-            static_cast<std::size_t>(std::min<std::uint64_t>(to - from, buffer.size()));
-        source.readAt(from, buffer.data(), want);
-        out.append(buffer.data(), want);
-        from += want;
-    }
-}
-
-}  // namespace
 
 bool deleteRecord(AppState& state) {
     if (state.currentRecord == 0) return false;
@@ -42,11 +25,8 @@ bool deleteRecord(AppState& state) {
     const std::uint64_t cutFrom = static_cast<std::uint64_t>(doomed - 1) * kPersonRecordSize;
     const std::uint64_t cutTo = cutFrom + kPersonRecordSize;
     replaceWholeFile(path, tempPathBeside(path, kDeleteTempName), [&](File& temp) {
-        std::vector<char> buffer(kCopyBlock);
-        BlockWriter out(temp);
-        copyRange(database.file(), 0, cutFrom, out, buffer);
-        copyRange(database.file(), cutTo, size, out, buffer);
-        out.flush();
+        copyBetween(database.file(), 0, cutFrom, temp, 0);
+        copyBetween(database.file(), cutTo, size - cutTo, temp, cutFrom);
     });
 
     // The buffer ends holding the last record copied, as if each had passed

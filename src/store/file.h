@@ -51,6 +51,10 @@ public:
     void close();
 
 private:
+    // Bulk access for the whole-file passes (fileview.h).
+    friend class FileView;
+    friend void copyBetween(const File& from, std::uint64_t fromOffset, std::uint64_t size,
+                            File& to, std::uint64_t toOffset);
     File(int fd, std::string path) : fd_(fd), path_(std::move(path)) {}
     void writeAll(std::uint64_t offset, const char* data, std::size_t size);
     int fd_ = -1;

@@ -5,6 +5,7 @@
 #include <limits>
 
 #include "store/fileerror.h"
+#include "store/fileview.h"
 #include "store/fixedtext.h"
 #include "store/numbers.h"
 #include "store/recordfile.h"
@@ -12,8 +13,6 @@
 namespace raffolo {
 
 namespace {
-
-constexpr std::int64_t kRecordsPerBlock = 16384;
 
 std::string_view fieldOf(const char* record, FieldSpec spec) {
     return {record + spec.offset, spec.width};
@@ -61,21 +60,15 @@ std::vector<std::string> searchPeople(const std::string& databasePath, std::stri
     const std::string_view search = trimmed(searchText);
     RecordFile database = openPeople(databasePath);
     const std::int64_t whole = database.wholeRecords();
+    const FileView view = FileView::map(database.file());
     std::vector<std::string> items;
-    std::vector<char> block(static_cast<std::size_t>(kRecordsPerBlock) * kPersonRecordSize);
-    for (std::int64_t first = 0; first < whole; first += kRecordsPerBlock) {
-        const std::int64_t count = std::min(kRecordsPerBlock, whole - first);
-        const std::size_t bytes = static_cast<std::size_t>(count) * kPersonRecordSize;
-        database.file().readAt(static_cast<std::uint64_t>(first) * kPersonRecordSize, block.data(),
-                               bytes);
-        for (std::int64_t i = 0; i < count; ++i) {
-            const char* record = block.data() + i * kPersonRecordSize;
-            if (matchesPrefix(record, search)) items.push_back(itemOf(record, first + i + 1));
-        }
-        if (first + count == whole)
-            std::copy_n(block.data() + bytes - kPersonRecordSize, kPersonRecordSize,
-                        lastRead.data());
+    for (std::int64_t i = 0; i < whole; ++i) {
+        const char* record = view.data() + i * kPersonRecordSize;
+        if (matchesPrefix(record, search)) items.push_back(itemOf(record, i + 1));
     }
+    if (whole > 0)
+        std::copy_n(view.data() + (whole - 1) * kPersonRecordSize, kPersonRecordSize,
+                    lastRead.data());
     database.close();
     return items;
 }

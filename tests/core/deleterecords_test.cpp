@@ -163,6 +163,24 @@ TEST(ClearOmitsTest, SetsEveryOmitToNAndNothingElse) {
     EXPECT_EQ(state.currentPerson.field(PersonField::Omit), "N");
 }
 
+TEST(ClearOmitsTest, LargeFileWithScatteredAndLongRunsOfMarks) {
+    // Marks here and there, a stretch of marks longer than one write, and
+    // stretches with none: afterwards every mark is "N" and nothing else moved.
+    TempFolder folder;
+    constexpr int kCount = 40000;
+    std::string bytes;
+    for (int i = 0; i < kCount; ++i) {
+        const bool marked = i % 97 == 0 || (i > 5000 && i < 25000) || i == kCount - 1;
+        bytes.append(namedPerson("P", std::to_string(i), marked ? "Y" : "N").data(), 520);
+    }
+    folder.write("club.dat", bytes + "tail");
+    AppState state = stateFor(folder.file("club.dat"), 1);
+    ASSERT_TRUE(clearOmits(state));
+    std::string expected = bytes + "tail";
+    for (int i = 0; i < kCount; ++i) expected[static_cast<std::size_t>(i) * 520 + 519] = 'N';
+    EXPECT_TRUE(folder.read("club.dat") == expected);
+}
+
 TEST(ClearOmitsTest, NoCurrentRecordDoesNothing) {
     TempFolder folder;
     const std::string path = folder.file("club.dat");
