@@ -72,18 +72,13 @@ ExportOutcome exportPeople(const ExportRequest& request, const ExchangeProgress&
         database.close();
         renameFile(temporary, request.exportPath);
     } catch (const FileError&) {
-        try {
-            removeFile(temporary, true);
-        } catch (const FileError&) {
-            // The first error is the one to report.
-        }
+        // The first error is the one to report.
+        discardFile(temporary);
         throw;
     }
-    try {
-        syncFolder(folderOf(request.exportPath));
-    } catch (const FileError&) {
-        // The new file is in place; only its folder entry may not be on disk yet.
-    }
+    // The new file is in place; a folder entry not on the disk yet is still
+    // a failure to report, since success promises a durable export.
+    syncFolder(folderOf(request.exportPath));
     return outcome;
 }
 

@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <vector>
 
+#include "store/fileerror.h"
 #include "store/fileview.h"
 #include "store/recordfile.h"
 
@@ -49,14 +50,32 @@ bool clearOmits(AppState& state) {
     // Every record is set to "N"; the bytes of a record already marked "N"
     // would be written back as they are, so only the pages holding another
     // mark are rewritten, each with all its marks set.
+    // The marks to change, with their old values: a write that fails
+    // part-way puts every one back, so a failure leaves the database as it
+    // was rather than with some marks cleared and some not.
+    std::vector<std::pair<std::uint64_t, char>> changed;
+    for (std::int64_t i = 0; i < whole; ++i) {
+        const std::uint64_t at =
+            static_cast<std::uint64_t>(i) * kPersonRecordSize + kOmitField.offset;
+        if (view.data()[at] != kNotOmitted) changed.emplace_back(at, view.data()[at]);
+    }
     std::vector<char> buffer;
-    for (const Run& run : runsToRewrite(view, whole)) {
-        buffer.assign(view.data() + run.from, view.data() + run.to);
-        const std::uint64_t firstRecord = run.from / kPersonRecordSize;
-        for (std::uint64_t at = firstRecord * kPersonRecordSize + kOmitField.offset;
-             at < run.to && at < recordsEnd; at += kPersonRecordSize)
-            if (at >= run.from) buffer[at - run.from] = kNotOmitted;
-        database.file().writeAt(run.from, buffer.data(), buffer.size());
+    try {
+        for (const Run& run : runsToRewrite(view, whole)) {
+            buffer.assign(view.data() + run.from, view.data() + run.to);
+            const std::uint64_t firstRecord = run.from / kPersonRecordSize;
+            for (std::uint64_t at = firstRecord * kPersonRecordSize + kOmitField.offset;
+                 at < run.to && at < recordsEnd; at += kPersonRecordSize)
+                if (at >= run.from) buffer[at - run.from] = kNotOmitted;
+            database.file().writeAt(run.from, buffer.data(), buffer.size());
+        }
+    } catch (const FileError&) {
+        try {
+            for (const auto& [at, mark] : changed) database.file().restoreAt(at, &mark, 1);
+        } catch (const FileError&) {
+            // The first failure is the one worth reporting.
+        }
+        throw;
     }
     if (whole > 0)
         std::copy_n(view.data() + recordsEnd - kPersonRecordSize, kPersonRecordSize,

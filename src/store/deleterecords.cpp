@@ -41,7 +41,11 @@ bool deleteRecord(AppState& state) {
 }
 
 void deleteAll(AppState& state) {
-    removeFile(state.databasePath, true);
+    // Emptied in one step rather than removed and created again, so that a
+    // failure leaves the old records or an empty database, never no file.
+    File database = File::open(state.databasePath, File::Mode::Replace);
+    database.sync();
+    database.close();
     totalRecords(state);
     state.currentRecord = 0;
 }

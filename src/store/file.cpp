@@ -166,6 +166,10 @@ void removeFile(const std::string& path, bool missingOk) {
     }
 }
 
+void discardFile(const std::string& path) noexcept {
+    ::unlink(path.c_str());
+}
+
 void renameFile(const std::string& from, const std::string& to) {
     checkFault("rename", from);
     if (::rename(from.c_str(), to.c_str()) != 0) throw systemError("rename", from, errno);

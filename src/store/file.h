@@ -64,6 +64,9 @@ private:
 bool fileExists(const std::string& path);
 // Removes `path`; a missing file is no error when `missingOk`.
 void removeFile(const std::string& path, bool missingOk = false);
+// Removes a temporary file after a failure, as far as it can; never throws.
+// A clean-up step like File::cutBack: the test seam leaves it alone.
+void discardFile(const std::string& path) noexcept;
 // Renames `from` over `to` in one step (both in the same folder).
 void renameFile(const std::string& from, const std::string& to);
 // Flushes a folder's entries (after a rename into it) to the disk.

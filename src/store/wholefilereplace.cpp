@@ -13,11 +13,8 @@ void replaceWholeFile(const std::string& targetPath, const std::string& tempPath
         temp.close();
         renameFile(tempPath, targetPath);
     } catch (...) {
-        try {
-            removeFile(tempPath, true);
-        } catch (const FileError&) {
-            // The first failure is the one worth reporting.
-        }
+        // The first failure is the one worth reporting.
+        discardFile(tempPath);
         throw;
     }
     // The rename is done; making it durable can still fail, but the target

@@ -102,7 +102,10 @@ FaultLoopFigures runFaultLoop(const FaultLoopCase& command) {
             }
             EXPECT_GE(operations, n);
             if (!error) {
-                ADD_FAILURE() << "the injected failure was not reported";
+                // A failure the command may absorb (a leftover it could not
+                // remove, say) is fine only when the result is complete.
+                EXPECT_EQ(snapshotFolder(folder), complete)
+                    << "a failure was neither reported nor harmless";
             } else {
                 const std::string root = folder.path().string();
                 EXPECT_EQ(error->path().rfind(root, 0), 0u)
