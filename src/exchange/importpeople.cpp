@@ -53,7 +53,11 @@ public:
         batch_.clear();
         return people;
     }
-    void close() { file_.close(); }
+    // Flushes the people appended to the disk and closes the file.
+    void close() {
+        file_.sync();
+        file_.close();
+    }
 
 private:
     File file_;

@@ -97,20 +97,29 @@ KillFigures runAppendKillTest(const AppendKillCase& command, int mostKills, doub
         complete.compare(0, before.size(), before) == 0 ? before.size() : wholeBefore;
 
     std::mt19937 random(20261212);
-    std::uniform_int_distribution<long> moment(0, static_cast<long>(cleanRun * 1.1e6));
+    // Kill moments are drawn below `latest`, which shrinks when runs finish
+    // first (a busy machine makes the first, timed run slow) and grows back
+    // when they are killed.
+    double latest = cleanRun * 1.1e6;
     while (figures.kills < mostKills && secondsSince(start) < budgetSeconds) {
         command.prepare(folder);
-        const long delay = moment(random);
+        const long delay =
+            std::uniform_int_distribution<long>(0, static_cast<long>(latest))(random);
         if (!runInChild([&] { command.run(folder); }, delay)) {
             ++figures.finished;
+            latest *= 0.7;
             EXPECT_EQ(folder.read(command.database), complete);
             continue;
         }
+        latest = std::min(latest * 1.05, cleanRun * 1.5e6);
         ++figures.kills;
         const std::string now = folder.read(command.database);
         SCOPED_TRACE("kill " + std::to_string(figures.kills) + " after " + std::to_string(delay) +
                      " us");
-        if (checkAfterKill(command, before, complete, appendStart, now)) ++figures.torn;
+        // Killed before its first write, the file is as it was (a torn tail
+        // it would have overwritten included).
+        if (now != before && checkAfterKill(command, before, complete, appendStart, now))
+            ++figures.torn;
         if (::testing::Test::HasFailure()) break;
     }
     figures.seconds = secondsSince(start);
