@@ -4,12 +4,18 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cerrno>
 #include <cstring>
 #include <filesystem>
+#include <vector>
 
+#include "exchange/importpeople.h"
 #include "mountguard.h"
+#include "store/alphabetize.h"
+#include "store/deleterecords.h"
 #include "store/fileerror.h"
+#include "store/historyrecord.h"
 #include "store/recordfile.h"
 #include "store/saving.h"
 #include "tempfolder.h"
@@ -169,6 +175,137 @@ TEST_F(RealDeviceTest, ImmutableDatabaseIsReadButNeverWritten) {
     // The database cannot be opened for writing: nothing is copied.
     expectFileError([&] { multiSave(state, 5, {}); }, path, EPERM);
     EXPECT_EQ(std::filesystem::file_size(path), 3u * kPersonRecordSize);
+}
+
+// Writes `bytes` as a file through the program's own file layer.
+void writeThrough(const std::string& path, const std::string& bytes) {
+    File file = File::open(path, File::Mode::Replace);
+    file.writeAt(0, bytes.data(), bytes.size());
+    file.close();
+}
+
+std::string exchangeLines(int count) {
+    std::string text;
+    for (int i = 0; i < count; ++i) text += "\"Imported" + std::to_string(i) + "\",\"First\"\r\n";
+    return text;
+}
+
+ExchangeTicks lastAndFirst() {
+    ExchangeTicks ticks{};
+    ticks[0] = ticks[1] = true;
+    return ticks;
+}
+
+std::vector<std::string> filesIn(const std::string& folder) {
+    std::vector<std::string> names;
+    for (const auto& entry : std::filesystem::directory_iterator(folder))
+        names.push_back(entry.path().filename().string());
+    std::sort(names.begin(), names.end());
+    return names;
+}
+
+TEST_F(RealDeviceTest, FullDiskStopsEveryCommandCleanly) {
+    // 40 pages: the database takes 30, leaving too little room for the
+    // temporary copy that Delete and Alphabetize build.
+    const MountGuard disk = MountGuard::tmpfs(mountPoint_, 40 * 4096);
+    if (!usable(disk)) GTEST_SKIP() << skipReason_;
+    const std::string path = mountPoint_ + "/club.dat";
+    const std::string history = mountPoint_ + "/history.dat";
+    const std::string before = people(230);
+    writeThrough(path, before);
+    writeThrough(history, std::string(3 * kHistoryRecordSize, 'h'));
+    // The exchange file lives elsewhere; only the database is on the small disk.
+    folder_.write("in.txt", exchangeLines(2000));
+
+    AppState state = stateFor(path);
+    state.currentRecord = 5;
+    expectFileError([&] { deleteRecord(state); }, mountPoint_ + "/temp2.dat", ENOSPC);
+    state.currentRecord = 1;
+    expectFileError([&] { alphabetize(state); }, mountPoint_ + "/tempdb.dat", ENOSPC);
+    EXPECT_EQ(folder_.read("mnt/club.dat"), before);
+    EXPECT_EQ(filesIn(mountPoint_), (std::vector<std::string>{"club.dat", "history.dat"}));
+
+    // The import fills the disk: whole people only, and it says how many.
+    const ImportOutcome outcome =
+        importPeople({folder_.file("in.txt"), path, lastAndFirst(), "12/12/2026"});
+    ASSERT_FALSE(outcome.succeeded());
+    EXPECT_EQ(outcome.failure->path(), path);
+    EXPECT_EQ(outcome.failure->reason(), reasonOf(ENOSPC));
+    const std::string after = folder_.read("mnt/club.dat");
+    EXPECT_EQ(after.size(), before.size() + outcome.appended * kPersonRecordSize);
+    EXPECT_EQ(after.substr(0, before.size()), before);
+
+    // Filled to the last page: the history takes no torn pick.
+    for (int i = 0; i < 200; ++i) {
+        try {
+            appendHistory(history, HistoryRecord(PersonRecord(), "12-12-2026"));
+        } catch (const FileError& e) {
+            EXPECT_EQ(e.reason(), reasonOf(ENOSPC));
+            break;
+        }
+    }
+    EXPECT_EQ(std::filesystem::file_size(history) % kHistoryRecordSize, 0u);
+    EXPECT_EQ(readHistory(history).front().pickDate(), std::string(10, 'h'));
+}
+
+TEST_F(RealDeviceTest, ReadOnlyMediumRefusesEveryCommandCleanly) {
+    const std::string source = (folder_.path() / "medium").string();
+    std::filesystem::create_directory(source);
+    const std::string before = people(4);
+    folder_.write("medium/club.dat", before);
+    folder_.write("medium/history.dat", std::string(2 * kHistoryRecordSize, 'h'));
+    folder_.write("in.txt", exchangeLines(3));
+    const MountGuard medium = MountGuard::readOnlyBind(source, mountPoint_);
+    if (!usable(medium)) GTEST_SKIP() << skipReason_;
+    const std::string path = mountPoint_ + "/club.dat";
+
+    AppState state = stateFor(path);
+    state.currentRecord = 2;
+    expectFileError([&] { deleteRecord(state); }, mountPoint_ + "/temp2.dat", EROFS);
+    expectFileError([&] { alphabetize(state); }, mountPoint_ + "/tempdb.dat", EROFS);
+    const ImportOutcome outcome =
+        importPeople({folder_.file("in.txt"), path, lastAndFirst(), "12/12/2026"});
+    ASSERT_FALSE(outcome.succeeded());
+    EXPECT_EQ(outcome.failure->reason(), reasonOf(EROFS));
+    EXPECT_EQ(outcome.appended, 0);
+    expectFileError([&] { appendHistory(mountPoint_ + "/history.dat", HistoryRecord()); },
+                    mountPoint_ + "/history.dat", EROFS);
+    // The history is still listed.
+    EXPECT_EQ(readHistory(mountPoint_ + "/history.dat").size(), 2u);
+    EXPECT_EQ(folder_.read("medium/club.dat"), before);
+    EXPECT_EQ(filesIn(source), (std::vector<std::string>{"club.dat", "history.dat"}));
+}
+
+TEST_F(RealDeviceTest, ImmutableFilesRefuseEveryCommandCleanly) {
+    const MountGuard disk =
+        MountGuard::ext4Image((folder_.path() / "disk.img").string(), mountPoint_, 4 << 20);
+    if (!usable(disk)) GTEST_SKIP() << skipReason_;
+    const std::string path = mountPoint_ + "/club.dat";
+    const std::string history = mountPoint_ + "/history.dat";
+    const std::string before = people(4);
+    writeThrough(path, before);
+    writeThrough(history, std::string(2 * kHistoryRecordSize, 'h'));
+    folder_.write("in.txt", exchangeLines(3));
+    testing::ImmutableGuard unlockDatabase(path);
+    testing::ImmutableGuard unlockHistory(history);
+    if (!testing::setImmutable(path, true) || !testing::setImmutable(history, true))
+        GTEST_SKIP() << "the file system does not support chattr +i";
+
+    AppState state = stateFor(path);
+    state.currentRecord = 2;
+    // The temporary copy is built, but cannot replace an immutable file.
+    expectFileError([&] { deleteRecord(state); }, mountPoint_ + "/temp2.dat", EPERM);
+    expectFileError([&] { alphabetize(state); }, mountPoint_ + "/tempdb.dat", EPERM);
+    const ImportOutcome outcome =
+        importPeople({folder_.file("in.txt"), path, lastAndFirst(), "12/12/2026"});
+    ASSERT_FALSE(outcome.succeeded());
+    EXPECT_EQ(outcome.failure->reason(), reasonOf(EPERM));
+    expectFileError([&] { appendHistory(history, HistoryRecord()); }, history, EPERM);
+    EXPECT_EQ(readHistory(history).size(), 2u);
+    EXPECT_EQ(folder_.read("mnt/club.dat"), before);
+    const auto names = filesIn(mountPoint_);
+    EXPECT_EQ(std::count(names.begin(), names.end(), "temp2.dat"), 0);
+    EXPECT_EQ(std::count(names.begin(), names.end(), "tempdb.dat"), 0);
 }
 
 }  // namespace
