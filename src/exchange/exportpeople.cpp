@@ -78,7 +78,7 @@ ExportOutcome exportPeople(const ExportRequest& request, const ExchangeProgress&
     }
     // The new file is in place; a folder entry not on the disk yet is still
     // a failure to report, since success promises a durable export.
-    syncFolder(folderOf(request.exportPath));
+    syncFolderOf(request.exportPath);
     return outcome;
 }
 

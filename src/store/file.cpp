@@ -185,6 +185,14 @@ void syncFolder(const std::string& folder) {
     if (result != 0 && error != EINVAL) throw systemError("flush", folder, error);
 }
 
+void syncFolderOf(const std::string& path) {
+    try {
+        syncFolder(folderOf(path));
+    } catch (const FileError& error) {
+        throw FileError("flush", path, error.reason());
+    }
+}
+
 std::string folderOf(const std::string& path) {
     const auto slash = path.find_last_of('/');
     if (slash == std::string::npos) return ".";

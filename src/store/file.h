@@ -71,6 +71,9 @@ void discardFile(const std::string& path) noexcept;
 void renameFile(const std::string& from, const std::string& to);
 // Flushes a folder's entries (after a rename into it) to the disk.
 void syncFolder(const std::string& folder);
+// Flushes the entry of `path` in its folder (after a rename) to the disk; a
+// failure names `path`, the file whose replacement is not yet durable.
+void syncFolderOf(const std::string& path);
 // The folder part of `path` ("." when it has none).
 std::string folderOf(const std::string& path);
 // `folder` joined with `name` by the platform's separator.

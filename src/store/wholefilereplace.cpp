@@ -19,7 +19,7 @@ void replaceWholeFile(const std::string& targetPath, const std::string& tempPath
     }
     // The rename is done; making it durable can still fail, but the target
     // already holds the complete new content.
-    syncFolder(folderOf(targetPath));
+    syncFolderOf(targetPath);
 }
 
 BlockWriter::BlockWriter(File& file, std::size_t blockSize) : file_(file), blockSize_(blockSize) {
