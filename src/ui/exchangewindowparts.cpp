@@ -20,16 +20,6 @@ QLabel* addCaption(QWidget* window, TwipsLayout& layout, const char* name, const
     return label;
 }
 
-QPushButton* addButton(QWidget* window, const char* name, const char* caption) {
-    auto* button = new QPushButton(QString::fromLatin1(caption), window);
-    button->setObjectName(QString::fromLatin1(name));
-    QString spoken = button->text();
-    spoken.remove(QLatin1Char('&'));
-    button->setAccessibleName(spoken);
-    button->setAutoDefault(false);
-    return button;
-}
-
 QProgressBar* addProgressBar(QWidget* window, TwipsLayout& layout, const char* name,
                              const char* spokenName, LabelSpot zero, TwipsRect bar,
                              LabelSpot hundred) {

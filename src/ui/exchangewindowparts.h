@@ -32,9 +32,6 @@ struct TwipsRect {
 QLabel* addCaption(QWidget* window, TwipsLayout& layout, const char* name, const char* caption,
                    int left, int top);
 
-// A button whose spoken name is its caption without "&".
-QPushButton* addButton(QWidget* window, const char* name, const char* caption);
-
 // A progress bar without text of its own, with "0%" and "100%" labels.
 QProgressBar* addProgressBar(QWidget* window, TwipsLayout& layout, const char* name,
                              const char* spokenName, LabelSpot zero, TwipsRect bar,

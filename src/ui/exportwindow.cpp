@@ -20,6 +20,7 @@
 #include "ui/session.h"
 #include "ui/text.h"
 #include "ui/twipslayout.h"
+#include "ui/uistyle.h"
 
 namespace raffolo {
 
@@ -55,12 +56,12 @@ ExportWindow::ExportWindow() {
     label4->setBuddy(text1_);
     layout.place(text1_, 2040, 4440, 1935, 285);
 
-    QPushButton* browseButton = addButton(this, "Command1", "&Browse");
+    QPushButton* browseButton = makeButton(this, "Command1", "&Browse");
     layout.place(browseButton, 4080, 4440, 1095, 255);
-    QPushButton* exportButton = addButton(this, "Command2", "&Export");
+    QPushButton* exportButton = makeButton(this, "Command2", "&Export");
     layout.place(exportButton, 120, 4800, 1215, 495);
     // Escape does not press Cancel here.
-    QPushButton* cancelButton = addButton(this, "Command3", "&Cancel");
+    QPushButton* cancelButton = makeButton(this, "Command3", "&Cancel");
     layout.place(cancelButton, 6120, 4800, 1215, 495);
 
     progress_ =

@@ -54,9 +54,9 @@ HistoryWindow::HistoryWindow(QWidget* parent) : QWidget(parent, Qt::Window) {
     list1_->setObjectName(QStringLiteral("List1"));
     list1_->setAccessibleName(QStringLiteral("Picks listed from the history file"));
     list1_->setUniformItemSizes(true);
-    QPushButton* command1 = addButton("Command1", "&Search");
-    QPushButton* command3 = addButton("Command3", "&Print");
-    QPushButton* command2 = addButton("Command2", "&Cancel");
+    QPushButton* command1 = makeButton(this, "Command1", "&Search");
+    QPushButton* command3 = makeButton(this, "Command3", "&Print");
+    QPushButton* command2 = makeButton(this, "Command2", "&Cancel");
 
     TwipsLayout layout(this);
     layout.placeLabel(label3, 2760, 120);
@@ -83,16 +83,6 @@ HistoryWindow::HistoryWindow(QWidget* parent) : QWidget(parent, Qt::Window) {
     connect(escape, &QShortcut::activated, this, &QWidget::close);
 
     ActivationTracker::instance().track(this, [this] { activate(); });
-}
-
-QPushButton* HistoryWindow::addButton(const char* name, const char* caption) {
-    auto* button = new QPushButton(QString::fromLatin1(caption), this);
-    button->setObjectName(QString::fromLatin1(name));
-    QString spoken = QString::fromLatin1(caption);
-    spoken.remove(QLatin1Char('&'));
-    button->setAccessibleName(spoken);
-    button->setAutoDefault(false);
-    return button;
 }
 
 void HistoryWindow::activate() {

@@ -23,8 +23,6 @@ public slots:
     void print();
 
 private:
-    QPushButton* addButton(const char* name, const char* caption);
-
     QLineEdit* txtFrom_ = nullptr;
     QLineEdit* txtTo_ = nullptr;
     QListWidget* list1_ = nullptr;

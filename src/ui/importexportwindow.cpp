@@ -10,6 +10,7 @@
 #include "ui/exportwindow.h"
 #include "ui/importwindow.h"
 #include "ui/twipslayout.h"
+#include "ui/uistyle.h"
 
 namespace raffolo {
 
@@ -20,18 +21,6 @@ const char* const kExplanation =
     "imported from a comma-delimited ASCII file. All text fields need to be surrounded in quote "
     "marks. All data that is to be exported from Raffolo will be exported to a comma-delimited "
     "ASCII text file with quote marks surrounding the text fields.";
-
-QPushButton* addChooserButton(QWidget* window, const char* name, const char* caption,
-                              const char* tooltip) {
-    auto* button = new QPushButton(QString::fromLatin1(caption), window);
-    button->setObjectName(QString::fromLatin1(name));
-    QString spoken = button->text();
-    spoken.remove(QLatin1Char('&'));
-    button->setAccessibleName(spoken);
-    button->setToolTip(QString::fromLatin1(tooltip));
-    button->setAutoDefault(false);
-    return button;
-}
 
 QPointer<ImportExportWindow> theChooser;
 QPointer<ImportWindow> theImportWindow;
@@ -64,10 +53,10 @@ ImportExportWindow::ImportExportWindow() {
     layout.place(label1, 120, 120, 6975, 975);
 
     auto* importData =
-        addChooserButton(this, "cmdImportData", "&Import Data", "Import Data From ASCII File.");
+        makeButton(this, "cmdImportData", "&Import Data", "Import Data From ASCII File.");
     auto* exportData =
-        addChooserButton(this, "cmdExportData", "&Export Data", "Export Data To ASCII File.");
-    auto* quit = addChooserButton(this, "cmdQuit", "&Cancel", "Cancel This Operation.");
+        makeButton(this, "cmdExportData", "&Export Data", "Export Data To ASCII File.");
+    auto* quit = makeButton(this, "cmdQuit", "&Cancel", "Cancel This Operation.");
     layout.place(importData, 120, 1200, 1215, 495);
     layout.place(exportData, 3000, 1200, 1215, 495);
     layout.place(quit, 5880, 1200, 1215, 495);

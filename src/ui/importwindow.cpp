@@ -22,6 +22,7 @@
 #include "ui/session.h"
 #include "ui/text.h"
 #include "ui/twipslayout.h"
+#include "ui/uistyle.h"
 
 namespace raffolo {
 
@@ -74,11 +75,11 @@ ImportWindow::ImportWindow() {
     label2->setBuddy(filename_);
     layout.place(filename_, 1920, 4320, 2295, 285);
 
-    QPushButton* browseButton = addButton(this, "cmdBrowse", "&Browse");
+    QPushButton* browseButton = makeButton(this, "cmdBrowse", "&Browse");
     layout.place(browseButton, 4320, 4320, 1215, 255);
-    QPushButton* importButton = addButton(this, "Command1", "&Import");
+    QPushButton* importButton = makeButton(this, "Command1", "&Import");
     layout.place(importButton, 240, 4920, 1215, 495);
-    QPushButton* cancelButton = addButton(this, "Command2", "&Cancel");
+    QPushButton* cancelButton = makeButton(this, "Command2", "&Cancel");
     layout.place(cancelButton, 5880, 4920, 1215, 495);
 
     progress_ =

@@ -161,18 +161,9 @@ void MainWindow::createControls() {
     layout_.place(list1_, 240, 3840, 3615, 2205);
 }
 
-QPushButton* MainWindow::addButton(const char* name, const char* caption, const char* tooltip) {
-    auto* button = new QPushButton(QString::fromLatin1(caption), this);
-    button->setObjectName(QString::fromLatin1(name));
-    button->setAccessibleName(accessibleCaption(caption));
-    if (tooltip) button->setToolTip(QString::fromLatin1(tooltip));
-    button->setAutoDefault(false);
-    return button;
-}
-
 void MainWindow::createButtons() {
     for (const ButtonSpec& spec : kButtons) {
-        QPushButton* button = addButton(spec.name, spec.caption, spec.tooltip);
+        QPushButton* button = makeButton(this, spec.name, spec.caption, spec.tooltip);
         layout_.place(button, spec.left, spec.top, spec.width, 255);
     }
     // The browsing buttons' captions are symbols; give them spoken names.

@@ -85,7 +85,6 @@ private:
 
     QLineEdit* addBox(const char* name, const char* caption, int left, int top, int width,
                       int height, int labelLeft, int labelTop);
-    QPushButton* addButton(const char* name, const char* caption, const char* tooltip);
 
     TwipsLayout layout_{this};
     QLineEdit* txtCode_ = nullptr;

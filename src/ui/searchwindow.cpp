@@ -15,20 +15,13 @@
 #include "ui/session.h"
 #include "ui/text.h"
 #include "ui/twipslayout.h"
+#include "ui/uistyle.h"
 
 namespace raffolo {
 
 namespace {
 const char* const kPrompt = "Enter all or part of last name to search for <blank> for all:";
 
-QPushButton* makeButton(QWidget* window, const char* name, const char* caption,
-                        const char* spoken) {
-    auto* button = new QPushButton(QString::fromLatin1(caption), window);
-    button->setObjectName(QString::fromLatin1(name));
-    button->setAccessibleName(QString::fromLatin1(spoken));
-    button->setAutoDefault(false);
-    return button;
-}
 }  // namespace
 
 SearchWindow::SearchWindow(QWidget* mainWindow) : mainWindow_(mainWindow) {
@@ -74,12 +67,12 @@ void SearchWindow::createControls() {
     lbResults_->setFont(fixed);
     layout.place(lbResults_, 120, 1080, 7335, 4740);
 
-    QPushButton* search = makeButton(this, "Command1", "&Search", "Search");
+    QPushButton* search = makeButton(this, "Command1", "&Search");
     layout.place(search, 120, 6000, 1215, 255);
     auto* hint = new QLabel(QStringLiteral("Double-Click name to select for editing."), this);
     hint->setObjectName(QStringLiteral("Label3"));
     layout.placeLabel(hint, 2400, 6000);
-    QPushButton* cancel = makeButton(this, "Command2", "&Cancel", "Cancel");
+    QPushButton* cancel = makeButton(this, "Command2", "&Cancel");
     layout.place(cancel, 6240, 6000, 1215, 255);
     layout.finish(7575, 6360);
 

@@ -13,6 +13,7 @@
 #include "ui/session.h"
 #include "ui/text.h"
 #include "ui/twipslayout.h"
+#include "ui/uistyle.h"
 
 namespace raffolo {
 
@@ -21,14 +22,6 @@ const char* const kExplanation =
     "You have the option to have multiple databases with Raffolo. Select the database source "
     "you wish to use for this session.";
 
-QPushButton* makeButton(QWidget* window, const char* name, const char* caption,
-                        const char* spoken) {
-    auto* button = new QPushButton(QString::fromLatin1(caption), window);
-    button->setObjectName(QString::fromLatin1(name));
-    button->setAccessibleName(QString::fromLatin1(spoken));
-    button->setAutoDefault(false);
-    return button;
-}
 }  // namespace
 
 SourceWindow::SourceWindow(QWidget* parent) : QWidget(parent, Qt::Window) {
@@ -49,9 +42,9 @@ void SourceWindow::createControls() {
     explanation->setWordWrap(true);
     layout.place(explanation, 120, 120, 5295, 495);
 
-    QPushButton* open = makeButton(this, "Command1", "&Database", "Database");
-    QPushButton* create = makeButton(this, "Command2", "&New", "New");
-    QPushButton* cancel = makeButton(this, "Command3", "&Cancel", "Cancel");
+    QPushButton* open = makeButton(this, "Command1", "&Database");
+    QPushButton* create = makeButton(this, "Command2", "&New");
+    QPushButton* cancel = makeButton(this, "Command3", "&Cancel");
     layout.place(open, 720, 720, 1215, 495);
     layout.place(create, 2160, 720, 1215, 495);
     layout.place(cancel, 3600, 720, 1215, 495);
