@@ -20,16 +20,6 @@ using namespace raffolo::bench;
 
 namespace {
 
-std::int64_t peopleCount() {
-    const char* text = std::getenv("RAFFOLO_BENCH_PEOPLE");
-    return text ? std::atoll(text) : 1000000;
-}
-
-double median(std::vector<double> values) {
-    std::sort(values.begin(), values.end());
-    return values[values.size() / 2];
-}
-
 }  // namespace
 
 int main() {

@@ -22,11 +22,6 @@ using namespace raffolo::bench;
 
 namespace {
 
-std::int64_t peopleCount() {
-    const char* text = std::getenv("RAFFOLO_BENCH_PEOPLE");
-    return text ? std::atoll(text) : 1000000;
-}
-
 // One pick run with a fresh history; returns the seconds it took.
 double timePick(const std::string& database, const std::string& history, std::int64_t count,
                 std::uint64_t seed, bool flush = true) {
@@ -73,11 +68,6 @@ double timeSystemCallFloor(const std::string& database, const std::string& histo
     ::close(log);
     if (!ok) std::exit(1);
     return seconds;
-}
-
-double median(std::vector<double> values) {
-    std::sort(values.begin(), values.end());
-    return values[values.size() / 2];
 }
 
 }  // namespace

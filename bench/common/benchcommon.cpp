@@ -1,5 +1,6 @@
 #include "benchcommon.h"
 
+#include <algorithm>
 #include <cstdio>
 #include <cstdlib>
 #include <filesystem>
@@ -104,6 +105,16 @@ double timeShell(const std::string& command) {
 std::string scratchFolder() {
     if (const char* dir = std::getenv("RAFFOLO_BENCH_DIR")) return dir;
     return std::filesystem::temp_directory_path().string();
+}
+
+std::int64_t peopleCount() {
+    const char* text = std::getenv("RAFFOLO_BENCH_PEOPLE");
+    return text ? std::atoll(text) : 1000000;
+}
+
+double median(std::vector<double> values) {
+    std::sort(values.begin(), values.end());
+    return values[values.size() / 2];
 }
 
 void printComparison(const std::string& what, double ours, const std::string& peer, double theirs) {

@@ -4,6 +4,7 @@
 
 #include <cstdint>
 #include <string>
+#include <vector>
 
 namespace raffolo::bench {
 
@@ -26,6 +27,12 @@ double timeIt(Work&& work);
 // A scratch folder for large benchmark files ($RAFFOLO_BENCH_DIR or the
 // system's temporary folder).
 std::string scratchFolder();
+
+// People to generate: $RAFFOLO_BENCH_PEOPLE, else 1,000,000.
+std::int64_t peopleCount();
+
+// The middle value of a few timings.
+double median(std::vector<double> values);
 
 // Prints one comparison line: "<what>: raffolo X s, <peer> Y s, ratio Z".
 void printComparison(const std::string& what, double ours, const std::string& peer, double theirs);
