@@ -18,10 +18,6 @@
 using namespace raffolo;
 using namespace raffolo::bench;
 
-namespace {
-
-}  // namespace
-
 int main() {
     const std::string folder = scratchFolder() + "/raffolo-bench-listing";
     std::filesystem::create_directories(folder);
