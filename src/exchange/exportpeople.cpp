@@ -4,7 +4,6 @@
 
 #include <algorithm>
 #include <cstring>
-#include <filesystem>
 #include <vector>
 
 #include "exchange/columnmap.h"
@@ -18,11 +17,6 @@ namespace raffolo {
 namespace {
 
 constexpr std::size_t kFlushBytes = 1 << 20;
-
-bool sameFile(const std::string& a, const std::string& b) {
-    std::error_code error;
-    return std::filesystem::equivalent(a, b, error) && !error;
-}
 
 }  // namespace
 

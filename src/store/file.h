@@ -62,6 +62,8 @@ private:
 };
 
 bool fileExists(const std::string& path);
+// True when both paths exist and name the same file (links included).
+bool sameFile(const std::string& a, const std::string& b);
 // Removes `path`; a missing file is no error when `missingOk`.
 void removeFile(const std::string& path, bool missingOk = false);
 // Removes a temporary file after a failure, as far as it can; never throws.
