@@ -2,6 +2,8 @@
 // from then on: every failure ends in a message box that names the file and
 // the reason, and the window keeps working.
 
+#include <QDir>
+#include <QFileInfo>
 #include <QLineEdit>
 #include <QPushButton>
 #include <QTest>
@@ -130,6 +132,28 @@ private slots:
             }
         }
         qInfo("[fault loop, window] %s: %d fault points", c.button, faultPoints);
+    }
+
+    void aFolderInPlaceOfTheDatabaseIsReportedNotFatal() {
+        FreshSession session;
+        ScriptedDialogs dialogs;
+        QVERIFY(QDir(session.path(QString())).mkdir(QStringLiteral("people2.dat")));
+        MainWindow w;
+        QVERIFY(activate(&w));
+        w.findChild<QLineEdit*>(QStringLiteral("txtLastName"))->setText(QStringLiteral("Lee"));
+        dialogs.yesNoAnswers = {true, true, true};
+        dialogs.inputAnswers = {QStringLiteral("2"), QStringLiteral("1")};
+        for (const char* button : {"cmdUpdate1", "cmdUpdate2", "cmdAllDelete", "cmdClear",
+                                   "cmdSort", "cmdPick", "cmdList", "cmdFront1"})
+            QTest::mouseClick(w.findChild<QPushButton*>(QLatin1String(button)), Qt::LeftButton);
+        QVERIFY(activate(&w));
+        const QStringList shown = dialogs.messages();
+        QVERIFY(!shown.isEmpty());
+        for (const QString& text : shown)
+            if (text.contains(QLatin1String("people2.dat")))
+                QVERIFY2(text.contains(QString::fromLocal8Bit(std::strerror(EISDIR))),
+                         qPrintable(text));
+        QVERIFY(QFileInfo(session.path(QStringLiteral("people2.dat"))).isDir());
     }
 };
 
