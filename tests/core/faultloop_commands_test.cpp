@@ -158,6 +158,27 @@ TEST(FaultLoopTest, AlphabetizeIsOldOrNew) {
           {}});
 }
 
+TEST(FaultLoopTest, ClearOmitsOverManyRunsIsOldOrNew) {
+    // Omitted people every 17 records: the marks lie on pages apart, each
+    // rewritten by a write of its own, so a failure can come after some
+    // were written.
+    loop({"Clear Omits (many writes)",
+          [](const TempFolder& f) {
+              std::string bytes;
+              for (int i = 0; i < 300; ++i)
+                  bytes.append(person("P" + std::to_string(i), i % 17 == 3).data(),
+                               kPersonRecordSize);
+              f.write("club.dat", bytes);
+          },
+          [](const TempFolder& f) -> std::optional<FileError> {
+              AppState state = stateFor(f);
+              clearOmits(state);
+              return std::nullopt;
+          },
+          {},
+          {}});
+}
+
 ExchangeTicks namesTicked() {
     ExchangeTicks ticks{};
     ticks[0] = ticks[1] = ticks[10] = true;  // Last Name, First Name, Code
@@ -177,6 +198,32 @@ TEST(FaultLoopTest, ImportAppendsWholePeopleOnly) {
           [](const TempFolder& f) -> std::optional<FileError> {
               const ImportOutcome outcome =
                   importPeople({f.file("in.txt"), f.file("club.dat"), namesTicked(), "12/12/2026"});
+              return outcome.failure;
+          },
+          [](const std::string& file, const std::string& before, const std::string& complete,
+             const std::string& now) {
+              return file == "club.dat" &&
+                     testing::isPrefixOfAppends(before, complete, now, kPersonRecordSize);
+          },
+          {}});
+}
+
+TEST(FaultLoopTest, ImportOfManyBatchesAppendsWholeBatchesOnly) {
+    loop({"Import (3 batches)",
+          [](const TempFolder& f) {
+              usualFolder(f);
+              std::string lines;
+              for (int i = 0; i < 2 * kImportBatchRecords + 100; ++i)
+                  lines += "\"L" + std::to_string(i) + "\",\"F\",\"C\"\r\n";
+              f.write("in.txt", lines);
+          },
+          [](const TempFolder& f) -> std::optional<FileError> {
+              const ImportOutcome outcome =
+                  importPeople({f.file("in.txt"), f.file("club.dat"), namesTicked(), "x"});
+              if (outcome.failure) {
+                  // The message's count matches the people on file.
+                  EXPECT_EQ(f.size("club.dat"), (5 + outcome.appended) * kPersonRecordSize);
+              }
               return outcome.failure;
           },
           [](const std::string& file, const std::string& before, const std::string& complete,
