@@ -19,9 +19,9 @@ constexpr std::int64_t kRecordsPerRead = 1024;
 // Writes the listing line of the 520-byte record at `record` to `out`, which
 // has room for kListingLineWidth characters; returns the end.
 char* putListingLine(const char* record, char* out) {
-    const auto put = [&](FieldSpec spec, const char* after) {
-        std::memcpy(out, record + spec.offset, spec.width);
-        out += spec.width;
+    const auto put = [&](FieldSpec span, const char* after) {
+        std::memcpy(out, record + span.offset, span.width);
+        out += span.width;
         for (; *after; ++after) *out++ = *after;
     };
     put(kCodeField, " ");

@@ -39,8 +39,8 @@ public:
     bool operator==(const HistoryRecord&) const = default;
 
 private:
-    std::string_view field(FieldSpec spec) const {
-        return std::string_view(bytes_.data() + spec.offset, spec.width);
+    std::string_view field(FieldSpec span) const {
+        return std::string_view(bytes_.data() + span.offset, span.width);
     }
     std::array<char, kHistoryRecordSize> bytes_;
 };

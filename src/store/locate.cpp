@@ -14,8 +14,8 @@ namespace raffolo {
 
 namespace {
 
-std::string_view fieldOf(const char* record, FieldSpec spec) {
-    return {record + spec.offset, spec.width};
+std::string_view fieldOf(const char* record, FieldSpec span) {
+    return {record + span.offset, span.width};
 }
 
 // True when the match text of `record` begins with `search`, without building

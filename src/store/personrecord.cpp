@@ -24,13 +24,13 @@ PersonRecord::PersonRecord() {
 }
 
 std::string_view PersonRecord::field(PersonField field) const {
-    const FieldSpec spec = fieldSpec(field);
-    return std::string_view(bytes_.data() + spec.offset, spec.width);
+    const FieldSpec span = fieldSpec(field);
+    return std::string_view(bytes_.data() + span.offset, span.width);
 }
 
 void PersonRecord::setField(PersonField field, std::string_view text) {
-    const FieldSpec spec = fieldSpec(field);
-    storeFixedText(bytes_.data() + spec.offset, spec.width, text);
+    const FieldSpec span = fieldSpec(field);
+    storeFixedText(bytes_.data() + span.offset, span.width, text);
 }
 
 std::int32_t PersonRecord::timesPicked() const {

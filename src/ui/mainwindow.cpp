@@ -162,9 +162,9 @@ void MainWindow::createControls() {
 }
 
 void MainWindow::createButtons() {
-    for (const ButtonSpec& spec : kButtons) {
-        QPushButton* button = makeButton(this, spec.name, spec.caption, spec.tooltip);
-        layout_.place(button, spec.left, spec.top, spec.width, 255);
+    for (const ButtonSpec& entry : kButtons) {
+        QPushButton* button = makeButton(this, entry.name, entry.caption, entry.tooltip);
+        layout_.place(button, entry.left, entry.top, entry.width, 255);
     }
     // The browsing buttons' captions are symbols; give them spoken names.
     button("cmdBack1")->setAccessibleName(QStringLiteral("First record"));
@@ -194,9 +194,9 @@ void MainWindow::setKeyboardOrder() {
         if (previous) QWidget::setTabOrder(previous, w);
         previous = w;
     }
-    for (const ButtonSpec& spec : kButtons) {
-        QWidget::setTabOrder(previous, button(spec.name));
-        previous = button(spec.name);
+    for (const ButtonSpec& entry : kButtons) {
+        QWidget::setTabOrder(previous, button(entry.name));
+        previous = button(entry.name);
     }
 }
 
