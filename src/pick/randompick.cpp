@@ -8,6 +8,8 @@
 #include <vector>
 
 #include "pick/resultline.h"
+#include "store/fileerror.h"
+#include "store/fileview.h"
 #include "store/historyrecord.h"
 #include "store/recordfile.h"
 
@@ -16,7 +18,6 @@ namespace raffolo {
 namespace {
 
 constexpr std::int64_t kMinMissesBeforeSurvey = 1024;
-constexpr std::int64_t kSurveyRecordsPerRead = 256;
 
 bool isOmitted(const char* record) {
     return record[kOmitField.offset] == 'Y';
@@ -32,6 +33,7 @@ public:
           current_(current),
           onAccepted_(onAccepted),
           total_(database.wholeRecords()),
+          view_(FileView::map(database.file(), false)),
           generator_(request.seed),
           nextHistory_(nextHistoryRecord(history)) {
         listed_.reserve(static_cast<std::size_t>(std::min(request.count, total_)));
@@ -48,17 +50,23 @@ public:
             if (candidates_ && candidates_->empty()) break;
             const std::size_t slot = candidates_ ? drawSlot() : 0;
             const std::int64_t n = candidates_ ? (*candidates_)[slot] : drawRecord();
-            current_ = readPerson(database_, n);
+            std::copy_n(recordAt(n), kPersonRecordSize, current_.data());
+            ++examined_;
             const bool accepted = tryAccept(n);
             if (candidates_) dropSlot(slot);  // accepted or not, it cannot come again
             misses = accepted ? 0 : misses + 1;
         }
         return picked_;
     }
+    std::int64_t examined() const { return examined_; }
 
 private:
     std::int64_t drawRecord() {
         return std::uniform_int_distribution<std::int64_t>(1, total_)(generator_);
+    }
+    // Record n as the file holds it now (the view follows every write).
+    const char* recordAt(std::int64_t n) const {
+        return view_.data() + static_cast<std::uint64_t>(n - 1) * kPersonRecordSize;
     }
     std::size_t drawSlot() {
         return std::uniform_int_distribution<std::size_t>(0, candidates_->size() - 1)(generator_);
@@ -76,12 +84,25 @@ private:
 
         const HistoryRecord pick(current_, request_.pickDate);
         history_.write(nextHistory_, pick.data());
-        ++nextHistory_;
+        const PersonRecord onFile = current_;
         current_.setField(PersonField::LastPicked, request_.pickDate);
         // A count already at the largest value stays there rather than wrap.
         const std::int32_t times = current_.timesPicked();
         if (times < std::numeric_limits<std::int32_t>::max()) current_.setTimesPicked(times + 1);
-        writePerson(database_, n, current_);
+        try {
+            database_.write(n, current_.data(), onFile.data());
+        } catch (const FileError&) {
+            // A pick is its history record and its stamped person together:
+            // without the one, the other is taken back.
+            current_ = onFile;
+            try {
+                history_.withdraw(nextHistory_);
+            } catch (const FileError&) {
+                // The first failure is the one worth reporting.
+            }
+            throw;
+        }
+        ++nextHistory_;
 
         ++picked_;
         onAccepted_(line);
@@ -95,21 +116,15 @@ private:
     // whole file and rejecting the rest, and the run ends when none is left.
     void survey() {
         candidates_.emplace();
-        std::vector<char> chunk(kSurveyRecordsPerRead * kPersonRecordSize);
         PersonRecord person;
-        for (std::int64_t first = 1; first <= total_; first += kSurveyRecordsPerRead) {
-            const std::int64_t count = std::min(kSurveyRecordsPerRead, total_ - first + 1);
-            database_.file().readAt(static_cast<std::uint64_t>(first - 1) * kPersonRecordSize,
-                                    chunk.data(),
-                                    static_cast<std::size_t>(count) * kPersonRecordSize);
-            for (std::int64_t i = 0; i < count; ++i) {
-                const char* record = chunk.data() + i * kPersonRecordSize;
-                if (isOmitted(record)) continue;
-                std::copy_n(record, kPersonRecordSize, person.data());
-                if (listed_.contains(resultLine(person))) continue;
-                candidates_->push_back(first + i);
-            }
+        for (std::int64_t n = 1; n <= total_; ++n) {
+            const char* record = recordAt(n);
+            if (isOmitted(record)) continue;
+            std::copy_n(record, kPersonRecordSize, person.data());
+            if (listed_.contains(resultLine(person))) continue;
+            candidates_->push_back(n);
         }
+        examined_ += total_;
     }
 
     const PickRequest& request_;
@@ -118,9 +133,11 @@ private:
     PersonRecord& current_;
     const PickSink& onAccepted_;
     const std::int64_t total_;
+    const FileView view_;
     std::mt19937_64 generator_;
     std::int64_t nextHistory_;
     std::int64_t picked_ = 0;
+    std::int64_t examined_ = 0;
     std::unordered_set<std::string> listed_;
     std::optional<std::vector<std::int64_t>> candidates_;
 };
@@ -144,7 +161,9 @@ PickOutcome runPick(const PickRequest& request, PersonRecord& current, const Pic
     }
     RecordFile history = RecordFile::open(request.historyPath, kHistoryRecordSize);
     try {
-        outcome.picked = RandomPick(request, database, history, current, onAccepted).run();
+        RandomPick pick(request, database, history, current, onAccepted);
+        outcome.picked = pick.run();
+        outcome.recordsExamined = pick.examined();
     } catch (...) {
         // Whatever was picked before the failure stays on file.
         try {

@@ -36,6 +36,8 @@ struct PickOutcome {
     Kind kind = Kind::Picked;
     std::int64_t picked = 0;
     std::int64_t total = 0;  // whole records of the database
+    // Records looked at: one per draw, and every record of a survey pass.
+    std::int64_t recordsExamined = 0;
 };
 
 // Receives each accepted person's result line, in draw order, once that

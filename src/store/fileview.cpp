@@ -19,7 +19,7 @@ FileView FileView::map(const File& file, bool sequential) {
     void* data =
         ::mmap(nullptr, size, PROT_READ, MAP_SHARED | (sequential ? MAP_POPULATE : 0), file.fd_, 0);
     if (data == MAP_FAILED) throw systemError("read", file.path(), errno);
-    ::madvise(data, size, sequential ? MADV_SEQUENTIAL : MADV_WILLNEED);
+    ::madvise(data, size, sequential ? MADV_SEQUENTIAL : MADV_RANDOM);
     return FileView(static_cast<const char*>(data), size);
 }
 

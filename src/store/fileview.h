@@ -12,8 +12,9 @@ namespace raffolo {
 
 class FileView {
 public:
-    // Maps all of `file` (an empty file gives an empty view); `sequential`
-    // when it will be read from start to end, for a larger read-ahead.
+    // Maps all of `file` (an empty file gives an empty view): `sequential`
+    // when it will be read from start to end (loaded at once, with a large
+    // read-ahead), else for reads of a few records at scattered places.
     static FileView map(const File& file, bool sequential = true);
     ~FileView();
     FileView(FileView&& other) noexcept;

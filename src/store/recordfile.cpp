@@ -35,7 +35,7 @@ void RecordFile::read(std::int64_t n, char* record) const {
     file_.readAt(static_cast<std::uint64_t>(n - 1) * recordSize_, record, recordSize_);
 }
 
-void RecordFile::write(std::int64_t n, const char* record) {
+void RecordFile::write(std::int64_t n, const char* record, const char* onFile) {
     if (n < 1 || n > recordCount() + 1)
         throw FileError("write", path(), "Record " + std::to_string(n) + " lies outside the file");
     const std::uint64_t offset = static_cast<std::uint64_t>(n - 1) * recordSize_;
@@ -46,16 +46,18 @@ void RecordFile::write(std::int64_t n, const char* record) {
     // is half old and half new.
     const std::size_t overlap =
         offset < before ? static_cast<std::size_t>(std::min(end, before) - offset) : 0;
-    std::string old;
-    if (overlap > 0) {
-        old.resize(overlap);
-        file_.readAt(offset, old.data(), overlap);
+    std::string fromFile;
+    const char* old = overlap == recordSize_ ? onFile : nullptr;
+    if (overlap > 0 && !old) {
+        fromFile.resize(overlap);
+        file_.readAt(offset, fromFile.data(), overlap);
+        old = fromFile.data();
     }
     try {
         file_.writeAt(offset, record, recordSize_);
     } catch (const FileError&) {
         try {
-            if (overlap > 0) file_.restoreAt(offset, old.data(), overlap);
+            if (overlap > 0) file_.restoreAt(offset, old, overlap);
             if (end > before) file_.cutBack(before);
         } catch (const FileError&) {
             // The original error is the one worth reporting.
@@ -63,6 +65,12 @@ void RecordFile::write(std::int64_t n, const char* record) {
         throw;
     }
     if (end > size_) size_ = end;
+}
+
+void RecordFile::withdraw(std::int64_t n) {
+    const std::uint64_t end = static_cast<std::uint64_t>(n - 1) * recordSize_;
+    file_.cutBack(end);
+    size_ = end;
 }
 
 std::int64_t RecordFile::append(const char* record) {

@@ -27,9 +27,14 @@ public:
 
     // Reads record n, 1 <= n <= wholeRecords(); any other n is a FileError.
     void read(std::int64_t n, char* record) const;
-    // Writes record n, 1 <= n <= recordCount() + 1. A write that extends the
-    // file and fails part-way cuts the file back to its previous length.
-    void write(std::int64_t n, const char* record);
+    // Writes record n, 1 <= n <= recordCount() + 1. A write that fails
+    // part-way puts back the bytes it covered and cuts the file back to its
+    // previous length. `onFile`, when the caller holds them, are the record's
+    // bytes now on file (n <= wholeRecords()), which spares reading them.
+    void write(std::int64_t n, const char* record, const char* onFile = nullptr);
+    // Takes back record n, the last one appended, when a step that belonged
+    // with it failed: the file is cut back to end before it.
+    void withdraw(std::int64_t n);
     // Writes record recordCount() + 1 and returns its number.
     std::int64_t append(const char* record);
 

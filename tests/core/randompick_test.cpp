@@ -4,6 +4,7 @@
 
 #include <algorithm>
 #include <cerrno>
+#include <filesystem>
 #include <limits>
 #include <map>
 #include <set>
@@ -184,39 +185,44 @@ TEST(RandomPickTest, RunsOutOnALargerDatabaseAfterPickingTheFewEligible) {
                                              resultLine(makePerson(people[2998]))}));
 }
 
-// A few people from many cost a few reads and writes, not a pass over the file.
+// A few people from many cost a few draws, not a pass over the file.
 TEST(RandomPickTest, OrdinaryPickDoesNotReadTheWholeFile) {
     PickRun run;
     std::vector<Person> people = distinctPeople(30000);
     for (std::size_t i = 0; i < people.size(); i += 20) people[i].omit = "Y";
     writePeople(run.database(), people);
-    faults::clear();
-    EXPECT_EQ(run.pick(5).picked, 5);
-    // Opens, closes and flushes, and about one read and two writes per pick;
-    // one pass in 256-record reads would take 118 reads.
-    EXPECT_LT(faults::operationCount(), 50);
-    faults::clear();
+    const PickOutcome outcome = run.pick(5);
+    EXPECT_EQ(outcome.picked, 5);
+    EXPECT_LT(outcome.recordsExamined, 50);
 }
 
-// A failing write ends the run; the picks made before it stay on file.
-TEST(RandomPickTest, FailureKeepsEarlierPicks) {
-    PickRun run;
-    writePeople(run.database(), distinctPeople(5));
-    faults::clear();
-    PickRequest request{run.database(), run.history(), 3, kToday, 5};
-    // After the first pick: the next read works, the history write fails.
-    EXPECT_THROW(runPick(request, run.current,
-                         [&](const std::string& line) {
-                             run.lines.push_back(line);
-                             faults::failOperation(2, ENOSPC);
-                         }),
-                 FileError);
-    faults::clear();
-    ASSERT_EQ(run.lines.size(), 1u);
-    EXPECT_EQ(run.folder.size("history.dat"), kHistoryRecordSize);  // the torn write cut back
-    int picked = 0;
-    for (const PersonRecord& p : readPeople(run.database())) picked += p.timesPicked();
-    EXPECT_EQ(picked, 1);
+// Whichever file operation fails, the run ends with that failure, and every
+// pick on file is whole: one history record per stamped person, the picks
+// listed before the failure exactly those.
+TEST(RandomPickTest, FailureKeepsEarlierPicksWhole) {
+    for (int n = 1;; ++n) {
+        SCOPED_TRACE("operation " + std::to_string(n) + " fails");
+        PickRun run;
+        writePeople(run.database(), distinctPeople(5));
+        faults::clear();
+        faults::failOperation(n, ENOSPC);
+        bool failed = false;
+        try {
+            run.pick(3);
+        } catch (const FileError&) {
+            failed = true;
+        }
+        faults::clear();
+        if (!failed) break;
+        const std::size_t historySize =
+            std::filesystem::exists(run.history()) ? run.folder.size("history.dat") : 0;
+        EXPECT_EQ(historySize % kHistoryRecordSize, 0u);
+        std::size_t stamped = 0;
+        for (const PersonRecord& p : readPeople(run.database()))
+            stamped += static_cast<std::size_t>(p.timesPicked());
+        EXPECT_EQ(historySize / kHistoryRecordSize, stamped);
+        EXPECT_EQ(run.lines.size(), stamped);
+    }
 }
 
 TEST(RandomPickTest, TimesPickedAtTheLargestValueStays) {
