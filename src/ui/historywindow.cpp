@@ -46,8 +46,8 @@ HistoryWindow::HistoryWindow(QWidget* parent) : QWidget(parent, Qt::Window) {
 
     QLabel* label3 =
         addLabel(this, "Label3", "Enter dates as MM/DD/YYYY, leave blank for entire file.");
-    QLabel* label1 = addLabel(this, "Label1", "&From Date:");
-    QLabel* label2 = addLabel(this, "Label2", "&To Date:");
+    QLabel* label1 = addLabel(this, "Label1", "From Date:");
+    QLabel* label2 = addLabel(this, "Label2", "To Date:");
     txtFrom_ = addDateBox(this, "txtFrom", label1, "From Date");
     txtTo_ = addDateBox(this, "txtTo", label2, "To Date");
     list1_ = new QListWidget(this);

@@ -6,6 +6,7 @@
 #include <QPointer>
 #include <QPushButton>
 #include <QTest>
+#include <cmath>
 
 #include "scripteddialogs.h"
 #include "store/historyrecord.h"
@@ -67,12 +68,15 @@ private slots:
                  QStringLiteral("Enter dates as MM/DD/YYYY, leave blank for entire file."));
         const struct {
             const char* label;
+            const char* caption;
             const char* box;
             const char* spoken;
-        } boxes[] = {{"Label1", "txtFrom", "From Date"}, {"Label2", "txtTo", "To Date"}};
+        } boxes[] = {{"Label1", "From Date:", "txtFrom", "From Date"},
+                     {"Label2", "To Date:", "txtTo", "To Date"}};
         for (const auto& b : boxes) {
             QLabel* label = w.findChild<QLabel*>(b.label);
             QVERIFY2(label && box(w, b.box), b.box);
+            QCOMPARE(label->text(), QString::fromLatin1(b.caption));
             QCOMPARE(label->buddy(), box(w, b.box));
             QCOMPARE(box(w, b.box)->accessibleName(), QString::fromLatin1(b.spoken));
         }
@@ -86,6 +90,32 @@ private slots:
             QVERIFY(!button(w, b.name)->accessibleName().contains('&'));
         }
         QVERIFY(!list(w)->accessibleName().isEmpty());
+    }
+
+    // Every control at its place in twips, at the window's one common scale.
+    void placesEveryControlAtItsTwipsPosition() {
+        FreshSession session;
+        HistoryWindow w;
+        const double pixelsPerTwip = w.width() / 8880.0;
+        QVERIFY(std::abs(w.height() - 6570 * pixelsPerTwip) <= 1);
+        const struct {
+            const char* name;
+            int left, top, width, height;  // width 0: a label sized to its caption
+        } places[] = {{"Label3", 2760, 120, 0, 0},        {"Label1", 360, 480, 0, 0},
+                      {"txtFrom", 360, 720, 1215, 285},   {"Label2", 7440, 480, 0, 0},
+                      {"txtTo", 7440, 720, 1215, 285},    {"List1", 120, 1200, 8655, 4545},
+                      {"Command1", 360, 6000, 1215, 375}, {"Command3", 3120, 6000, 1215, 375},
+                      {"Command2", 5760, 6000, 1215, 375}};
+        for (const auto& p : places) {
+            const QWidget* control = w.findChild<QWidget*>(QString::fromLatin1(p.name));
+            QVERIFY2(control, p.name);
+            const QRect at = control->geometry();
+            const auto near = [&](int pixels, int twips) {
+                return std::abs(pixels - twips * pixelsPerTwip) <= 1;
+            };
+            QVERIFY2(near(at.x(), p.left) && near(at.y(), p.top), p.name);
+            if (p.width) QVERIFY2(near(at.width(), p.width) && near(at.height(), p.height), p.name);
+        }
     }
 
     void activationEmptiesListAndBoxesEachTime() {
