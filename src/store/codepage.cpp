@@ -15,6 +15,10 @@ constexpr char32_t kHighControls[32] = {
 
 char toByte(char32_t code) {
     if (code < 0x80 || (code >= 0xA0 && code <= 0xFF)) return static_cast<char>(code);
+    // The five bytes without a character read as the control of the same
+    // number, and go back to that byte, so a text read from a file is
+    // written back unchanged.
+    if (code < 0xA0 && kHighControls[code - 0x80] == 0) return static_cast<char>(code);
     for (int i = 0; i < 32; ++i)
         if (kHighControls[i] == code) return static_cast<char>(0x80 + i);
     return '?';

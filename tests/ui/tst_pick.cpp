@@ -189,6 +189,29 @@ private slots:
         QCOMPARE(dialogs.shown.back().text, QStringLiteral("results.txt"));
     }
 
+    // Bytes of every kind, the five Windows-1252 leaves undefined among them,
+    // reach the report as the database holds them.
+    void printResultsCopiesTheResultLineByteForByte() {
+        FreshSession session;
+        ScriptedDialogs dialogs;
+        PersonRecord p = person(1);
+        p.setField(PersonField::LastName, "\x81\x8D\x8F\x90\x9D");
+        p.setField(PersonField::FirstName, "Ren\xE9\x80\x9F");
+        {
+            RecordFile file = openPeople(session.filePath("people2.dat"), File::Mode::Replace);
+            file.append(p.data());
+            file.close();
+        }
+        MainWindow w;
+        QVERIFY(activate(&w));
+        dialogs.inputAnswers = {"1"};
+        press(w, "cmdPick");
+        press(w, "cmdResults");
+        const QByteArray line =
+            "C1" + QByteArray(14, ' ') + " Ren\xE9\x80\x9F \x81\x8D\x8F\x90\x9D Dover, DE 12345";
+        QVERIFY(session.read("results.txt").contains("\r\n\r\n" + line + "\r\n\r\n"));
+    }
+
     void printListingWritesEveryRecord() {
         FreshSession session;
         ScriptedDialogs dialogs;
