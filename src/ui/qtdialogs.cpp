@@ -10,6 +10,10 @@
 #include <QProgressDialog>
 #include <QUrl>
 
+#ifdef Q_OS_WIN
+#include <qt_windows.h>
+#endif
+
 namespace raffolo {
 
 namespace {
@@ -124,7 +128,15 @@ QString QtDialogs::saveFileName(QWidget* parent, const QString& title, const QSt
 
 bool QtDialogs::startEditor(const QString& fileName) {
 #ifdef Q_OS_WIN
-    return QProcess::startDetached(QStringLiteral("notepad.exe"), {fileName});
+    // "notepad.exe <report>", maximised; it inherits the working folder.
+    QProcess editor;
+    editor.setProgram(QStringLiteral("notepad.exe"));
+    editor.setArguments({fileName});
+    editor.setCreateProcessArgumentsModifier([](QProcess::CreateProcessArguments* arguments) {
+        arguments->startupInfo->dwFlags |= STARTF_USESHOWWINDOW;
+        arguments->startupInfo->wShowWindow = SW_SHOWMAXIMIZED;
+    });
+    return editor.startDetached();
 #else
     return QDesktopServices::openUrl(
         QUrl::fromLocalFile(QDir::current().absoluteFilePath(fileName)));
