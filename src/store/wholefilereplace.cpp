@@ -7,6 +7,9 @@ namespace raffolo {
 void replaceWholeFile(const std::string& targetPath, const std::string& tempPath,
                       const std::function<void(File& temp)>& write) {
     try {
+        // A leftover is removed rather than opened and emptied: were it a
+        // link, the new content would land in whatever file it shares.
+        removeFile(tempPath, true);
         File temp = File::open(tempPath, File::Mode::Replace);
         write(temp);
         temp.sync();

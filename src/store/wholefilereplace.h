@@ -13,8 +13,8 @@
 namespace raffolo {
 
 // Writes the new content of `targetPath` through `write` into `tempPath`
-// (opened empty; a leftover of that name is replaced), then replaces the
-// target with it. `tempPath` must lie in the target's folder.
+// (a leftover of that name is removed first), then replaces the target with
+// it. `tempPath` must lie in the target's folder.
 void replaceWholeFile(const std::string& targetPath, const std::string& tempPath,
                       const std::function<void(File& temp)>& write);
 

@@ -2,6 +2,8 @@
 
 #include <gtest/gtest.h>
 
+#include <filesystem>
+
 #include "maintenancefixture.h"
 #include "store/clearomits.h"
 #include "store/faultinjection.h"
@@ -75,6 +77,39 @@ TEST(DeleteRecordTest, LeftoverTempFileAndOddTailAreHandled) {
               (std::vector<PersonRecord>{people[0], people[2], people[3], people[4]}));
     EXPECT_EQ(folder.read("club.dat").substr(4 * 520), "tail");
     EXPECT_FALSE(folder.exists("temp2.dat"));
+}
+
+TEST(DeleteRecordTest, LeftoverTempFileIsReplacedNotWrittenThrough) {
+    // A leftover "temp2.dat" that is a link to another file, or read-only,
+    // is replaced by a fresh file: the other file keeps its bytes and the
+    // delete goes through.
+    enum class Leftover { Symlink, HardLink, ReadOnly };
+    for (const Leftover kind : {Leftover::Symlink, Leftover::HardLink, Leftover::ReadOnly}) {
+        TempFolder folder;
+        const std::string path = folder.file("club.dat");
+        writeRecords(path, fivePeople());
+        folder.write("bystander.txt", "keep me");
+        const std::filesystem::path temp = folder.path() / "temp2.dat";
+        switch (kind) {
+            case Leftover::Symlink:
+                std::filesystem::create_symlink(folder.path() / "bystander.txt", temp);
+                break;
+            case Leftover::HardLink:
+                std::filesystem::create_hard_link(folder.path() / "bystander.txt", temp);
+                break;
+            case Leftover::ReadOnly:
+                folder.write("temp2.dat", "old");
+                std::filesystem::permissions(
+                    temp, std::filesystem::perms::owner_read | std::filesystem::perms::group_read);
+                break;
+        }
+        AppState state = stateFor(path, 2);
+        ASSERT_TRUE(deleteRecord(state)) << static_cast<int>(kind);
+        EXPECT_EQ(readPeople(path).size(), 4u) << static_cast<int>(kind);
+        EXPECT_EQ(folder.read("bystander.txt"), "keep me") << static_cast<int>(kind);
+        EXPECT_FALSE(std::filesystem::is_symlink(path)) << static_cast<int>(kind);
+        EXPECT_FALSE(folder.exists("temp2.dat")) << static_cast<int>(kind);
+    }
 }
 
 TEST(DeleteRecordTest, DatabaseNamedLikeTheTempFileSurvives) {
