@@ -2,8 +2,10 @@
 // refusals in order, the import itself, activation, Browse, the progress bar.
 
 #include <QCheckBox>
+#include <QDate>
 #include <QLabel>
 #include <QLineEdit>
+#include <QLocale>
 #include <QPointer>
 #include <QProgressBar>
 #include <QPushButton>
@@ -92,7 +94,13 @@ private slots:
         QVERIFY(chooser && chooser->isVisible());
         QCOMPARE(chooser->objectName(), QStringLiteral("frmImportExport"));
         QCOMPARE(chooser->windowTitle(), QStringLiteral("Raffolo 2.00 - Import/Export Data"));
-        QVERIFY(chooser->findChild<QLabel*>("Label1")->text().startsWith("This will allow you"));
+        QCOMPARE(
+            chooser->findChild<QLabel*>("Label1")->text(),
+            QStringLiteral("This will allow you to import and export data to and from Raffolo. The "
+                           "data can only be imported from a comma-delimited ASCII file. All text "
+                           "fields need to be surrounded in quote marks. All data that is to be "
+                           "exported from Raffolo will be exported to a comma-delimited ASCII text "
+                           "file with quote marks surrounding the text fields."));
         const struct {
             const char* name;
             const char* caption;
@@ -187,8 +195,16 @@ private slots:
         QCOMPARE(dialogs.messages(), QStringList{"Records  4/ 4 imported."});
         QCOMPARE(barAtMessage, 4);
         QCOMPARE(records(session), 4);
-        const PersonRecord third = readPerson(openPeople("people2.dat"), 3);
-        QCOMPARE(std::string(third.field(PersonField::City)), "Salem" + std::string(20, ' '));
+        // A blank record filled from the columns, dated in the system's short form.
+        PersonRecord expected;
+        expected.setField(PersonField::LastName, "Poe");
+        expected.setField(PersonField::FirstName, "Ed");
+        expected.setField(PersonField::City, "Salem");
+        expected.setField(
+            PersonField::DateEntered,
+            QLocale::system().toString(QDate::currentDate(), QLocale::ShortFormat).toStdString());
+        expected.setField(PersonField::Omit, "N");
+        QCOMPARE(readPerson(openPeople("people2.dat"), 3), expected);
         QCOMPARE(appState().currentPerson, readPerson(openPeople("people2.dat"), 4));
         QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
         QVERIFY(!guard);
