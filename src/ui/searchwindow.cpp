@@ -1,6 +1,8 @@
 #include "ui/searchwindow.h"
 
+#include <QEvent>
 #include <QFrame>
+#include <QKeyEvent>
 #include <QKeySequence>
 #include <QLabel>
 #include <QLineEdit>
@@ -85,6 +87,30 @@ void SearchWindow::createControls() {
     connect(new QShortcut(QKeySequence(Qt::Key_Escape), this), &QShortcut::activated, this,
             &QWidget::close);
     connect(lbResults_, &QListWidget::itemSelectionChanged, this, &SearchWindow::choose);
+    lbResults_->installEventFilter(this);
+}
+
+bool SearchWindow::eventFilter(QObject* watched, QEvent* event) {
+    // While nothing is selected, the first arrow key selects the highlighted
+    // item (the first one when none is) instead of moving past it, as in a
+    // list box: otherwise the keyboard could never choose the first item, nor
+    // the only one.
+    if (watched != lbResults_ || event->type() != QEvent::KeyPress || lbResults_->count() == 0 ||
+        !lbResults_->selectedItems().isEmpty())
+        return QWidget::eventFilter(watched, event);
+    switch (static_cast<QKeyEvent*>(event)->key()) {
+        case Qt::Key_Up:
+        case Qt::Key_Down:
+        case Qt::Key_PageUp:
+        case Qt::Key_PageDown: {
+            QListWidgetItem* item = lbResults_->currentItem();
+            lbResults_->setCurrentItem(item ? item : lbResults_->item(0),
+                                       QItemSelectionModel::ClearAndSelect);
+            return true;
+        }
+        default:
+            return QWidget::eventFilter(watched, event);
+    }
 }
 
 void SearchWindow::activate() {

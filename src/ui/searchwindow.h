@@ -24,6 +24,9 @@ public slots:
     void search();  // Command1: adds the matching items to lbResults
     void choose();  // a selected item: edit mode for its record
 
+protected:
+    bool eventFilter(QObject* watched, QEvent* event) override;
+
 private:
     void createControls();
     // Adds `texts` to lbResults in one batch, keeping the whole list in

@@ -152,20 +152,33 @@ private slots:
         QVERIFY(f.open());
         f.find(QStringLiteral("Jones"));
         f.find(QStringLiteral("Smith,Jo"));
-        // The keyboard moves the selection onto the second item, record 4;
+        // Tabbing into the list highlights its first item, record 5, without
+        // choosing it; the first arrow key chooses the highlighted item, and
         // the key pressed again while the window closes chooses nothing more.
         f.list->setCurrentRow(0, QItemSelectionModel::NoUpdate);
         QTest::keyClick(f.list, Qt::Key_Down);
         QTest::keyClick(f.list, Qt::Key_Down);
         QCOMPARE(appState().editMode, 1);
-        QCOMPARE(appState().currentRecord, 4);
-        QCOMPARE(appState().currentPerson, person("Smith", "Joan"));
+        QCOMPARE(appState().currentRecord, 5);
+        QCOMPARE(appState().currentPerson, person("Jones", "Ann"));
         QTRY_VERIFY(f.search.isNull());  // closed and gone
         QTRY_VERIFY(QApplication::activeWindow() == &f.main);
         QTRY_COMPARE(f.dialogs.messages(),
                      QStringList{QStringLiteral("You are entering edit mode!")});
         QCOMPARE(f.main.findChild<QLineEdit*>("txtFirstName")->text().trimmed(),
-                 QStringLiteral("Joan"));
+                 QStringLiteral("Ann"));
+    }
+
+    void anArrowKeyChoosesTheOnlyItem() {
+        for (const Qt::Key key : {Qt::Key_Down, Qt::Key_Up}) {
+            Fixture f(club());
+            QVERIFY(f.open());
+            f.find(QStringLiteral("Brown"));
+            f.list->setFocus();
+            QTest::keyClick(f.list, key);
+            QCOMPARE(appState().currentRecord, 7);
+            QCOMPARE(appState().editMode, 1);
+        }
     }
 
     void aClickChoosesAndCancelChangesNothing() {
