@@ -79,6 +79,8 @@ std::optional<double> parseNumber(std::string_view text, char decimalSeparator) 
     for (char& c : normal)
         if (c == decimalSeparator) c = '.';
     const double value = convert(normal);
+    // A number too large for a double is no number to the conversion either.
+    if (std::isinf(value)) return std::nullopt;
     return negative ? -value : value;
 }
 

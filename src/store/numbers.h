@@ -15,7 +15,7 @@ double numericValue(std::string_view text);
 
 // The system's ordinary text-to-number conversion: spaces around, an optional
 // sign, digits with `decimalSeparator`, an optional exponent; nothing else.
-// Empty when the text is no number.
+// Empty when the text is no number or too large for a double.
 std::optional<double> parseNumber(std::string_view text, char decimalSeparator);
 
 // Rounded to the nearest whole number, halves to the even one.

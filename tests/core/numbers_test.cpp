@@ -42,7 +42,8 @@ TEST(NumbersTest, ParseNumberFollowsTheLocaleSeparator) {
     EXPECT_EQ(parseNumber("-2", '.'), -2);
     EXPECT_EQ(parseNumber("0.0", '.'), 0);
     EXPECT_EQ(parseNumber("1e2", '.'), 100);
-    for (const char* bad : {"", "  ", "abc", "3x", "2,5", "1 2", "-", "."})
+    EXPECT_EQ(parseNumber("1e-400", '.'), 0);  // too small to hold is 0
+    for (const char* bad : {"", "  ", "abc", "3x", "2,5", "1 2", "-", ".", "1e400", "-1e400"})
         EXPECT_FALSE(parseNumber(bad, '.').has_value()) << bad;
 }
 

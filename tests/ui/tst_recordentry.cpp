@@ -188,6 +188,8 @@ private slots:
         QTest::newRow("empty or Cancel") << "" << 0 << "";
         QTest::newRow("word") << "three" << 0 << "";
         QTest::newRow("number and word") << "3 copies" << 0 << "";
+        QTest::newRow("too large to be a number") << "1e400" << 0 << "";
+        QTest::newRow("too negative to be a number") << "-1e400" << 0 << "";
     }
 
     void multiSaveAnswers() {
