@@ -9,6 +9,7 @@
 #include <QPlainTextEdit>
 #include <QPushButton>
 #include <QShortcut>
+#include <algorithm>
 #include <limits>
 
 #include "store/datetext.h"
@@ -290,9 +291,14 @@ void MainWindow::showRecordCount() {
 void MainWindow::applyOmitRule() {
     // Each step reads the box as it is now; setting the text runs this rule
     // again, nested, which changes nothing on a text that already obeys it.
-    const QString upper = txtOmit_->text().toUpper();
+    // Upper case one character at a time, so that a letter whose capital is
+    // two letters (the sharp s) stays one character; only spaces count as blank.
+    QString upper = txtOmit_->text();
+    for (QChar& c : upper) c = c.toUpper();
     if (upper != txtOmit_->text()) txtOmit_->setText(upper);
-    if (txtOmit_->text().trimmed().isEmpty()) txtOmit_->setText(QStringLiteral("N"));
+    const QString now = txtOmit_->text();
+    if (std::all_of(now.begin(), now.end(), [](QChar c) { return c == QLatin1Char(' '); }))
+        txtOmit_->setText(QStringLiteral("N"));
     if (txtOmit_->text().size() > 1) txtOmit_->setText(QStringLiteral("N"));
 }
 

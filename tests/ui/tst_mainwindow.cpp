@@ -198,6 +198,11 @@ private slots:
                                         << "N";
         QTest::newRow("a second character typed") << "Nq"
                                                   << "N";
+        // Only spaces are blank, and a capital that is two letters keeps the one.
+        QTest::newRow("tab") << "\t"
+                             << "\t";
+        QTest::newRow("no-break space") << QString(QChar(0xA0)) << QString(QChar(0xA0));
+        QTest::newRow("sharp s") << QString(QChar(0xDF)) << QString(QChar(0xDF));
     }
 
     void omitRuleKeepsOneUpperCaseCharacter() {
