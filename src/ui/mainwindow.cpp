@@ -9,6 +9,7 @@
 #include <QPlainTextEdit>
 #include <QPushButton>
 #include <QShortcut>
+#include <QTextDocument>
 #include <algorithm>
 #include <limits>
 
@@ -275,13 +276,23 @@ bool MainWindow::collectRecord() {
     PersonRecord& p = appState().currentPerson;
     for (const auto& [box, field] : lineBoxes()) p.setField(field, toFileText(box->text()));
     p.setField(PersonField::Omit, toFileText(txtOmit_->text()));
-    p.setField(PersonField::Notes, toFileText(txtNotes_->toPlainText()));
+    p.setField(PersonField::Notes, toFileText(notesText()));
     const double times = roundHalfEven(numericValue(toFileText(txtTimesPicked_->text())));
     if (!(times >= std::numeric_limits<std::int32_t>::min() &&
           times <= std::numeric_limits<std::int32_t>::max()))
         return false;
     p.setTimesPicked(static_cast<std::int32_t>(times));
     return true;
+}
+
+QString MainWindow::notesText() const {
+    // The raw text keeps no-break spaces, which the plain text turns into
+    // spaces; line breaks are stored as CR LF, so a record shown and saved
+    // unchanged keeps its bytes.
+    QString text = txtNotes_->document()->toRawText();
+    text.replace(QChar(QChar::ParagraphSeparator), QStringLiteral("\r\n"));
+    text.replace(QChar(QChar::LineSeparator), QStringLiteral("\r\n"));
+    return text;
 }
 
 void MainWindow::showRecordCount() {

@@ -76,6 +76,7 @@ private:
     void browseTo(int which);
     void activateEditMode();
     void fillBoxes(bool plainTimesPicked);
+    QString notesText() const;  // the notes box as the record stores it
     // The single-line record boxes and their fields, in file order (Times
     // Picked and Omit have rules of their own).
     std::vector<std::pair<QLineEdit*, PersonField>> lineBoxes() const;

@@ -3,6 +3,7 @@
 #include <QLabel>
 #include <QLineEdit>
 #include <QLocale>
+#include <QPlainTextEdit>
 #include <QPushButton>
 #include <QTest>
 #include <cerrno>
@@ -141,6 +142,31 @@ private slots:
         QCOMPARE(bytes.mid(520 + 16, 6), QByteArray("Edited"));
         QCOMPARE(appState().editMode, 0);
         QCOMPARE(appState().currentRecord, 5);
+    }
+
+    void editedRecordSavedUnchangedKeepsItsBytes() {
+        FreshSession session;
+        ScriptedDialogs dialogs;
+        PersonRecord original;
+        original.setField(PersonField::LastName, "Lee");
+        original.setField(PersonField::City, "Caf\x81");  // a byte the code page leaves unassigned
+        original.setField(PersonField::Notes, "one\r\ntwo\xA0three");  // CR LF, no-break space
+        original.setField(PersonField::Omit, "Y");
+        original.setTimesPicked(7);
+        session.write("people2.dat", QByteArray(original.data(), 520));
+        appState().editMode = 1;
+        appState().currentRecord = 1;
+        MainWindow w;
+        QVERIFY(activate(&w));
+        click(w, "cmdUpdate1");
+        QCOMPARE(dialogs.messages().last(), QStringLiteral("Record has been saved!"));
+        QCOMPARE(session.read("people2.dat"), QByteArray(original.data(), 520));
+
+        // Notes typed on two lines are stored with CR LF between them.
+        box(w, "txtLastName")->setText(QStringLiteral("Roe"));
+        w.findChild<QPlainTextEdit*>("txtNotes")->setPlainText(QStringLiteral("a\nb"));
+        click(w, "cmdUpdate1");
+        QCOMPARE(session.read("people2.dat").mid(520 + 240, 5), QByteArray("a\r\nb "));
     }
 
     void newAndMultiSaveRefuseInEditMode() {
