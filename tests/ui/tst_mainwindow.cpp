@@ -14,6 +14,7 @@
 #include "ui/activationtracker.h"
 #include "ui/mainwindow.h"
 #include "ui/session.h"
+#include "ui/text.h"
 #include "windowtesting.h"
 
 using namespace raffolo;
@@ -119,6 +120,10 @@ private slots:
         QVERIFY(QFile::exists(session.path("people2.dat")));
         QCOMPARE(session.read("people2.dat").size(), 0);
         QCOMPARE(box(w, "txtOmit")->text(), QStringLiteral("N"));
+        // The activation's reset writes the system's short date, not mm-dd-yyyy.
+        QCOMPARE(box(w, "txtDateEntered")->text(), QString::fromStdString(systemDateText()));
+        QCOMPARE(box(w, "txtCode")->text(), QString());
+        QTRY_VERIFY(button(w, "cmdNew")->hasFocus());
         QVERIFY(dialogs.shown.empty());
     }
 
@@ -249,6 +254,16 @@ private slots:
         QCOMPARE(box(w, "txtLastName")->text(), QStringLiteral("Lee") + QString(22, ' '));
         QCOMPARE(box(w, "txtTimesPicked")->text(), QStringLiteral("2"));
         QCOMPARE(appState().editMode, 1);
+
+        // Each return announces edit mode again and reloads the record,
+        // discarding what was typed meanwhile.
+        box(w, "txtLastName")->setText(QStringLiteral("typed"));
+        QVERIFY(activate(&other));
+        QVERIFY(activate(&w));
+        QCOMPARE(dialogs.messages(),
+                 (QStringList{"You are entering edit mode!", "You are entering edit mode!"}));
+        QCOMPARE(box(w, "txtLastName")->text(), QStringLiteral("Lee") + QString(22, ' '));
+        QCOMPARE(appState().currentRecord, 2);
     }
 
     void editModeOnAMissingRecordShowsAnEmptyFormAndSaysSo_data() {
