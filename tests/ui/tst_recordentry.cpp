@@ -249,6 +249,22 @@ private slots:
         }
     }
 
+    void multiSaveKeepsTheLastTimesPickedWhenTheTypedOneIsOutOfRange() {
+        FreshSession session;
+        ScriptedDialogs dialogs;
+        MainWindow w;
+        start(session, w, 0);
+        appState().currentPerson.setTimesPicked(5);  // from the record last read
+        box(w, "txtLastName")->setText(QStringLiteral("Copy"));
+        box(w, "txtTimesPicked")->setText(QStringLiteral("3e10"));
+        dialogs.inputAnswers.push_back(QStringLiteral("2"));
+        click(w, "cmdUpdate2");
+        QCOMPARE(dialogs.messages(), QStringList{" 2 copies have been added!"});
+        RecordFile file = openPeople(session.filePath("people2.dat"));
+        QCOMPARE(readPerson(file, 2).timesPicked(), 5);
+        QCOMPARE(readPerson(file, 2).field(PersonField::LastName).substr(0, 4), "Copy");
+    }
+
     void multiSaveReadsTheLocaleDecimalSeparator() {
         QLocale::setDefault(QLocale(QLocale::German, QLocale::Germany));
         FreshSession session;
