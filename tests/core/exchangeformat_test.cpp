@@ -6,16 +6,13 @@
 #include "exchange/columnmap.h"
 #include "exchange/exchangeline.h"
 #include "exchange/valuereader.h"
+#include "exchangeticks.h"
 #include "store/fileerror.h"
 
 namespace raffolo {
 namespace {
 
-ExchangeTicks ticksOf(std::initializer_list<int> fieldCodes) {
-    ExchangeTicks ticks{};
-    for (int code : fieldCodes) ticks[static_cast<std::size_t>(code - 1)] = true;
-    return ticks;
-}
+using testing::ticksOf;
 
 std::vector<int> codesOf(const ColumnMap& columns) {
     std::vector<int> codes;

@@ -6,6 +6,7 @@
 #include <filesystem>
 
 #include "exchange/importpeople.h"
+#include "exchangeticks.h"
 #include "store/faultinjection.h"
 #include "store/fixedtext.h"
 #include "store/recordfile.h"
@@ -15,12 +16,7 @@ namespace raffolo {
 namespace {
 
 using testing::TempFolder;
-
-ExchangeTicks ticksOf(std::initializer_list<int> fieldCodes) {
-    ExchangeTicks ticks{};
-    for (int code : fieldCodes) ticks[static_cast<std::size_t>(code - 1)] = true;
-    return ticks;
-}
+using testing::ticksOf;
 
 PersonRecord person(const std::string& last, const std::string& first,
                     const std::string& omit = "N") {

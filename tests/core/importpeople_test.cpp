@@ -5,6 +5,7 @@
 #include <cerrno>
 
 #include "exchange/valuereader.h"
+#include "exchangeticks.h"
 #include "store/faultinjection.h"
 #include "store/fixedtext.h"
 #include "store/recordfile.h"
@@ -14,12 +15,7 @@ namespace raffolo {
 namespace {
 
 using testing::TempFolder;
-
-ExchangeTicks ticksOf(std::initializer_list<int> fieldCodes) {
-    ExchangeTicks ticks{};
-    for (int code : fieldCodes) ticks[static_cast<std::size_t>(code - 1)] = true;
-    return ticks;
-}
+using testing::ticksOf;
 
 ExchangeTicks firstTicks(int n) {
     ExchangeTicks ticks{};
