@@ -55,7 +55,7 @@ std::string_view sortKey(const char* record) {
     return trimmed(std::string_view(record + kLastNameField.offset, kLastNameField.width));
 }
 
-SortOutcome alphabetize(AppState& state) {
+ChangeOutcome alphabetize(AppState& state) {
     const std::string tempPath =
         tempPathBeside(state.databaseFolder + state.databaseFileName, kSortTempName);
     try {
@@ -64,7 +64,8 @@ SortOutcome alphabetize(AppState& state) {
         // Opening the temporary file empty below replaces a leftover anyway.
     }
     totalRecords(state);
-    if (state.currentRecord <= 0) return SortOutcome::NoRecords;
+    ChangeOutcome outcome;
+    if (state.currentRecord <= 0) return outcome;
 
     RecordFile database = openPeople(state.databasePath, File::Mode::Read);
     const std::int64_t whole = database.wholeRecords();
@@ -74,15 +75,18 @@ SortOutcome alphabetize(AppState& state) {
     std::stable_sort(entries.begin(), entries.end(),
                      [](const SortEntry& a, const SortEntry& b) { return a.name() < b.name(); });
 
-    replaceWholeFile(state.databasePath, tempPath,
-                     [&](File& temp) { writeSorted(view, entries, temp); });
+    outcome.unconfirmed = replaceWholeFile(state.databasePath, tempPath,
+                                           [&](File& temp) { writeSorted(view, entries, temp); });
+    // The sort is done; what follows needs no disk. The read-only handle on
+    // the old file closes quietly as it goes: its close says nothing about
+    // the new one.
+    outcome.changed = true;
     if (!entries.empty())
         std::copy_n(
             view.data() + static_cast<std::uint64_t>(entries.front().index) * kPersonRecordSize,
             kPersonRecordSize, state.currentPerson.data());
-    database.close();
     state.databasePath = state.databaseFolder + state.databaseFileName;
-    return SortOutcome::Sorted;
+    return outcome;
 }
 
 }  // namespace raffolo

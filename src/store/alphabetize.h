@@ -7,18 +7,19 @@
 #include <string_view>
 
 #include "store/appstate.h"
+#include "store/changeoutcome.h"
 
 namespace raffolo {
-
-enum class SortOutcome { NoRecords, Sorted };
 
 // Removes a leftover "tempdb.dat" in DatabaseFolder, recounts, and (when
 // CurrentRecord > 0) writes the sorted records to "tempdb.dat" and renames it
 // over the database in one flushed step; then DatabasePath := DatabaseFolder
-// + DatabaseFileName. Only the keys and record numbers are held in memory. A
-// failure leaves the database as it was, removes the temporary file and is
-// thrown as FileError.
-SortOutcome alphabetize(AppState& state);
+// + DatabaseFileName. Only the keys and record numbers are held in memory.
+// No change is reported when there are no records. A failure before the
+// rename leaves the database as it was, removes the temporary file and is
+// thrown as FileError; after it, the sort is done and only its flush to the
+// disk can fail.
+ChangeOutcome alphabetize(AppState& state);
 
 // The sort key of a record: its LastName trimmed of spaces.
 std::string_view sortKey(const char* record);

@@ -41,8 +41,9 @@ std::vector<Run> runsToRewrite(const FileView& view, std::int64_t whole) {
 
 }  // namespace
 
-bool clearOmits(AppState& state) {
-    if (state.currentRecord == 0) return false;
+ChangeOutcome clearOmits(AppState& state) {
+    ChangeOutcome outcome;
+    if (state.currentRecord == 0) return outcome;
     RecordFile database = openPeople(state.databasePath);
     const std::int64_t whole = database.wholeRecords();
     const FileView view = FileView::map(database.file());
@@ -77,12 +78,19 @@ bool clearOmits(AppState& state) {
         }
         throw;
     }
+    // The last write was the commit point: the marks stay cleared whatever
+    // the flush says.
+    outcome.changed = true;
     if (whole > 0)
         std::copy_n(view.data() + recordsEnd - kPersonRecordSize, kPersonRecordSize,
                     state.currentPerson.data());
-    database.sync();
-    database.close();
-    return true;
+    try {
+        database.sync();
+        database.close();
+    } catch (const FileError& error) {
+        outcome.unconfirmed = error;
+    }
+    return outcome;
 }
 
 }  // namespace raffolo

@@ -1,6 +1,7 @@
 #include "store/deleterecords.h"
 
 #include <algorithm>
+#include <limits>
 #include <string>
 
 #include "store/fileerror.h"
@@ -11,43 +12,57 @@
 
 namespace raffolo {
 
-bool deleteRecord(AppState& state) {
-    if (state.currentRecord == 0) return false;
+ChangeOutcome deleteRecord(AppState& state) {
+    ChangeOutcome outcome;
+    if (state.currentRecord < 1) return outcome;
     const std::string& path = state.databasePath;
     RecordFile database = openPeople(path, File::Mode::Read);
     const std::int64_t whole = database.wholeRecords();
     const std::int64_t doomed = state.currentRecord;
-    if (doomed < 1 || doomed > whole)
-        throw FileError("delete a record from", path,
-                        "There is no record " + std::to_string(doomed) + " in the file");
+    if (doomed > whole) return outcome;
 
     const std::uint64_t size = database.sizeInBytes();
     const std::uint64_t cutFrom = static_cast<std::uint64_t>(doomed - 1) * kPersonRecordSize;
     const std::uint64_t cutTo = cutFrom + kPersonRecordSize;
-    replaceWholeFile(path, tempPathBeside(path, kDeleteTempName), [&](File& temp) {
-        copyBetween(database.file(), 0, cutFrom, temp, 0);
-        copyBetween(database.file(), cutTo, size - cutTo, temp, cutFrom);
-    });
-
     // The buffer ends holding the last record copied, as if each had passed
-    // through it.
+    // through it; read before the replacement, so that nothing after it
+    // needs the disk.
     const std::int64_t lastCopied = doomed == whole ? whole - 1 : whole;
-    if (lastCopied >= 1) state.currentPerson = readPerson(database, lastCopied);
-    database.close();
+    const PersonRecord last = lastCopied >= 1 ? readPerson(database, lastCopied) : PersonRecord();
 
-    totalRecords(state);
+    outcome.unconfirmed =
+        replaceWholeFile(path, tempPathBeside(path, kDeleteTempName), [&](File& temp) {
+            copyBetween(database.file(), 0, cutFrom, temp, 0);
+            copyBetween(database.file(), cutTo, size - cutTo, temp, cutFrom);
+        });
+    // The change is made. The rest follows from what was written, so no
+    // failure can come between the new file and what the window shows.
+    outcome.changed = true;
+    if (lastCopied >= 1) state.currentPerson = last;
+    state.recordCount = static_cast<std::int32_t>(
+        std::min<std::int64_t>(roundedRecordCount(size - kPersonRecordSize, kPersonRecordSize),
+                               std::numeric_limits<std::int32_t>::max()));
     if (state.recordCount == 0) state.currentRecord = 0;
-    return true;
+    // `database` is a read-only handle on the old file; closing it says
+    // nothing about the new one, so it closes quietly as it goes.
+    return outcome;
 }
 
-void deleteAll(AppState& state) {
+ChangeOutcome deleteAll(AppState& state) {
     // Emptied in one step rather than removed and created again, so that a
     // failure leaves the old records or an empty database, never no file.
     File database = File::open(state.databasePath, File::Mode::Replace);
-    database.sync();
-    database.close();
-    totalRecords(state);
+    ChangeOutcome outcome;
+    outcome.changed = true;
+    state.recordCount = 0;
     state.currentRecord = 0;
+    try {
+        database.sync();
+        database.close();
+    } catch (const FileError& error) {
+        outcome.unconfirmed = error;
+    }
+    return outcome;
 }
 
 }  // namespace raffolo

@@ -2,19 +2,21 @@
 // Delete one record and All Delete of the current database.
 
 #include "store/appstate.h"
+#include "store/changeoutcome.h"
 
 namespace raffolo {
 
 // Removes record CurrentRecord and closes the gap, rewriting the database
 // whole through "temp2.dat" beside it (old or new content at every instant).
-// Does nothing and returns false when CurrentRecord is 0. Afterwards
-// RecordCount is fresh, CurrentRecord keeps its number (0 when the database
-// is left empty) and CurrentPerson holds the last record copied. A
-// CurrentRecord beyond the file is a FileError and changes nothing.
-bool deleteRecord(AppState& state);
+// Does nothing and reports no change when CurrentRecord names no record of
+// the file (0, or past the end after the last record was deleted).
+// Afterwards RecordCount is fresh, CurrentRecord keeps its number (0 when
+// the database is left empty) and CurrentPerson holds the last record
+// copied. A failure before the rename is thrown and changes nothing.
+ChangeOutcome deleteRecord(AppState& state);
 
-// Removes the database file and creates it again empty: RecordCount 0,
-// CurrentRecord 0.
-void deleteAll(AppState& state);
+// Empties the database file in place: RecordCount 0, CurrentRecord 0. The
+// emptying is the commit point; only its flush to the disk can fail after.
+ChangeOutcome deleteAll(AppState& state);
 
 }  // namespace raffolo

@@ -4,8 +4,9 @@
 
 namespace raffolo {
 
-void replaceWholeFile(const std::string& targetPath, const std::string& tempPath,
-                      const std::function<void(File& temp)>& write) {
+std::optional<FileError> replaceWholeFile(const std::string& targetPath,
+                                          const std::string& tempPath,
+                                          const std::function<void(File& temp)>& write) {
     try {
         // A leftover is removed rather than opened and emptied: were it a
         // link, the new content would land in whatever file it shares.
@@ -22,7 +23,12 @@ void replaceWholeFile(const std::string& targetPath, const std::string& tempPath
     }
     // The rename is done; making it durable can still fail, but the target
     // already holds the complete new content.
-    syncFolderOf(targetPath);
+    try {
+        syncFolderOf(targetPath);
+    } catch (const FileError& error) {
+        return error;
+    }
+    return std::nullopt;
 }
 
 BlockWriter::BlockWriter(File& file, std::size_t blockSize) : file_(file), blockSize_(blockSize) {

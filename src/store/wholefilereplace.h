@@ -6,17 +6,23 @@
 // any failure and the failure is thrown on.
 
 #include <functional>
+#include <optional>
 #include <string>
 
 #include "store/file.h"
+#include "store/fileerror.h"
 
 namespace raffolo {
 
 // Writes the new content of `targetPath` through `write` into `tempPath`
 // (a leftover of that name is removed first), then replaces the target with
-// it. `tempPath` must lie in the target's folder.
-void replaceWholeFile(const std::string& targetPath, const std::string& tempPath,
-                      const std::function<void(File& temp)>& write);
+// it. `tempPath` must lie in the target's folder. The rename is the commit
+// point: a failure before it is thrown with the target untouched; the one
+// step after it, flushing the folder entry to the disk, returns its failure
+// instead, since the target then already holds the complete new content.
+[[nodiscard]] std::optional<FileError> replaceWholeFile(
+    const std::string& targetPath, const std::string& tempPath,
+    const std::function<void(File& temp)>& write);
 
 // Appends to a file through a large buffer; flush() writes what is pending.
 class BlockWriter {

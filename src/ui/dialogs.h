@@ -23,7 +23,7 @@ public:
 
 class Dialogs {
 public:
-    enum class Icon { None, Information, Question, Critical };
+    enum class Icon { None, Information, Question, Warning, Critical };
 
     virtual ~Dialogs() = default;
 

@@ -17,6 +17,18 @@ void reportFileError(QWidget* parent, const FileError& error) {
     dialogs().message(parent, fileErrorText(error), QString(), Dialogs::Icon::Critical);
 }
 
+void reportDone(QWidget* parent, const QString& done, const std::optional<FileError>& unconfirmed) {
+    if (!unconfirmed) {
+        dialogs().message(parent, done);
+        return;
+    }
+    dialogs().message(parent,
+                      QStringLiteral("%1\n\nThe change has been made, but it could not be "
+                                     "confirmed on disk. %2")
+                          .arg(done, fileErrorText(*unconfirmed)),
+                      QString(), Dialogs::Icon::Warning);
+}
+
 bool guarded(QWidget* parent, const std::function<void()>& work) {
     try {
         work();

@@ -4,6 +4,7 @@
 
 #include <QString>
 #include <functional>
+#include <optional>
 
 #include "store/fileerror.h"
 
@@ -16,6 +17,11 @@ QString fileErrorText(const FileError& error);
 
 // Shows the message for `error` in a box over `parent`.
 void reportFileError(QWidget* parent, const FileError& error);
+
+// Shows `done`, a command's message of success; when `unconfirmed` holds a
+// failure after the change was made, adds that the change could not be
+// confirmed on disk, with the file and the reason.
+void reportDone(QWidget* parent, const QString& done, const std::optional<FileError>& unconfirmed);
 
 // Runs `work`; a FileError or any other exception becomes a message box.
 // Returns true when `work` finished without one.

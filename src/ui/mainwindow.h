@@ -82,6 +82,9 @@ private:
     std::vector<std::pair<QLineEdit*, PersonField>> lineBoxes() const;
     // After a save: recount, show the count, clear the boxes, focus New.
     void finishSave();
+    // After Delete or All Delete: show the count, clear the boxes, focus New.
+    void finishMaintenance();
+    void refuseDeleteWithoutRecord();
     QPushButton* button(const char* name) const;
 
     QLineEdit* addBox(const char* name, const char* caption, int left, int top, int width,

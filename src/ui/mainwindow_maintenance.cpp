@@ -6,6 +6,7 @@
 #include <functional>
 
 #include "store/alphabetize.h"
+#include "store/appstate.h"
 #include "store/clearomits.h"
 #include "store/deleterecords.h"
 #include "store/fileerror.h"
@@ -48,11 +49,38 @@ void MainWindow::chooseSource() {
 void MainWindow::deleteRecord() {
     AppState& state = appState();
     if (state.currentRecord == 0) return;
+    // After the last record was deleted, CurrentRecord lies one past the end.
+    bool exists = false;
+    if (!guarded(this, [&] { exists = recordExists(state.databasePath, state.currentRecord); }))
+        return;
+    if (!exists) {
+        refuseDeleteWithoutRecord();
+        return;
+    }
     if (!dialogs().askYesNo(this, QStringLiteral("Are you sure about this?"),
                             QStringLiteral("DELETE!!!!"), Dialogs::Icon::Question))
         return;
-    if (!guarded(this, [&] { raffolo::deleteRecord(state); })) return;
-    dialogs().message(this, QStringLiteral("Record has been deleted!"));
+    ChangeOutcome outcome;
+    if (!guarded(this, [&] { outcome = raffolo::deleteRecord(state); })) return;
+    if (!outcome) {
+        refuseDeleteWithoutRecord();
+        return;
+    }
+    reportDone(this, QStringLiteral("Record has been deleted!"), outcome.unconfirmed);
+    finishMaintenance();
+}
+
+void MainWindow::refuseDeleteWithoutRecord() {
+    AppState& state = appState();
+    dialogs().message(this, QStringLiteral("There is no current record to delete. Nothing was "
+                                           "deleted; choose a person with the browsing buttons "
+                                           "first."));
+    if (guarded(this, [&] { totalRecords(state); }) && state.recordCount == 0)
+        state.currentRecord = 0;
+    finishMaintenance();
+}
+
+void MainWindow::finishMaintenance() {
     showRecordCount();
     clearForm();
     repaint();
@@ -64,24 +92,24 @@ void MainWindow::deleteAll() {
                             QStringLiteral("This will DELETE the entire database? Are you sure?"),
                             QStringLiteral("DELETE ENTIRE DATABASE!!!"), Dialogs::Icon::Critical))
         return;
-    AppState& state = appState();
-    const bool done = guarded(this, [&] { raffolo::deleteAll(state); });
-    if (done) dialogs().message(this, QStringLiteral("Database has been deleted!"));
-    showRecordCount();
-    clearForm();
-    repaint();
-    button("cmdNew")->setFocus();
+    ChangeOutcome outcome;
+    if (guarded(this, [&] { outcome = raffolo::deleteAll(appState()); }))
+        reportDone(this, QStringLiteral("Database has been deleted!"), outcome.unconfirmed);
+    finishMaintenance();
 }
 
 void MainWindow::clearOmits() {
-    bool cleared = false;
-    if (!guarded(this, [&] { cleared = raffolo::clearOmits(appState()); })) return;
-    dialogs().message(this, cleared ? QStringLiteral("Omits have been set to 'No'.")
-                                    : QStringLiteral("There are no records in the database."));
+    ChangeOutcome outcome;
+    if (!guarded(this, [&] { outcome = raffolo::clearOmits(appState()); })) return;
+    if (!outcome) {
+        dialogs().message(this, QStringLiteral("There are no records in the database."));
+        return;
+    }
+    reportDone(this, QStringLiteral("Omits have been set to 'No'."), outcome.unconfirmed);
 }
 
 void MainWindow::alphabetize() {
-    SortOutcome outcome = SortOutcome::Sorted;
+    ChangeOutcome outcome;
     try {
         outcome = raffolo::alphabetize(appState());
     } catch (const FileError& error) {
@@ -91,9 +119,8 @@ void MainWindow::alphabetize() {
                           QString(), Dialogs::Icon::Critical);
         return;
     }
-    if (outcome == SortOutcome::NoRecords)
-        dialogs().message(this, QStringLiteral("There are not any records in database."));
-    dialogs().message(this, QStringLiteral("Database has been alphabetized!"));
+    if (!outcome) dialogs().message(this, QStringLiteral("There are not any records in database."));
+    reportDone(this, QStringLiteral("Database has been alphabetized!"), outcome.unconfirmed);
 }
 
 }  // namespace raffolo

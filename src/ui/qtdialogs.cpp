@@ -26,6 +26,8 @@ QMessageBox::Icon toQtIcon(Dialogs::Icon icon) {
             return QMessageBox::Information;
         case Dialogs::Icon::Question:
             return QMessageBox::Question;
+        case Dialogs::Icon::Warning:
+            return QMessageBox::Warning;
         case Dialogs::Icon::Critical:
             return QMessageBox::Critical;
         case Dialogs::Icon::None:

@@ -56,7 +56,7 @@ TEST(AlphabetizeTest, OrdersByTrimmedLastNameByteForByteAndStably) {
         writeRecords(path, people);
         AppState state = stateFor(path, 1);
 
-        EXPECT_EQ(alphabetize(state), SortOutcome::Sorted) << c.what;
+        EXPECT_TRUE(alphabetize(state).changed) << c.what;
         EXPECT_EQ(codesOf(path), c.order) << c.what;
         // Records move whole: each sorted record equals one of the originals.
         for (const PersonRecord& p : readPeople(path))
@@ -88,7 +88,7 @@ TEST(AlphabetizeTest, NoRecordsRemovesLeftoverAndTouchesNothing) {
     writeRecords(path, {});
     folder.write("tempdb.dat", "leftover");
     AppState state = stateFor(path, 0);
-    EXPECT_EQ(alphabetize(state), SortOutcome::NoRecords);
+    EXPECT_FALSE(alphabetize(state).changed);
     EXPECT_FALSE(folder.exists("tempdb.dat"));
     EXPECT_EQ(folder.size("club.dat"), 0u);
 }

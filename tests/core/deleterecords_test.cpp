@@ -122,12 +122,19 @@ TEST(DeleteRecordTest, DatabaseNamedLikeTheTempFileSurvives) {
 }
 
 TEST(DeleteRecordTest, RecordBeyondTheFileChangesNothing) {
+    // After the last record is deleted CurrentRecord lies one past the end;
+    // deleting again finds nothing to delete, which is no file failure.
     TempFolder folder;
     const std::string path = folder.file("club.dat");
     writeRecords(path, fivePeople());
+    const std::string before = folder.read("club.dat");
     AppState state = stateFor(path, 6);
-    EXPECT_THROW(deleteRecord(state), FileError);
-    EXPECT_EQ(readPeople(path), fivePeople());
+    const ChangeOutcome outcome = deleteRecord(state);
+    EXPECT_FALSE(outcome.changed);
+    EXPECT_FALSE(outcome.unconfirmed.has_value());
+    EXPECT_EQ(folder.read("club.dat"), before);
+    EXPECT_FALSE(folder.exists("temp2.dat"));
+    EXPECT_EQ(state.currentRecord, 6);
 }
 
 TEST(DeleteRecordTest, FailureAtAnyStepKeepsTheDatabaseWhole) {

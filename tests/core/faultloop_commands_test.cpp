@@ -112,8 +112,7 @@ TEST(FaultLoopTest, DeleteIsOldOrNew) {
           usualFolder,
           [](const TempFolder& f) -> std::optional<FileError> {
               AppState state = stateFor(f, 3);
-              deleteRecord(state);
-              return std::nullopt;
+              return deleteRecord(state).unconfirmed;
           },
           {},
           {}});
@@ -124,8 +123,7 @@ TEST(FaultLoopTest, AllDeleteIsOldOrEmpty) {
           usualFolder,
           [](const TempFolder& f) -> std::optional<FileError> {
               AppState state = stateFor(f);
-              deleteAll(state);
-              return std::nullopt;
+              return deleteAll(state).unconfirmed;
           },
           {},
           {}});
@@ -136,8 +134,7 @@ TEST(FaultLoopTest, ClearOmitsIsOldOrNew) {
           usualFolder,
           [](const TempFolder& f) -> std::optional<FileError> {
               AppState state = stateFor(f);
-              clearOmits(state);
-              return std::nullopt;
+              return clearOmits(state).unconfirmed;
           },
           {},
           {}});
@@ -151,8 +148,7 @@ TEST(FaultLoopTest, AlphabetizeIsOldOrNew) {
           },
           [](const TempFolder& f) -> std::optional<FileError> {
               AppState state = stateFor(f);
-              alphabetize(state);
-              return std::nullopt;
+              return alphabetize(state).unconfirmed;
           },
           {},
           {}});
@@ -172,8 +168,7 @@ TEST(FaultLoopTest, ClearOmitsOverManyRunsIsOldOrNew) {
           },
           [](const TempFolder& f) -> std::optional<FileError> {
               AppState state = stateFor(f);
-              clearOmits(state);
-              return std::nullopt;
+              return clearOmits(state).unconfirmed;
           },
           {},
           {}});
