@@ -93,8 +93,8 @@ void MainWindow::deleteAll() {
                             QStringLiteral("DELETE ENTIRE DATABASE!!!"), Dialogs::Icon::Critical))
         return;
     ChangeOutcome outcome;
-    if (guarded(this, [&] { outcome = raffolo::deleteAll(appState()); }))
-        reportDone(this, QStringLiteral("Database has been deleted!"), outcome.unconfirmed);
+    if (!guarded(this, [&] { outcome = raffolo::deleteAll(appState()); })) return;
+    reportDone(this, QStringLiteral("Database has been deleted!"), outcome.unconfirmed);
     finishMaintenance();
 }
 

@@ -7,8 +7,11 @@
 #include <QLineEdit>
 #include <QPushButton>
 #include <QTest>
+#include <cerrno>
+#include <cstring>
 
 #include "scripteddialogs.h"
+#include "store/faultinjection.h"
 #include "store/fixedtext.h"
 #include "store/recordfile.h"
 #include "ui/mainwindow.h"
@@ -250,6 +253,144 @@ private slots:
             if (t->objectName() == QLatin1String("frmSearch") && t->isVisible()) ++open;
         QCOMPARE(open, 1);
         search->close();
+    }
+
+    void deleteAgainPastTheEndSaysThereIsNothingToDelete() {
+        FreshSession session;
+        ScriptedDialogs dialogs;
+        fivePeople(session);
+        MainWindow w;
+        QVERIFY(activate(&w));
+        click(w, "cmdFront1");
+        dialogs.yesNoAnswers = {true};
+        click(w, "cmdDelete");
+        QCOMPARE(appState().currentRecord, 5);  // one past the new last record
+        const QByteArray four = session.read("people2.dat");
+
+        // Stale boxes, count and focus, as another command could leave them.
+        w.findChild<QLineEdit*>("txtLastName")->setText(QStringLiteral("Stale"));
+        w.findChild<QLabel*>("Label16")->setText(QStringLiteral("99"));
+        w.findChild<QLineEdit*>("txtCity")->setFocus();
+        dialogs.clear();
+        dialogs.yesNoAnswers = {true};
+        click(w, "cmdDelete");
+
+        QCOMPARE(session.read("people2.dat"), four);
+        QCOMPARE(dialogs.shown.size(), std::size_t(1));  // no question first
+        QCOMPARE(dialogs.shown[0].kind, QStringLiteral("message"));
+        QVERIFY2(dialogs.shown[0].text.startsWith(
+                     QStringLiteral("There is no current record to delete.")),
+                 qPrintable(dialogs.shown[0].text));
+        QCOMPARE(count(w), QStringLiteral("4"));
+        QCOMPARE(text(w, "txtLastName"), QString());
+        QCOMPARE(text(w, "txtOmit"), QStringLiteral("N"));
+        QCOMPARE(QApplication::focusWidget(), w.findChild<QPushButton*>("cmdNew"));
+        QCOMPARE(appState().currentRecord, 5);
+        click(w, "cmdFront2");  // ">" still reaches the last record
+        QCOMPARE(text(w, "txtLastName"), QStringLiteral("D"));
+    }
+
+    void aFailureAfterTheChangeFinishesTheCommand_data() {
+        QTest::addColumn<QString>("button");
+        QTest::addColumn<QString>("done");
+        QTest::addColumn<bool>("clearsTheBoxes");
+        QTest::newRow("Delete") << "cmdDelete"
+                                << "Record has been deleted!" << true;
+        QTest::newRow("All Delete") << "cmdAllDelete"
+                                    << "Database has been deleted!" << true;
+        QTest::newRow("Clear Omits") << "cmdClear"
+                                     << "Omits have been set to 'No'." << false;
+        QTest::newRow("Alphabetize") << "cmdSort"
+                                     << "Database has been alphabetized!" << false;
+    }
+
+    void aFailureAfterTheChangeFinishesTheCommand() {
+        // Each file operation of the command fails in turn. Before the
+        // change is made, the failure is shown and the file, count, boxes
+        // and current record stay; after it, the command ends as a clean run
+        // does and adds that the change could not be confirmed on disk.
+        QFETCH(QString, button);
+        QFETCH(QString, done);
+        QFETCH(bool, clearsTheBoxes);
+        struct Run {
+            QByteArray before;
+            QByteArray bytes;
+            QStringList messages;
+            QString count;
+            QString lastName;
+            std::int32_t currentRecord = -1;
+            std::string databasePath;
+            int operations = 0;
+        };
+        const auto run = [&](int n, bool persistent) {
+            FreshSession session;
+            ScriptedDialogs dialogs;
+            writePeople(db(session), {person("Smith", "Y"), person("adams"), person("Brown", "Y"),
+                                      person("Lee"), person("Zed")});
+            MainWindow w;
+            Run r;
+            if (!activate(&w)) return r;
+            click(w, "cmdFront2");
+            click(w, "cmdFront2");
+            dialogs.clear();
+            dialogs.yesNoAnswers = {true};
+            r.before = session.read("people2.dat");
+            faults::clear();
+            if (n > 0) faults::failOperation(n, persistent ? ENOSPC : EIO, persistent);
+            click(w, button.toLatin1().constData());
+            r.operations = faults::operationCount();
+            faults::clear();
+            r.bytes = session.read("people2.dat");
+            r.messages = dialogs.messages();
+            r.count = count(w);
+            r.lastName = text(w, "txtLastName");
+            r.currentRecord = appState().currentRecord;
+            r.databasePath = appState().databasePath;
+            // Paths are compared within the session's folder.
+            if (r.databasePath.rfind(session.filePath(QString()), 0) == 0)
+                r.databasePath.erase(0, session.filePath(QString()).size());
+            return r;
+        };
+        const Run clean = run(0, false);
+        QCOMPARE(clean.messages, QStringList{done});
+        QVERIFY(clean.operations > 0);
+        int unconfirmed = 0;
+        for (const bool persistent : {false, true}) {
+            const QString reason = QString::fromLocal8Bit(std::strerror(persistent ? ENOSPC : EIO));
+            for (int n = 1; n <= clean.operations; ++n) {
+                const Run r = run(n, persistent);
+                const QString where = QStringLiteral("operation %1 (%2): %3")
+                                          .arg(n)
+                                          .arg(persistent ? "persistent" : "single")
+                                          .arg(r.messages.join(" | "));
+                QVERIFY2(r.messages.size() == 1, qPrintable(where));
+                const QString shown = r.messages.first();
+                if (shown.startsWith(done)) {
+                    QVERIFY2(r.bytes == clean.bytes, qPrintable(where));
+                    QCOMPARE(r.count, clean.count);
+                    QCOMPARE(r.lastName, clean.lastName);
+                    QCOMPARE(r.currentRecord, clean.currentRecord);
+                    QCOMPARE(r.databasePath, clean.databasePath);
+                    if (shown != done) {
+                        ++unconfirmed;
+                        QVERIFY2(shown.contains(QStringLiteral("could not be confirmed on disk")),
+                                 qPrintable(where));
+                        QVERIFY2(shown.contains(reason), qPrintable(where));
+                        QVERIFY2(shown.contains(QStringLiteral("people2.dat\"")),
+                                 qPrintable(where));
+                    }
+                } else {
+                    QVERIFY2(shown.contains(reason), qPrintable(where));
+                    QVERIFY2(r.bytes == r.before, qPrintable(where));
+                    QCOMPARE(r.count, QStringLiteral("5"));
+                    QCOMPARE(r.databasePath, std::string("people2.dat"));
+                    QCOMPARE(r.lastName, QStringLiteral("Brown"));
+                    QCOMPARE(r.currentRecord, 3);
+                }
+            }
+        }
+        QVERIFY(unconfirmed >= 2);
+        QCOMPARE(clean.lastName.isEmpty(), clearsTheBoxes);
     }
 
     void databaseOpensTheSourceWindow() {
