@@ -51,11 +51,14 @@ bool copiesExceedLimit(std::int64_t existing, std::int64_t copies) {
 MultiSaveResult multiSave(AppState& state, std::int64_t copies,
                           const std::function<bool(std::int64_t done)>& keepGoing) {
     MultiSaveResult result;
+    // The person is taken once: every copy is the person of the boxes as the
+    // command began, whatever happens to the shared buffer meanwhile.
+    const PersonRecord person = state.currentPerson;
     RecordFile file = openPeople(state.databasePath);
     std::int64_t n = file.recordCount();
     try {
         while (result.written < copies) {
-            writePerson(file, n + 1, state.currentPerson);
+            writePerson(file, n + 1, person);
             ++n;
             ++result.written;
             if (result.written < copies && keepGoing && !keepGoing(result.written)) {

@@ -101,6 +101,23 @@ TEST_F(SavingTest, MultiSaveAppendsCopiesAndStopsWhenAsked) {
     EXPECT_EQ(state.currentRecord, 12);
 }
 
+TEST_F(SavingTest, MultiSaveWritesThePersonAsItWasWhenItBegan) {
+    // Whatever changes the shared buffer while the copies are written (a
+    // command elsewhere reading a record into it), every copy is the person
+    // the command began with.
+    state.currentPerson = person("Copy");
+    multiSave(state, 6, [&](std::int64_t done) {
+        state.currentPerson = person("Intruder" + std::to_string(done));
+        return true;
+    });
+    const std::string bytes = Read();
+    ASSERT_EQ(bytes.size(), 11 * 520u);
+    for (int n = 6; n <= 11; ++n)
+        EXPECT_EQ(bytes.substr(static_cast<std::size_t>(n - 1) * 520, 520),
+                  std::string(person("Copy").data(), 520))
+            << "record " << n;
+}
+
 TEST(CopiesTest, CopiesForAnAnswerAndTheLimit) {
     EXPECT_EQ(copiesFor(3), 3);
     EXPECT_EQ(copiesFor(2.5), 2);
