@@ -12,6 +12,7 @@
 
 #include "scripteddialogs.h"
 #include "store/recordfile.h"
+#include "testmain.h"
 #include "ui/exportwindow.h"
 #include "ui/importexportwindow.h"
 #include "ui/importwindow.h"
@@ -227,5 +228,5 @@ private slots:
     }
 };
 
-QTEST_MAIN(ExportWindowTest)
+RAFFOLO_TEST_MAIN(ExportWindowTest)
 #include "tst_exportwindow.moc"

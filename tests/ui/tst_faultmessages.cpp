@@ -14,6 +14,7 @@
 #include "store/faultinjection.h"
 #include "store/historyrecord.h"
 #include "store/recordfile.h"
+#include "testmain.h"
 #include "ui/mainwindow.h"
 #include "windowtesting.h"
 
@@ -157,5 +158,5 @@ private slots:
     }
 };
 
-QTEST_MAIN(FaultMessagesTest)
+RAFFOLO_TEST_MAIN(FaultMessagesTest)
 #include "tst_faultmessages.moc"

@@ -10,6 +10,7 @@
 
 #include "scripteddialogs.h"
 #include "store/historyrecord.h"
+#include "testmain.h"
 #include "ui/activationtracker.h"
 #include "ui/historywindow.h"
 #include "windowtesting.h"
@@ -233,5 +234,5 @@ private slots:
     }
 };
 
-QTEST_MAIN(HistoryWindowTest)
+RAFFOLO_TEST_MAIN(HistoryWindowTest)
 #include "tst_historywindow.moc"

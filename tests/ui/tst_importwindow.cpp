@@ -14,6 +14,7 @@
 #include "exchange/importpeople.h"
 #include "scripteddialogs.h"
 #include "store/recordfile.h"
+#include "testmain.h"
 #include "ui/activationtracker.h"
 #include "ui/exportwindow.h"
 #include "ui/importexportwindow.h"
@@ -348,5 +349,5 @@ private slots:
     }
 };
 
-QTEST_MAIN(ImportWindowTest)
+RAFFOLO_TEST_MAIN(ImportWindowTest)
 #include "tst_importwindow.moc"

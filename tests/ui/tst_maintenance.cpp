@@ -14,6 +14,7 @@
 #include "store/faultinjection.h"
 #include "store/fixedtext.h"
 #include "store/recordfile.h"
+#include "testmain.h"
 #include "ui/mainwindow.h"
 #include "ui/session.h"
 #include "windowtesting.h"
@@ -405,5 +406,5 @@ private slots:
     }
 };
 
-QTEST_MAIN(MaintenanceTest)
+RAFFOLO_TEST_MAIN(MaintenanceTest)
 #include "tst_maintenance.moc"

@@ -11,6 +11,7 @@
 #include "scripteddialogs.h"
 #include "store/datetext.h"
 #include "store/recordfile.h"
+#include "testmain.h"
 #include "ui/activationtracker.h"
 #include "ui/mainwindow.h"
 #include "ui/session.h"
@@ -313,5 +314,5 @@ private slots:
     }
 };
 
-QTEST_MAIN(MainWindowTest)
+RAFFOLO_TEST_MAIN(MainWindowTest)
 #include "tst_mainwindow.moc"

@@ -11,6 +11,7 @@
 #include "store/datetext.h"
 #include "store/historyrecord.h"
 #include "store/recordfile.h"
+#include "testmain.h"
 #include "ui/activationtracker.h"
 #include "ui/historywindow.h"
 #include "ui/mainwindow.h"
@@ -255,5 +256,5 @@ private slots:
     }
 };
 
-QTEST_MAIN(PickTest)
+RAFFOLO_TEST_MAIN(PickTest)
 #include "tst_pick.moc"

@@ -12,6 +12,7 @@
 #include "store/datetext.h"
 #include "store/faultinjection.h"
 #include "store/recordfile.h"
+#include "testmain.h"
 #include "ui/mainwindow.h"
 #include "ui/session.h"
 #include "windowtesting.h"
@@ -332,5 +333,5 @@ private slots:
     }
 };
 
-QTEST_MAIN(RecordEntryTest)
+RAFFOLO_TEST_MAIN(RecordEntryTest)
 #include "tst_recordentry.moc"

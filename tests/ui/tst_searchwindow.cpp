@@ -12,6 +12,7 @@
 
 #include "scripteddialogs.h"
 #include "store/recordfile.h"
+#include "testmain.h"
 #include "ui/activationtracker.h"
 #include "ui/mainwindow.h"
 #include "ui/searchwindow.h"
@@ -224,5 +225,5 @@ private slots:
     }
 };
 
-QTEST_MAIN(SearchWindowTest)
+RAFFOLO_TEST_MAIN(SearchWindowTest)
 #include "tst_searchwindow.moc"

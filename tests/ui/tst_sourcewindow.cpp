@@ -10,6 +10,7 @@
 
 #include "scripteddialogs.h"
 #include "store/recordfile.h"
+#include "testmain.h"
 #include "ui/mainwindow.h"
 #include "ui/session.h"
 #include "ui/sourcewindow.h"
@@ -187,5 +188,5 @@ private slots:
     }
 };
 
-QTEST_MAIN(SourceWindowTest)
+RAFFOLO_TEST_MAIN(SourceWindowTest)
 #include "tst_sourcewindow.moc"
