@@ -3,6 +3,8 @@
 #include <QEvent>
 #include <QTimer>
 
+#include "ui/commandguard.h"
+
 namespace raffolo {
 
 ActivationTracker& ActivationTracker::instance() {
@@ -23,9 +25,11 @@ bool ActivationTracker::eventFilter(QObject* watched, QEvent* event) {
             lastActive_ = window;
             QPointer<QWidget> guard(window);
             QTimer::singleShot(0, this, [this, guard] {
-                if (!guard) return;
-                const auto hook = hooks_.find(guard.data());
-                if (hook != hooks_.end()) hook->second();
+                CommandGuard::whenIdle([this, guard] {
+                    if (!guard) return;
+                    const auto hook = hooks_.find(guard.data());
+                    if (hook != hooks_.end()) hook->second();
+                });
             });
         }
     }

@@ -18,12 +18,17 @@ public:
     static ActivationTracker& instance();
 
     // `onActivated` runs from the event loop, just after `window` became
-    // active; forgetting happens when the window is destroyed.
+    // active, as a command (after the one running, if any); forgetting
+    // happens when the window is destroyed.
     void track(QWidget* window, std::function<void()> onActivated);
     // Forgets which window was active last, so the next activation of any
     // tracked window runs its behaviour (as on a fresh start).
     void reset() { lastActive_.clear(); }
     QWidget* lastActive() const { return lastActive_; }
+    // True when `window` is one of the program's windows being tracked.
+    bool tracks(const QWidget* window) const {
+        return hooks_.count(const_cast<QWidget*>(window)) != 0;
+    }
 
 protected:
     bool eventFilter(QObject* watched, QEvent* event) override;

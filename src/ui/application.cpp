@@ -2,6 +2,7 @@
 
 #include <exception>
 
+#include "ui/commandguard.h"
 #include "ui/dialogs.h"
 #include "ui/errorboundary.h"
 
@@ -12,6 +13,13 @@ Application::Application(int& argc, char** argv) : QApplication(argc, argv) {
 }
 
 bool Application::notify(QObject* receiver, QEvent* event) {
+    if (!CommandGuard::isUserAction(receiver, event)) return deliver(receiver, event);
+    if (CommandGuard::busy()) return CommandGuard::refuse(event);
+    CommandScope command;
+    return deliver(receiver, event);
+}
+
+bool Application::deliver(QObject* receiver, QEvent* event) {
     try {
         return QApplication::notify(receiver, event);
     } catch (const FileError& error) {

@@ -1,6 +1,7 @@
 #pragma once
-// The program's QApplication: a last guard that turns any exception escaping
-// an event handler into a message instead of ending the program.
+// The program's QApplication: it runs one command at a time (commandguard.h),
+// and a last guard turns any exception escaping an event handler into a
+// message instead of ending the program.
 
 #include <QApplication>
 
@@ -10,6 +11,9 @@ class Application : public QApplication {
 public:
     Application(int& argc, char** argv);
     bool notify(QObject* receiver, QEvent* event) override;
+
+private:
+    bool deliver(QObject* receiver, QEvent* event);
 };
 
 }  // namespace raffolo

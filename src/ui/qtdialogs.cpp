@@ -62,7 +62,9 @@ public:
     QtProgress(QWidget* parent, const QString& text, qint64 maximum)
         : dialog_(text, QObject::tr("Cancel"), 0, kSteps, parent), maximum_(maximum) {
         dialog_.setWindowTitle(QString::fromLatin1(kProgramTitle));
-        dialog_.setWindowModality(Qt::WindowModal);
+        // Application-modal: no window of the program takes a click while
+        // the command works.
+        dialog_.setWindowModality(Qt::ApplicationModal);
         dialog_.setMinimumDuration(500);
         dialog_.setValue(0);
     }

@@ -6,8 +6,9 @@ namespace {
 class ScriptedProgress : public Progress {
 public:
     explicit ScriptedProgress(ScriptedDialogs& owner) : owner_(owner) {}
-    bool update(qint64) override {
+    bool update(qint64 value) override {
         ++owner_.progressUpdates;
+        if (owner_.onProgress) owner_.onProgress(value);
         return owner_.cancelProgressAfter < 0 ||
                owner_.progressUpdates < owner_.cancelProgressAfter;
     }

@@ -36,6 +36,8 @@ public:
     long long cancelProgressAfter = -1;
     // Runs when a message box is shown (for example to check state mid-command).
     std::function<void(const Shown&)> onShown;
+    // Runs at each update of a progress window, with the value shown.
+    std::function<void(qint64 value)> onProgress;
 
     std::vector<Shown> shown;
     QStringList messages() const;  // texts of the message boxes, in order
