@@ -3,12 +3,45 @@
 #include <QLabel>
 #include <QPalette>
 #include <QPushButton>
+#include <algorithm>
+#include <cmath>
 
 namespace raffolo {
 
+namespace {
+constexpr double kReadableContrast = 4.5;
+
+double relativeLuminance(const QColor& colour) {
+    auto linear = [](double channel) {
+        return channel <= 0.04045 ? channel / 12.92 : std::pow((channel + 0.055) / 1.055, 2.4);
+    };
+    return 0.2126 * linear(colour.redF()) + 0.7152 * linear(colour.greenF()) +
+           0.0722 * linear(colour.blueF());
+}
+}  // namespace
+
+double contrastRatio(const QColor& a, const QColor& b) {
+    const double la = relativeLuminance(a);
+    const double lb = relativeLuminance(b);
+    return (std::max(la, lb) + 0.05) / (std::min(la, lb) + 0.05);
+}
+
+QColor captionColour(const QColor& background) {
+    const QColor darkBlue(0x00, 0x00, 0x80);
+    if (contrastRatio(darkBlue, background) >= kReadableContrast) return darkBlue;
+    // A dark background: the same hue, lightened step by step towards white.
+    QColor best = darkBlue;
+    for (int lightness = 64; lightness <= 255; ++lightness) {
+        const QColor blue = QColor::fromHsl(240, 255, lightness);
+        if (contrastRatio(blue, background) > contrastRatio(best, background)) best = blue;
+        if (contrastRatio(blue, background) >= kReadableContrast) return blue;
+    }
+    return best;
+}
+
 void styleCaptionLabel(QLabel* label) {
     QPalette palette = label->palette();
-    palette.setColor(QPalette::WindowText, QColor(0x00, 0x00, 0x80));
+    palette.setColor(QPalette::WindowText, captionColour(palette.color(QPalette::Window)));
     label->setPalette(palette);
 }
 
