@@ -29,12 +29,17 @@ double contrastRatio(const QColor& a, const QColor& b) {
 QColor captionColour(const QColor& background) {
     const QColor darkBlue(0x00, 0x00, 0x80);
     if (contrastRatio(darkBlue, background) >= kReadableContrast) return darkBlue;
-    // A dark background: the same hue, lightened step by step towards white.
+    // The same hue, as near to dark blue as reads well: lighter on a dark
+    // background, darker on a middling one.
+    const int base = darkBlue.lightness();
     QColor best = darkBlue;
-    for (int lightness = 64; lightness <= 255; ++lightness) {
-        const QColor blue = QColor::fromHsl(240, 255, lightness);
-        if (contrastRatio(blue, background) > contrastRatio(best, background)) best = blue;
-        if (contrastRatio(blue, background) >= kReadableContrast) return blue;
+    for (int step = 1; step <= 255; ++step) {
+        for (const int lightness : {base + step, base - step}) {
+            if (lightness < 0 || lightness > 255) continue;
+            const QColor blue = QColor::fromHsl(240, 255, lightness);
+            if (contrastRatio(blue, background) >= kReadableContrast) return blue;
+            if (contrastRatio(blue, background) > contrastRatio(best, background)) best = blue;
+        }
     }
     return best;
 }
