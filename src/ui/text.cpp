@@ -82,6 +82,17 @@ std::optional<std::string> numericDate(const QString& format, const QDate& date)
     return asDateField(text);
 }
 
+// Whether the locale's short date fits the date field whole on every day of
+// `year`, so that the form does not change with the day: two-digit days in
+// every month (the longest month names) on every day of the week.
+bool usualDateFits(const QLocale& locale, int year) {
+    for (int month = 1; month <= 12; ++month)
+        for (int day = 22; day <= 28; ++day)
+            if (!asDateField(locale.toString(QDate(year, month, day), QLocale::ShortFormat)))
+                return false;
+    return true;
+}
+
 }  // namespace
 
 QString toQString(std::string_view fileText) {
@@ -93,7 +104,8 @@ std::string toFileText(const QString& text) {
 }
 
 std::string shortDateText(const QLocale& locale, const QDate& date) {
-    if (auto usual = asDateField(locale.toString(date, QLocale::ShortFormat))) return *usual;
+    if (usualDateFits(locale, date.year()))
+        if (auto usual = asDateField(locale.toString(date, QLocale::ShortFormat))) return *usual;
     if (auto numeric = numericDate(locale.dateFormat(QLocale::ShortFormat), date))
         return *numeric;
     return dateText({date.year(), date.month(), date.day()});

@@ -17,7 +17,8 @@ std::string toFileText(const QString& text);
 std::string systemDateText();
 // `date` as SystemDateText writes it in `locale`: the locale's short date
 // when it fits the ten-character date field in the code page with nothing
-// lost; otherwise the locale's numeric day, month and four-digit year in its
+// lost (on every day of the year, so the form does not change with the day);
+// otherwise the locale's numeric day, month and four-digit year in its
 // order with its separator; failing that DateText (mm-dd-yyyy).
 std::string shortDateText(const QLocale& locale, const QDate& date);
 
