@@ -2,6 +2,8 @@
 
 #include <QAbstractButton>
 #include <QAccessible>
+#include <QApplication>
+#include <QShowEvent>
 #include <QLabel>
 #include <QLineEdit>
 #include <QListWidget>
@@ -369,9 +371,12 @@ private slots:
         ScriptedDialogs dialogs;
         writePeople(session.filePath("people2.dat"), {person("Lee"), person("Roe")});
         MainWindow w;
-        // Shown, but the window manager keeps the focus elsewhere.
-        w.setAttribute(Qt::WA_ShowWithoutActivating);
-        w.show();
+        // Shown, but the window manager keeps the focus elsewhere: the window
+        // gets its showing and no activation (the offscreen platform would
+        // activate a window it shows, so the showing is sent alone).
+        QVERIFY(QApplication::activeWindow() == nullptr);
+        QShowEvent shown;
+        QCoreApplication::sendEvent(&w, &shown);
         QTRY_COMPARE(count(w), QStringLiteral("2"));
         QCOMPARE(appState().currentRecord, 1);
         QCOMPARE(box(w, "txtOmit")->text(), QStringLiteral("N"));
