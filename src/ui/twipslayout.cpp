@@ -15,7 +15,8 @@ namespace {
 constexpr double kTwipsPerPixel = 15.0;
 constexpr double kLargestScale = 3.0;
 constexpr double kScaleStep = 0.02;
-constexpr int kSlack = 2;  // pixels lost to rounding each position
+constexpr int kSlack = 2;     // pixels lost to rounding each position
+constexpr int kLabelGap = 6;  // pixels between a label and the control after it
 
 int pixels(int twips, double scale) {
     return static_cast<int>(std::lround(twips / kTwipsPerPixel * scale));
@@ -84,7 +85,7 @@ double TwipsLayout::scaleForSizedLabel(const Placement& p) const {
 // below it, and of the window's edges.
 double TwipsLayout::scaleForFreeLabel(const Placement& p, int windowWidth,
                                       int windowHeight) const {
-    const QSize wanted = p.control->sizeHint() + QSize(kSlack, 0);
+    const QSize wanted = p.control->sizeHint() + QSize(kLabelGap, 0);
     // The label's extent in twips at the scale of 1, the largest it can be.
     const int widthTwips = static_cast<int>(wanted.width() * kTwipsPerPixel);
     const int heightTwips = static_cast<int>(wanted.height() * kTwipsPerPixel);
