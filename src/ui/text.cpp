@@ -56,8 +56,7 @@ std::optional<std::string> numericDate(const QString& format, const QDate& date)
         }
         // The first punctuation between the parts is the separator; spaces,
         // quoted words and direction marks are not.
-        if (!quoted && parts.size() == 1 && separator.isNull() && c.isPunct() &&
-            c.unicode() < 0x80)
+        if (!quoted && parts.size() == 1 && separator.isNull() && c.isPunct() && c.unicode() < 0x80)
             separator = c;
         ++i;
     }
@@ -106,8 +105,7 @@ std::string toFileText(const QString& text) {
 std::string shortDateText(const QLocale& locale, const QDate& date) {
     if (usualDateFits(locale, date.year()))
         if (auto usual = asDateField(locale.toString(date, QLocale::ShortFormat))) return *usual;
-    if (auto numeric = numericDate(locale.dateFormat(QLocale::ShortFormat), date))
-        return *numeric;
+    if (auto numeric = numericDate(locale.dateFormat(QLocale::ShortFormat), date)) return *numeric;
     return dateText({date.year(), date.month(), date.day()});
 }
 

@@ -83,8 +83,7 @@ double TwipsLayout::scaleForSizedLabel(const Placement& p) const {
 
 // A label sized to its caption keeps clear of the controls to its right and
 // below it, and of the window's edges.
-double TwipsLayout::scaleForFreeLabel(const Placement& p, int windowWidth,
-                                      int windowHeight) const {
+double TwipsLayout::scaleForFreeLabel(const Placement& p, int windowWidth, int windowHeight) const {
     const QSize wanted = p.control->sizeHint() + QSize(kLabelGap, 0);
     // The label's extent in twips at the scale of 1, the largest it can be.
     const int widthTwips = static_cast<int>(wanted.width() * kTwipsPerPixel);

@@ -128,7 +128,8 @@ private slots:
         const QColor darkBlue(0x00, 0x00, 0x80);
         for (const char* light : {"#ffffff", "#f0f0f0", "#efefef", "#d4d0c8"})
             QCOMPARE(captionColour(QColor(light)), darkBlue);
-        for (const char* dark : {"#000000", "#202020", "#2d2d2d", "#31363b", "#353535", "#808080"}) {
+        for (const char* dark :
+             {"#000000", "#202020", "#2d2d2d", "#31363b", "#353535", "#808080"}) {
             const QColor blue = captionColour(QColor(dark));
             QVERIFY2(contrastRatio(blue, QColor(dark)) >= 4.5, dark);
             QVERIFY2(blue.blue() > blue.red() && blue.blue() > blue.green(), dark);
@@ -155,9 +156,9 @@ private slots:
                 auto* label = main.findChild<QLabel*>(QString::fromLatin1(name));
                 QVERIFY2(label, name);
                 const QPalette& p = label->palette();
-                QVERIFY2(contrastRatio(p.color(QPalette::WindowText), p.color(QPalette::Window)) >=
-                             4.5,
-                         name);
+                QVERIFY2(
+                    contrastRatio(p.color(QPalette::WindowText), p.color(QPalette::Window)) >= 4.5,
+                    name);
             }
             auto* count = main.findChild<QLabel*>("Label16");
             QVERIFY(contrastRatio(count->palette().color(QPalette::WindowText),

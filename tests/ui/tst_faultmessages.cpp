@@ -150,9 +150,8 @@ private slots:
         const QStringList shown = dialogs.messages();
         QVERIFY(!shown.isEmpty());
         // Each message names the file by its full path, not the bare name.
-        const QString fullPath =
-            QDir::toNativeSeparators(QFileInfo(session.path(QStringLiteral("people2.dat")))
-                                         .absoluteFilePath());
+        const QString fullPath = QDir::toNativeSeparators(
+            QFileInfo(session.path(QStringLiteral("people2.dat"))).absoluteFilePath());
         for (const QString& text : shown) {
             if (!text.contains(QLatin1String("people2.dat"))) continue;
             QVERIFY2(text.contains(QString::fromLocal8Bit(std::strerror(EISDIR))),

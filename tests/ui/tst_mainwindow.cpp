@@ -3,12 +3,12 @@
 #include <QAbstractButton>
 #include <QAccessible>
 #include <QApplication>
-#include <QShowEvent>
 #include <QLabel>
 #include <QLineEdit>
 #include <QListWidget>
 #include <QPlainTextEdit>
 #include <QPushButton>
+#include <QShowEvent>
 #include <QTest>
 
 #include "scripteddialogs.h"
@@ -315,9 +315,9 @@ private slots:
         writePeople(session.filePath("people2.dat"), {p, person("Lee")});
         MainWindow w;
         QVERIFY(activate(&w));
-        const char* names[] = {"txtCode",     "txtLastName", "txtFirstName",   "txtMI",
-                               "txtAddress1", "txtAddress2", "txtCity",        "txtState",
-                               "txtZip",      "txtEmail",    "txtPhone",       "txtDateEntered",
+        const char* names[] = {"txtCode",       "txtLastName",    "txtFirstName", "txtMI",
+                               "txtAddress1",   "txtAddress2",    "txtCity",      "txtState",
+                               "txtZip",        "txtEmail",       "txtPhone",     "txtDateEntered",
                                "txtLastPicked", "txtTimesPicked", "txtOmit"};
         auto checkAtStart = [&](const char* when) {
             for (const char* name : names)
@@ -329,9 +329,9 @@ private slots:
         QTest::mouseClick(button(w, "cmdBack1"), Qt::LeftButton);
         checkAtStart("browsing");
         // Still the whole field, trailing spaces included.
-        QCOMPARE(box(w, "txtLastName")->text(),
-                 QStringLiteral("Vandenberghe-Montgomery  "));
-        QCOMPARE(box(w, "txtFirstName")->text(), QStringLiteral("Robert \"Bob\"") + QString(13, ' '));
+        QCOMPARE(box(w, "txtLastName")->text(), QStringLiteral("Vandenberghe-Montgomery  "));
+        QCOMPARE(box(w, "txtFirstName")->text(),
+                 QStringLiteral("Robert \"Bob\"") + QString(13, ' '));
         QCOMPARE(box(w, "txtCity")->text(), QStringLiteral("J\u00FCrgenstadt an der Ruhr  "));
         // The box is narrower than its field: what it draws is the start.
         QLineEdit* last = box(w, "txtLastName");
