@@ -1,5 +1,6 @@
 #include "ui/uistyle.h"
 
+#include <QEvent>
 #include <QLabel>
 #include <QPalette>
 #include <QPushButton>
@@ -44,10 +45,31 @@ QColor captionColour(const QColor& background) {
     return best;
 }
 
-void styleCaptionLabel(QLabel* label) {
+namespace {
+void applyCaptionColour(QLabel* label) {
     QPalette palette = label->palette();
-    palette.setColor(QPalette::WindowText, captionColour(palette.color(QPalette::Window)));
+    const QColor wanted = captionColour(palette.color(QPalette::Window));
+    if (palette.color(QPalette::WindowText) == wanted) return;
+    palette.setColor(QPalette::WindowText, wanted);
     label->setPalette(palette);
+}
+
+// Chooses the caption colour again when the desktop's palette changes (a
+// switch between a light and a dark theme while the program runs).
+class CaptionColourKeeper : public QObject {
+public:
+    bool eventFilter(QObject* watched, QEvent* event) override {
+        if (event->type() == QEvent::PaletteChange)
+            applyCaptionColour(static_cast<QLabel*>(watched));
+        return QObject::eventFilter(watched, event);
+    }
+};
+}  // namespace
+
+void styleCaptionLabel(QLabel* label) {
+    static CaptionColourKeeper* keeper = new CaptionColourKeeper;
+    applyCaptionColour(label);
+    label->installEventFilter(keeper);
 }
 
 QPushButton* makeButton(QWidget* window, const char* name, const char* caption,

@@ -147,6 +147,23 @@ private slots:
         dark.setColor(QPalette::WindowText, QColor("#eff0f1"));
         dark.setColor(QPalette::Base, QColor("#232629"));
         dark.setColor(QPalette::Text, QColor("#eff0f1"));
+        {
+            // A palette that turns dark while the window is open.
+            FreshSession session;
+            ScriptedDialogs dialogs;
+            MainWindow main;
+            main.show();
+            QVERIFY(QTest::qWaitForWindowExposed(&main));
+            auto* label = main.findChild<QLabel*>("lblLastName");
+            QCOMPARE(label->palette().color(QPalette::WindowText), darkBlue);
+            QApplication::setPalette(dark);
+            QCoreApplication::processEvents();
+            QVERIFY(contrastRatio(label->palette().color(QPalette::WindowText),
+                                  label->palette().color(QPalette::Window)) >= 4.5);
+            QApplication::setPalette(before);
+            QCoreApplication::processEvents();
+            QCOMPARE(label->palette().color(QPalette::WindowText), darkBlue);
+        }
         QApplication::setPalette(dark);
         {
             FreshSession session;
