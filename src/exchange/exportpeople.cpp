@@ -56,9 +56,9 @@ ExportOutcome exportPeople(const ExportRequest& request, const ExchangeProgress&
                     offset += text.size();
                     text.clear();
                 }
+                progress.reach(outcome.written + i + 1);
             }
             outcome.written += count;
-            progress.reach(outcome.written);
         }
         if (!text.empty()) out.writeAt(offset, text.data(), text.size());
         out.sync();

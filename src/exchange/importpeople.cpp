@@ -120,8 +120,10 @@ ImportOutcome importPeople(const ImportRequest& request, const ExchangeProgress&
                 if (database.full()) {
                     outcome.appended += database.flush();
                     outcome.lastAppended = person;
-                    progress.reach(outcome.appended);
                 }
+                // Each person counts as it goes, so the caller's bar moves
+                // smoothly between the batch writes.
+                progress.reach(i + 1);
             }
         } catch (const FileError&) {
             // The file changed since the first pass: keep the whole people

@@ -1,5 +1,6 @@
 #include "ui/activationtracker.h"
 
+#include <QApplication>
 #include <QEvent>
 #include <QTimer>
 
@@ -15,25 +16,36 @@ ActivationTracker& ActivationTracker::instance() {
 void ActivationTracker::track(QWidget* window, std::function<void()> onActivated) {
     hooks_[window] = std::move(onActivated);
     window->installEventFilter(this);
-    connect(window, &QObject::destroyed, this, [this](QObject* gone) { hooks_.erase(gone); });
+    connect(window, &QObject::destroyed, this, [this](QObject* gone) {
+        hooks_.erase(gone);
+        shown_.erase(gone);
+    });
 }
 
 bool ActivationTracker::eventFilter(QObject* watched, QEvent* event) {
+    auto* window = static_cast<QWidget*>(watched);
     if (event->type() == QEvent::WindowActivate) {
-        auto* window = static_cast<QWidget*>(watched);
-        if (lastActive_ != window) {
-            lastActive_ = window;
-            QPointer<QWidget> guard(window);
-            QTimer::singleShot(0, this, [this, guard] {
-                CommandGuard::whenIdle([this, guard] {
-                    if (!guard) return;
-                    const auto hook = hooks_.find(guard.data());
-                    if (hook != hooks_.end()) hook->second();
-                });
-            });
-        }
+        if (lastActive_ != window) runLater(window);
+    } else if (event->type() == QEvent::Show && !shown_.contains(watched)) {
+        // The first showing counts even when the window manager does not hand
+        // the new window the focus, as long as no other program window has it
+        // (so the hand-over between the program's windows stays as it is).
+        shown_.insert(watched);
+        if (lastActive_ != window && QApplication::activeWindow() == nullptr) runLater(window);
     }
     return QObject::eventFilter(watched, event);
+}
+
+void ActivationTracker::runLater(QWidget* window) {
+    lastActive_ = window;
+    QPointer<QWidget> guard(window);
+    QTimer::singleShot(0, this, [this, guard] {
+        CommandGuard::whenIdle([this, guard] {
+            if (!guard) return;
+            const auto hook = hooks_.find(guard.data());
+            if (hook != hooks_.end()) hook->second();
+        });
+    });
 }
 
 }  // namespace raffolo

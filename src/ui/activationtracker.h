@@ -1,14 +1,17 @@
 #pragma once
 // Runs a window's activation behaviour when it becomes the program's active
-// window on its first showing or coming from another tracked window of the
-// program. Message boxes, input boxes and file dialogs are not tracked, so
-// their closing does not count; nor does a return from another application.
+// window coming from another tracked window of the program, and on its first
+// showing (also when the window manager does not give it the focus, provided
+// no program window is active). Message boxes, input boxes and file dialogs
+// are not tracked, so their closing does not count; nor does a return from
+// another application.
 
 #include <QObject>
 #include <QPointer>
 #include <QWidget>
 #include <functional>
 #include <unordered_map>
+#include <unordered_set>
 
 namespace raffolo {
 
@@ -35,8 +38,10 @@ protected:
 
 private:
     ActivationTracker() = default;
+    void runLater(QWidget* window);  // makes `window` the last active and runs its hook
     QPointer<QWidget> lastActive_;
     std::unordered_map<QObject*, std::function<void()>> hooks_;
+    std::unordered_set<QObject*> shown_;  // windows shown at least once
 };
 
 }  // namespace raffolo

@@ -9,7 +9,7 @@ namespace raffolo {
 
 QString fileErrorText(const FileError& error) {
     return QStringLiteral("Could not %1 the file \"%2\".\n\n%3")
-        .arg(QString::fromStdString(error.operation()), fromPath(error.path()),
+        .arg(QString::fromStdString(error.operation()), displayPath(error.path()),
              QString::fromStdString(error.reason()));
 }
 

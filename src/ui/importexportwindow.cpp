@@ -50,6 +50,7 @@ ImportExportWindow::ImportExportWindow() {
     colours.setColor(QPalette::WindowText, colours.color(QPalette::Text));
     label1->setPalette(colours);
     label1->setAccessibleName(QStringLiteral("About import and export"));
+    label1->setAccessibleDescription(label1->text());
     layout.place(label1, 120, 120, 6975, 975);
 
     auto* importData =

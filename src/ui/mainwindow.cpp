@@ -9,6 +9,7 @@
 #include <QPlainTextEdit>
 #include <QPushButton>
 #include <QShortcut>
+#include <QTextCursor>
 #include <QTextDocument>
 #include <algorithm>
 #include <limits>
@@ -144,9 +145,9 @@ void MainWindow::createControls() {
     totalLabel->setObjectName(QStringLiteral("lblTotalRecords"));
     styleCaptionLabel(totalLabel);
     layout_.placeLabel(totalLabel, 6000, 240);
-    label16_ = new QLabel(QStringLiteral("0"), this);
+    label16_ = new QLabel(this);
     label16_->setObjectName(QStringLiteral("Label16"));
-    label16_->setAccessibleName(QStringLiteral("Total Records"));
+    showCount(0);
     layout_.place(label16_, 6000, 480, 975, 255);
 
     auto* resultsLabel = new QLabel(QStringLiteral("Results:"), this);
@@ -246,11 +247,12 @@ std::vector<std::pair<QLineEdit*, PersonField>> MainWindow::lineBoxes() const {
 void MainWindow::fillBoxes(bool plainTimesPicked) {
     const PersonRecord& p = appState().currentPerson;
     for (const auto& [box, field] : lineBoxes()) box->setText(toQString(p.field(field)));
-    txtNotes_->setPlainText(toQString(p.field(PersonField::Notes)));
+    showNotes(toQString(p.field(PersonField::Notes)));
     const double times = p.timesPicked();
     txtTimesPicked_->setText(QString::fromStdString(plainTimesPicked ? plainNumberText(times)
                                                                      : signedNumberText(times)));
     txtOmit_->setText(toQString(p.field(PersonField::Omit)));
+    showFromStart();
     repaint();
 }
 
@@ -263,9 +265,18 @@ void MainWindow::clearForm(const QString& dateEntered) {
          {txtCode_, txtLastName_, txtFirstName_, txtMI_, txtAddress1_, txtAddress2_, txtCity_,
           txtState_, txtZip_, txtEmail_, txtPhone_, txtLastPicked_, txtTimesPicked_})
         box->clear();
-    txtNotes_->clear();
+    showNotes(QString());
     txtDateEntered_->setText(dateEntered);
     txtOmit_->setText(QStringLiteral("N"));
+    showFromStart();
+}
+
+void MainWindow::showFromStart() {
+    // A box narrower than its full-width field shows the field's beginning.
+    for (const auto& [box, field] : lineBoxes()) box->setCursorPosition(0);
+    txtTimesPicked_->setCursorPosition(0);
+    txtOmit_->setCursorPosition(0);
+    txtNotes_->moveCursor(QTextCursor::Start);
 }
 
 void MainWindow::clearForm() {
@@ -286,17 +297,35 @@ bool MainWindow::collectRecord() {
 }
 
 QString MainWindow::notesText() const {
+    const QString text = typedNotes();
+    // Notes shown and left unchanged keep their own line breaks (a lone LF
+    // or CR from a file written elsewhere), so the record keeps its bytes.
+    return text == shownNotes_.typed ? shownNotes_.stored : text;
+}
+
+QString MainWindow::typedNotes() const {
     // The raw text keeps no-break spaces, which the plain text turns into
-    // spaces; line breaks are stored as CR LF, so a record shown and saved
-    // unchanged keeps its bytes.
+    // spaces; line breaks are stored as CR LF.
     QString text = txtNotes_->document()->toRawText();
     text.replace(QChar(QChar::ParagraphSeparator), QStringLiteral("\r\n"));
     text.replace(QChar(QChar::LineSeparator), QStringLiteral("\r\n"));
     return text;
 }
 
+void MainWindow::showNotes(const QString& stored) {
+    txtNotes_->setPlainText(stored);
+    shownNotes_ = {stored, typedNotes()};
+}
+
 void MainWindow::showRecordCount() {
-    label16_->setText(QString::number(appState().recordCount));
+    showCount(appState().recordCount);
+}
+
+void MainWindow::showCount(std::int64_t records) {
+    const QString count = QString::number(records);
+    label16_->setText(count);
+    // Assistive technology reads the name: let it carry the number too.
+    label16_->setAccessibleName(QStringLiteral("Total Records: %1").arg(count));
 }
 
 void MainWindow::applyOmitRule() {
@@ -320,7 +349,7 @@ void MainWindow::activate() {
     guarded(this, [&] { applyDefaultDatabase(state, workingDirectory()); });
     list1_->clear();
     button("cmdNew")->setFocus();
-    clearForm(QString::fromStdString(systemDateText()));
+    clearForm(toQString(systemDateText()));
 
     const bool counted = guarded(this, [&] { totalRecords(state); });
     if (!counted) state.recordCount = 0;
@@ -346,7 +375,7 @@ void MainWindow::activateEditMode() {
                                          "the database \"%2\". The form is empty; Save Single "
                                          "will add what you type as a new record.")
                               .arg(state.currentRecord)
-                              .arg(fromPath(state.databasePath)));
+                              .arg(displayPath(state.databasePath)));
         return;
     }
     dialogs().message(this, QStringLiteral("You are entering edit mode!"));

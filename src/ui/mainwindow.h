@@ -76,7 +76,11 @@ private:
     void browseTo(int which);
     void activateEditMode();
     void fillBoxes(bool plainTimesPicked);
-    QString notesText() const;  // the notes box as the record stores it
+    QString notesText() const;   // the notes box as the record stores it
+    QString typedNotes() const;  // the notes box's text, line breaks as CR LF
+    void showNotes(const QString& stored);
+    void showFromStart();
+    void showCount(std::int64_t records);  // every box scrolled to its first character
     // The single-line record boxes and their fields, in file order (Times
     // Picked and Omit have rules of their own).
     std::vector<std::pair<QLineEdit*, PersonField>> lineBoxes() const;
@@ -109,6 +113,11 @@ private:
     QLineEdit* txtOmit_ = nullptr;
     QLabel* label16_ = nullptr;
     QListWidget* list1_ = nullptr;
+    // The notes as the record held them, and as the box gives them back.
+    struct {
+        QString stored;
+        QString typed;
+    } shownNotes_;
 };
 
 }  // namespace raffolo

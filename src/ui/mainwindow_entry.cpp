@@ -83,7 +83,7 @@ void MainWindow::multiSave() {
         dialogs().message(this, QStringLiteral("%1 copies cannot be added: the database \"%2\" "
                                                "would hold more than 2147483647 records. Nothing "
                                                "was written.")
-                                    .arg(valueText.trimmed(), fromPath(state.databasePath)));
+                                    .arg(valueText.trimmed(), displayPath(state.databasePath)));
         return;
     }
 

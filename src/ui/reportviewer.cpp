@@ -19,9 +19,9 @@ void showReport(QWidget* parent, const char* fileName) {
     if (dialogs().startEditor(name)) return;
     dialogs().message(parent,
                       QStringLiteral("The report \"%1\" has been written, but the text editor "
-                                     "could not be started to show it. Open \"%1\" from the "
-                                     "program's folder with any text editor.")
-                          .arg(name),
+                                     "could not be started to show it. Open it with any text "
+                                     "editor.")
+                          .arg(displayPath(fileName)),
                       QString(), Dialogs::Icon::Information);
 }
 

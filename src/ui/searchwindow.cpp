@@ -1,5 +1,6 @@
 #include "ui/searchwindow.h"
 
+#include <QCollator>
 #include <QEvent>
 #include <QFrame>
 #include <QKeyEvent>
@@ -23,6 +24,17 @@ namespace raffolo {
 
 namespace {
 const char* const kPrompt = "Enter all or part of last name to search for <blank> for all:";
+
+// The platform's case-insensitive alphabetical order, so that an accented
+// name stands beside its plain neighbours. The C locale has no alphabet of
+// its own (Qt would compare character codes): it gets the neutral one.
+QCollator listCollator() {
+    QLocale locale = QLocale::system();
+    if (locale.language() == QLocale::C) locale = QLocale(QLocale::English);
+    QCollator collator(locale);
+    collator.setCaseSensitivity(Qt::CaseInsensitive);
+    return collator;
+}
 
 }  // namespace
 
@@ -139,12 +151,13 @@ void SearchWindow::addSorted(QStringList texts) {
     all.reserve(lbResults_->count() + texts.size());
     for (int row = 0; row < lbResults_->count(); ++row) all.append(lbResults_->item(row)->text());
     all.append(texts);
-    // Fold the case once per text rather than at every comparison.
-    std::vector<std::pair<QString, qsizetype>> keys;
+    // One sort key per text rather than collating at every comparison.
+    const QCollator collator = listCollator();
+    std::vector<std::pair<QCollatorSortKey, qsizetype>> keys;
     keys.reserve(static_cast<std::size_t>(all.size()));
-    for (qsizetype i = 0; i < all.size(); ++i) keys.emplace_back(all[i].toCaseFolded(), i);
+    for (qsizetype i = 0; i < all.size(); ++i) keys.emplace_back(collator.sortKey(all[i]), i);
     std::stable_sort(keys.begin(), keys.end(),
-                     [](const auto& a, const auto& b) { return a.first < b.first; });
+                     [](const auto& a, const auto& b) { return a.first.compare(b.first) < 0; });
     QStringList sorted;
     sorted.reserve(all.size());
     for (const auto& key : keys) sorted.append(all[key.second]);

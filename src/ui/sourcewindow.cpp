@@ -79,7 +79,7 @@ void SourceWindow::newDatabase() {
         dialogs().message(this,
                           QStringLiteral("No database source was created. %1\n\nThe "
                                          "database \"%2\" stays current.")
-                              .arg(reason, fromPath(appState().databasePath)),
+                              .arg(reason, displayPath(appState().databasePath)),
                           QString(), Dialogs::Icon::Critical);
         return;
     }

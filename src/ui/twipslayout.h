@@ -1,7 +1,8 @@
 #pragma once
 // Places a window's controls at positions given in twips (1/1440 inch, 15 to
 // a pixel at 96 dpi), scaling the whole layout uniformly when the platform's
-// font would clip a caption.
+// font would clip a caption, cut an explanation short or push a label into
+// its neighbour; never beyond what the screen holds.
 
 #include <QRect>
 #include <QWidget>
@@ -28,7 +29,11 @@ private:
         QWidget* control;
         QRect twips;  // empty size for labels
     };
-    double requiredScale() const;
+    double requiredScale(int windowWidth, int windowHeight) const;
+    double scaleForCaption(const Placement& p) const;
+    double scaleForSizedLabel(const Placement& p) const;
+    double scaleForFreeLabel(const Placement& p, int windowWidth, int windowHeight) const;
+    static bool isBackground(const Placement& p);
 
     QWidget* window_;
     std::vector<Placement> placements_;

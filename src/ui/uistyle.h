@@ -1,14 +1,22 @@
 #pragma once
 // The program's common look.
 
+class QColor;
 class QLabel;
 class QPushButton;
 class QWidget;
 
 namespace raffolo {
 
-// A caption label: dark blue text.
+// A caption label: dark blue text (a lighter blue on a dark palette).
 void styleCaptionLabel(QLabel* label);
+
+// The captions' blue on `background`: dark blue wherever it reads well
+// (contrast of at least 4.5:1), otherwise the darkest blue that does.
+QColor captionColour(const QColor& background);
+// The contrast ratio of two colours, 1 to 21, as accessibility guidelines
+// (WCAG 2) define it.
+double contrastRatio(const QColor& a, const QColor& b);
 
 // A button named `name` showing `caption` ("&" marks its access key), spoken
 // by its caption, with an optional tooltip; Enter does not press it.

@@ -55,6 +55,26 @@ TEST_F(ExportTest, OneLinePerRecordOmittedPeopleToo) {
     EXPECT_EQ(outcome.lastRead, person("  ", "Ann"));
 }
 
+// Progress counts person by person, also inside a batch.
+TEST_F(ExportTest, ProgressCountsEachPerson) {
+    {
+        RecordFile file = openPeople(db());
+        for (std::int64_t i = 0; i < kExportBatchRecords + 997; ++i)
+            file.append(person("P" + std::to_string(i), "Ann").data());
+    }
+    const std::int64_t people = kExportBatchRecords + 1000;
+    std::vector<std::int64_t> seen;
+    const ExportOutcome outcome =
+        run(ticksOf({1}), {{}, [&](std::int64_t d) { seen.push_back(d); }});
+    EXPECT_EQ(outcome.written, people);
+    std::int64_t expected = 1;
+    for (std::int64_t done : seen) {
+        if (done == expected) ++expected;
+        EXPECT_LT(done, expected) << "out of order";
+    }
+    EXPECT_EQ(expected, people + 1);
+}
+
 TEST_F(ExportTest, ReplacesAnExistingFileAndLeavesNoTemporary) {
     folder.write("out.txt", std::string(5000, 'z'));
     run(ticksOf({1}));

@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <cerrno>
+#include <vector>
 
 #include "exchange/valuereader.h"
 #include "exchangeticks.h"
@@ -181,6 +182,28 @@ TEST_F(ImportTest, OddInputIsReadSensiblyOrRefusedWhole) {
     }
 }
 
+// Progress counts person by person, also inside a batch, so that a bar can
+// move while fewer people than a batch are read.
+TEST_F(ImportTest, ProgressCountsEachPerson) {
+    const std::int64_t people = kImportBatchRecords + 1000;
+    std::string file;
+    for (std::int64_t i = 0; i < people; ++i) file += "\"P" + std::to_string(i) + "\"\r\n";
+    std::vector<std::int64_t> seen;
+    std::int64_t total = -1;
+    const ImportOutcome outcome =
+        run(file, firstTicks(1),
+            {[&](std::int64_t t) { total = t; }, [&](std::int64_t d) { seen.push_back(d); }});
+    ASSERT_TRUE(outcome.succeeded());
+    EXPECT_EQ(total, people);
+    // Every count from 1 to the total, in order (the last may repeat).
+    std::int64_t expected = 1;
+    for (std::int64_t done : seen) {
+        if (done == expected) ++expected;
+        EXPECT_LT(done, expected) << "out of order";
+    }
+    EXPECT_EQ(expected, people + 1);
+}
+
 // A failing write in the second pass keeps the whole people written before
 // it, cuts off the torn batch, and says how many there were.
 TEST_F(ImportTest, FailureInTheSecondPassReportsWhatWasAppended) {
@@ -192,8 +215,10 @@ TEST_F(ImportTest, FailureInTheSecondPassReportsWhatWasAppended) {
     ExchangeProgress progress;
     progress.advance = [&](std::int64_t done) {
         // The next file operation is the second batch's write.
-        if (!armed && done == kImportBatchRecords) faults::failOperation(1, ENOSPC);
-        armed = true;
+        if (!armed && done == kImportBatchRecords) {
+            faults::failOperation(1, ENOSPC);
+            armed = true;
+        }
     };
     const ImportOutcome outcome = run(file, firstTicks(1), progress);
     ASSERT_FALSE(outcome.succeeded());

@@ -9,6 +9,7 @@
 #include <QProgressBar>
 #include <QPushButton>
 #include <QTest>
+#include <algorithm>
 
 #include "scripteddialogs.h"
 #include "store/recordfile.h"
@@ -145,6 +146,30 @@ private slots:
         QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
         QVERIFY(!guard);
         QVERIFY(!ImportExportWindow::chooser()->isVisible());
+    }
+
+    void barMovesAsThePeopleGo() {
+        // Fewer people than one batch read: the bar still moves in steps.
+        Session session;
+        ScriptedDialogs dialogs;
+        {
+            RecordFile file = openPeople(session.filePath("people2.dat"), File::Mode::Replace);
+            PersonRecord p;
+            p.setField(PersonField::LastName, "Lee");
+            for (int i = 0; i < 1000; ++i) file.append(p.data());
+            file.close();
+        }
+        ExportWindow* w = openExport();
+        auto* bar = w->findChild<QProgressBar*>("ExportProgress");
+        QList<int> values;
+        connect(bar, &QProgressBar::valueChanged, this, [&values](int v) { values << v; });
+        text1(w)->setText("out.txt");
+        check(w, 1)->setChecked(true);
+        press(w, "Command2");
+        QCOMPARE(dialogs.messages(), QStringList{"Export Complete!"});
+        QVERIFY2(values.size() >= 20, qPrintable(QString::number(values.size())));
+        QVERIFY(std::is_sorted(values.begin(), values.end()));
+        QCOMPARE(values.last(), 1000);
     }
 
     void browseThenEraseOrRetype() {

@@ -150,10 +150,16 @@ private slots:
         QVERIFY(activate(&w));
         const QStringList shown = dialogs.messages();
         QVERIFY(!shown.isEmpty());
-        for (const QString& text : shown)
-            if (text.contains(QLatin1String("people2.dat")))
-                QVERIFY2(text.contains(QString::fromLocal8Bit(std::strerror(EISDIR))),
-                         qPrintable(text));
+        // Each message names the file by its full path, not the bare name.
+        const QString fullPath = QDir::toNativeSeparators(
+            QFileInfo(session.path(QStringLiteral("people2.dat"))).absoluteFilePath());
+        for (const QString& text : shown) {
+            if (!text.contains(QLatin1String("people2.dat"))) continue;
+            QVERIFY2(text.contains(QString::fromLocal8Bit(std::strerror(EISDIR))),
+                     qPrintable(text));
+            QVERIFY2(text.contains(QLatin1Char('"') + fullPath + QLatin1Char('"')),
+                     qPrintable(text));
+        }
         QVERIFY(QFileInfo(session.path(QStringLiteral("people2.dat"))).isDir());
     }
 };

@@ -1,5 +1,6 @@
 // The history window: layout and names, activation, search and print.
 
+#include <QDir>
 #include <QLabel>
 #include <QLineEdit>
 #include <QListWidget>
@@ -215,7 +216,8 @@ private slots:
         button(w, "Command1")->click();
         button(w, "Command3")->click();
         QCOMPARE(dialogs.messages().size(), 1);
-        QVERIFY(dialogs.messages().front().contains("\"results.txt\""));
+        QVERIFY(dialogs.messages().front().contains(
+            '"' + QDir::toNativeSeparators(session.path("results.txt")) + '"'));
         QCOMPARE(session.read("results.txt").count('\n'), 8);
     }
 

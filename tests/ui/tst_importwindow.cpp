@@ -2,14 +2,13 @@
 // refusals in order, the import itself, activation, Browse, the progress bar.
 
 #include <QCheckBox>
-#include <QDate>
 #include <QLabel>
 #include <QLineEdit>
-#include <QLocale>
 #include <QPointer>
 #include <QProgressBar>
 #include <QPushButton>
 #include <QTest>
+#include <algorithm>
 
 #include "exchange/importpeople.h"
 #include "scripteddialogs.h"
@@ -22,6 +21,7 @@
 #include "ui/mainwindow.h"
 #include "ui/progressbardriver.h"
 #include "ui/session.h"
+#include "ui/text.h"
 #include "windowtesting.h"
 
 using namespace raffolo;
@@ -201,9 +201,7 @@ private slots:
         expected.setField(PersonField::LastName, "Poe");
         expected.setField(PersonField::FirstName, "Ed");
         expected.setField(PersonField::City, "Salem");
-        expected.setField(
-            PersonField::DateEntered,
-            QLocale::system().toString(QDate::currentDate(), QLocale::ShortFormat).toStdString());
+        expected.setField(PersonField::DateEntered, systemDateText());
         expected.setField(PersonField::Omit, "N");
         QCOMPARE(readPerson(openPeople("people2.dat"), 3), expected);
         QCOMPARE(appState().currentPerson, readPerson(openPeople("people2.dat"), 4));
@@ -324,6 +322,30 @@ private slots:
         press(w, "cmdBrowse");  // cancelled: the name the dialog last held
         QCOMPARE(filename(w)->text(), QStringLiteral("chosen.txt"));
         QCOMPARE(dialogs.shown.back().kind, QStringLiteral("open"));
+    }
+
+    void barMovesAsThePeopleGo() {
+        // Fewer people than one batch write: the bar still moves in steps.
+        Session session;
+        ScriptedDialogs dialogs;
+        QByteArray file;
+        for (int i = 0; i < 1000; ++i) file += "\"P" + QByteArray::number(i) + "\"\r\n";
+        session.write("in.txt", file);
+        ImportWindow* w = openImport();
+        auto* bar = w->findChild<QProgressBar*>("ImportProgress");
+        QList<int> values;
+        connect(bar, &QProgressBar::valueChanged, this, [&values](int v) { values << v; });
+        PaintCounter counter;
+        bar->installEventFilter(&counter);
+        filename(w)->setText("in.txt");
+        tick(w, {1});
+        press(w, "Command1");
+        QCOMPARE(dialogs.messages(), QStringList{"Records  1000/ 1000 imported."});
+        // Many visible steps on the way to the full bar, each repainted once.
+        QVERIFY2(values.size() >= 20, qPrintable(QString::number(values.size())));
+        QVERIFY(std::is_sorted(values.begin(), values.end()));
+        QCOMPARE(values.last(), 1000);
+        QVERIFY2(counter.paints <= bar->width() + 4, qPrintable(QString::number(counter.paints)));
     }
 
     void barRepaintsOnlyWhenItsFillMoves() {

@@ -1,11 +1,14 @@
 // The main window: layout and names, activation, browsing, field rules.
 
 #include <QAbstractButton>
+#include <QAccessible>
+#include <QApplication>
 #include <QLabel>
 #include <QLineEdit>
 #include <QListWidget>
 #include <QPlainTextEdit>
 #include <QPushButton>
+#include <QShowEvent>
 #include <QTest>
 
 #include "scripteddialogs.h"
@@ -298,6 +301,129 @@ private slots:
         QCOMPARE(after.mid(1040 + 16, 3), QByteArray("New"));
         QCOMPARE(appState().editMode, 0);
         QCOMPARE(appState().currentRecord, 3);
+    }
+
+    void boxesShowTheirFieldsFromTheFirstCharacter() {
+        FreshSession session;
+        ScriptedDialogs dialogs;
+        PersonRecord p = person("Vandenberghe-Montgomery");
+        p.setField(PersonField::FirstName, "Robert \"Bob\"");
+        p.setField(PersonField::Code, "ABCDEFGHIJKLMNOP");
+        p.setField(PersonField::City, "J\xFCrgenstadt an der Ruhr");
+        p.setField(PersonField::Notes, "Line one\r\nline two");
+        p.setField(PersonField::DateEntered, "12/13/2026");
+        p.setField(PersonField::LastPicked, "12/14/2026");
+        writePeople(session.filePath("people2.dat"), {p, person("Lee")});
+        MainWindow w;
+        QVERIFY(activate(&w));
+        const char* names[] = {"txtCode",       "txtLastName",    "txtFirstName", "txtMI",
+                               "txtAddress1",   "txtAddress2",    "txtCity",      "txtState",
+                               "txtZip",        "txtEmail",       "txtPhone",     "txtDateEntered",
+                               "txtLastPicked", "txtTimesPicked", "txtOmit"};
+        auto checkAtStart = [&](const char* when) {
+            for (const char* name : names)
+                QVERIFY2(box(w, name)->cursorPosition() == 0,
+                         qPrintable(QStringLiteral("%1 %2").arg(when, name)));
+            QCOMPARE(w.findChild<QPlainTextEdit*>("txtNotes")->textCursor().position(), 0);
+        };
+        checkAtStart("activation");  // the date the activation wrote
+        QTest::mouseClick(button(w, "cmdBack1"), Qt::LeftButton);
+        checkAtStart("browsing");
+        // Still the whole field, trailing spaces included.
+        QCOMPARE(box(w, "txtLastName")->text(), QStringLiteral("Vandenberghe-Montgomery  "));
+        QCOMPARE(box(w, "txtFirstName")->text(),
+                 QStringLiteral("Robert \"Bob\"") + QString(13, ' '));
+        QCOMPARE(box(w, "txtCity")->text(), QStringLiteral("J\u00FCrgenstadt an der Ruhr  "));
+        // The box is narrower than its field: what it draws is the start.
+        QLineEdit* last = box(w, "txtLastName");
+        QVERIFY(last->fontMetrics().horizontalAdvance(last->text()) > last->width());
+        QTest::mouseClick(button(w, "cmdNew"), Qt::LeftButton);
+        checkAtStart("New");
+        appState().editMode = 1;
+        appState().currentRecord = 1;
+        QWidget other;
+        ActivationTracker::instance().track(&other, [] {});
+        QVERIFY(activate(&other));
+        QVERIFY(activate(&w));
+        QCOMPARE(box(w, "txtLastName")->text(), QStringLiteral("Vandenberghe-Montgomery  "));
+        checkAtStart("edit mode");
+    }
+
+    void recordCountIsSpokenWithItsNumber() {
+        FreshSession session;
+        ScriptedDialogs dialogs;
+        writePeople(session.filePath("people2.dat"), {person("Lee"), person("Roe")});
+        MainWindow w;
+        auto* label16 = w.findChild<QLabel*>("Label16");
+        // What assistive technology reads for the count.
+        auto spoken = [label16] {
+            return QAccessible::queryAccessibleInterface(label16)->text(QAccessible::Name);
+        };
+        QVERIFY(activate(&w));
+        QCOMPARE(spoken(), QStringLiteral("Total Records: 2"));
+        box(w, "txtLastName")->setText(QStringLiteral("Poe"));
+        QTest::mouseClick(button(w, "cmdUpdate1"), Qt::LeftButton);
+        QCOMPARE(count(w), QStringLiteral("3"));
+        QCOMPARE(spoken(), QStringLiteral("Total Records: 3"));
+    }
+
+    void firstShowingActivatesWithoutTheFocus() {
+        FreshSession session;
+        ScriptedDialogs dialogs;
+        writePeople(session.filePath("people2.dat"), {person("Lee"), person("Roe")});
+        MainWindow w;
+        // Shown, but the window manager keeps the focus elsewhere: the window
+        // gets its showing and no activation (the offscreen platform would
+        // activate a window it shows, so the showing is sent alone).
+        QVERIFY(QApplication::activeWindow() == nullptr);
+        QShowEvent shown;
+        QCoreApplication::sendEvent(&w, &shown);
+        QTRY_COMPARE(count(w), QStringLiteral("2"));
+        QCOMPARE(appState().currentRecord, 1);
+        QCOMPARE(box(w, "txtOmit")->text(), QStringLiteral("N"));
+        QCOMPARE(box(w, "txtDateEntered")->text(), toQString(systemDateText()));
+        // Getting the focus later is no second activation.
+        auto* list = w.findChild<QListWidget*>("List1");
+        list->addItem(QStringLiteral("a result"));
+        QVERIFY(activate(&w));
+        QCOMPARE(list->count(), 1);
+    }
+
+    void systemDateIsTheLocalesShortFormWhenItFitsWhole_data() {
+        QTest::addColumn<QString>("locale");
+        QTest::addColumn<QDate>("date");
+        QTest::addColumn<QString>("expected");
+        const QDate late(2026, 12, 13);
+        const QDate early(2026, 3, 5);
+        // C writes "13 Dec 2026": too long on most days, and its only
+        // separator is a space, so the program's own mm-dd-yyyy.
+        QTest::newRow("C late") << "C" << late << "12-13-2026";
+        QTest::newRow("C early") << "C" << early << "03-05-2026";
+        QTest::newRow("en_US") << "en_US" << late << "12/13/26";
+        QTest::newRow("en_US early") << "en_US" << early << "3/5/26";
+        QTest::newRow("en_GB") << "en_GB" << late << "13/12/2026";
+        QTest::newRow("de_DE") << "de_DE" << late << "13.12.26";
+        // "2026. 12. 13." is 13 characters: the numeric form in its order.
+        QTest::newRow("hu_HU") << "hu_HU" << late << "2026.12.13";
+        QTest::newRow("hu_HU early") << "hu_HU" << early << "2026.03.05";
+        // Arabic-Indic digits and direction marks are not in the code page.
+        QTest::newRow("ar_EG") << "ar_EG" << late << "13/12/2026";
+        QTest::newRow("ar_EG early") << "ar_EG" << early << "5/3/2026";
+        QTest::newRow("ja_JP") << "ja_JP" << late << "2026/12/13";
+        // "26. 3. 5." would fit, "26. 12. 13." not: one form on every day.
+        QTest::newRow("ko_KR early") << "ko_KR" << early << "2026.3.5";
+        QTest::newRow("ko_KR late") << "ko_KR" << late << "2026.12.13";
+        // A quoted word after the year is no part of the numeric form.
+        QTest::newRow("bg_BG") << "bg_BG" << late << "13.12.2026";
+    }
+
+    void systemDateIsTheLocalesShortFormWhenItFitsWhole() {
+        QFETCH(QString, locale);
+        QFETCH(QDate, date);
+        QFETCH(QString, expected);
+        const std::string text = shortDateText(QLocale(locale), date);
+        QCOMPARE(QString::fromStdString(text), expected);
+        QVERIFY(text.size() <= 10);
     }
 
     void unreadableDatabaseIsReportedAndNothingEnds() {

@@ -2,6 +2,7 @@
 // Listing and View History.
 
 #include <QApplication>
+#include <QDir>
 #include <QLineEdit>
 #include <QListWidget>
 #include <QPushButton>
@@ -235,7 +236,9 @@ private slots:
         QVERIFY(text.contains("12345     \r\n"));
         QVERIFY(text.startsWith("Raffolo 2.00 Complete Database Listing\r\n"));
         QCOMPARE(dialogs.messages().size(), 1);
-        QVERIFY(dialogs.messages().front().contains("\"listing.txt\""));
+        // The report is named by its full path.
+        QVERIFY(dialogs.messages().front().contains(
+            '"' + QDir::toNativeSeparators(session.path("listing.txt")) + '"'));
         // CurrentPerson holds the last record listed.
         QCOMPARE(appState().currentPerson, person(2));
     }

@@ -170,6 +170,26 @@ private slots:
         QCOMPARE(session.read("people2.dat").mid(520 + 240, 5), QByteArray("a\r\nb "));
     }
 
+    void notesWithLoneLineBreaksSavedUnchangedKeepTheirBytes() {
+        // Notes written elsewhere may break lines with a lone LF or CR.
+        for (const char* notes : {"one\ntwo", "one\rtwo", "a\r\nb\nc\rd", "\n\r\r\n"}) {
+            FreshSession session;
+            ScriptedDialogs dialogs;
+            PersonRecord original;
+            original.setField(PersonField::LastName, "Lee");
+            original.setField(PersonField::Notes, notes);
+            original.setField(PersonField::Omit, "N");
+            session.write("people2.dat", QByteArray(original.data(), 520));
+            appState().editMode = 1;
+            appState().currentRecord = 1;
+            MainWindow w;
+            QVERIFY(activate(&w));
+            click(w, "cmdUpdate1");
+            QCOMPARE(dialogs.messages().last(), QStringLiteral("Record has been saved!"));
+            QCOMPARE(session.read("people2.dat"), QByteArray(original.data(), 520));
+        }
+    }
+
     void newAndMultiSaveRefuseInEditMode() {
         FreshSession session;
         ScriptedDialogs dialogs;

@@ -135,6 +135,18 @@ private slots:
         QCOMPARE(numbersShown(f.list), (QList<int>{6, 7, 5, 10, 11, 8, 9, 4, 1, 2, 3}));
     }
 
+    void accentedNamesStandBesideTheirPlainNeighbours() {
+        // Windows-1252: \xC1 is A with acute, \xE9 e with acute.
+        Fixture f({person("Zed", "Al"), person("\xC1ngel", "Al"), person("Anne", "Al"),
+                   person("\xE9mile", "Al"), person("Eve", "Al"), person("adams", "Al"),
+                   person("Angel", "Al")});
+        QVERIFY(f.open());
+        f.find(QString());
+        // adams, Ángel and Angel (the letters alike, so their record numbers
+        // decide), Anne, émile, Eve, Zed.
+        QCOMPARE(numbersShown(f.list), (QList<int>{6, 2, 7, 3, 4, 5, 1}));
+    }
+
     void returningToTheWindowStartsAfresh() {
         Fixture f(club());
         QVERIFY(f.open());

@@ -3,6 +3,7 @@
 
 #include <QApplication>
 #include <QDir>
+#include <QFileInfo>
 #include <QLabel>
 #include <QPointer>
 #include <QPushButton>
@@ -179,7 +180,10 @@ private slots:
         for (const QString& text : shown) {
             QVERIFY2(text.startsWith(QStringLiteral("No database source was created.")),
                      qPrintable(text));
-            QVERIFY2(text.contains(QStringLiteral("\"people2.dat\" stays current")),
+            // The database still in use, named by its full path.
+            const QString current = QDir::toNativeSeparators(
+                QFileInfo(f.session.path(QStringLiteral("people2.dat"))).absoluteFilePath());
+            QVERIFY2(text.contains(QLatin1Char('"') + current + QStringLiteral("\" stays current")),
                      qPrintable(text));
         }
         QVERIFY(shown[1].contains(QStringLiteral("new.dat")));

@@ -1,0 +1,189 @@
+// Every window shows its captions and explanations whole, clear of their
+// neighbours, inside a window that fits the screen; caption colours read on
+// light and dark palettes. The suite runs again at 1.5x scaling and at 144
+// dpi (see tests/CMakeLists.txt).
+
+#include <QAbstractButton>
+#include <QApplication>
+#include <QCheckBox>
+#include <QFrame>
+#include <QLabel>
+#include <QPointer>
+#include <QScopeGuard>
+#include <QScreen>
+#include <QTest>
+#include <memory>
+#include <vector>
+
+#include "scripteddialogs.h"
+#include "ui/exportwindow.h"
+#include "ui/historywindow.h"
+#include "ui/importexportwindow.h"
+#include "ui/importwindow.h"
+#include "ui/mainwindow.h"
+#include "ui/searchwindow.h"
+#include "ui/sourcewindow.h"
+#include "ui/uistyle.h"
+#include "windowtesting.h"
+
+using namespace raffolo;
+using raffolo::testing::FreshSession;
+
+namespace {
+
+QString nameOf(const QWidget* w) {
+    return w->window()->objectName() + QLatin1Char('.') + w->objectName();
+}
+
+// Frames and rules lie beneath the controls they surround.
+bool isBackground(const QWidget* w) {
+    return w->metaObject()->className() == QByteArrayLiteral("QFrame");
+}
+
+// Every way a window can hide what a caption says; empty when none.
+QStringList clippedCaptions(QWidget* window) {
+    QStringList faults;
+    const QList<QWidget*> controls = window->findChildren<QWidget*>(Qt::FindDirectChildrenOnly);
+    for (QWidget* control : controls) {
+        if (!control->isVisible()) continue;
+        if (auto* label = qobject_cast<QLabel*>(control)) {
+            const QSize size = label->size();
+            if (label->wordWrap()) {
+                if (label->heightForWidth(size.width()) > size.height())
+                    faults << nameOf(label) + QStringLiteral(": wrapped text taller than it");
+            } else if (label->sizeHint().width() > size.width() ||
+                       label->sizeHint().height() > size.height()) {
+                faults << nameOf(label) + QStringLiteral(": text larger than it");
+            }
+            if (!window->rect().contains(label->geometry()))
+                faults << nameOf(label) + QStringLiteral(": outside the window");
+            for (QWidget* other : controls) {
+                if (other == label || !other->isVisible() || isBackground(other)) continue;
+                if (label->geometry().intersects(other->geometry()))
+                    faults << nameOf(label) + QStringLiteral(" overlaps ") + nameOf(other);
+            }
+        } else if (auto* box = qobject_cast<QCheckBox*>(control)) {
+            if (box->sizeHint().width() > box->width())
+                faults << nameOf(box) + QStringLiteral(": caption wider than it");
+        } else if (auto* button = qobject_cast<QAbstractButton*>(control)) {
+            QString text = button->text();
+            text.remove(QLatin1Char('&'));
+            if (button->fontMetrics().horizontalAdvance(text) >= button->width())
+                faults << nameOf(button) + QStringLiteral(": caption wider than it");
+        }
+    }
+    const QSize screen = QGuiApplication::primaryScreen()->availableSize();
+    if (window->width() > screen.width() || window->height() > screen.height())
+        faults << window->objectName() + QStringLiteral(": larger than the screen");
+    return faults;
+}
+
+}  // namespace
+
+class CaptionsTest : public QObject {
+    Q_OBJECT
+
+private slots:
+    void everyWindowShowsItsCaptionsWhole_data() {
+        QTest::addColumn<double>("fontScale");
+        QTest::newRow("default font") << 1.0;
+        // As a desktop set to 144 dpi draws text, the screen itself unscaled.
+        QTest::newRow("font at 144 dpi") << 1.5;
+    }
+
+    void everyWindowShowsItsCaptionsWhole() {
+        QFETCH(double, fontScale);
+        const QFont before = QApplication::font();
+        QFont larger = before;
+        larger.setPointSizeF(before.pointSizeF() * fontScale);
+        QApplication::setFont(larger);
+        const auto restore = qScopeGuard([&before] { QApplication::setFont(before); });
+        FreshSession session;
+        ScriptedDialogs dialogs;
+        MainWindow main;
+        std::vector<QPointer<QWidget>> windows{&main};
+        windows.emplace_back(new SearchWindow(&main));
+        windows.emplace_back(new SourceWindow);
+        windows.emplace_back(new HistoryWindow);
+        windows.emplace_back(ImportExportWindow::open());
+        windows.emplace_back(new ImportWindow);
+        windows.emplace_back(new ExportWindow);
+        QStringList faults;
+        for (QWidget* w : windows) {
+            w->show();
+            QVERIFY(QTest::qWaitForWindowExposed(w));
+            faults << clippedCaptions(w);
+        }
+        const QSize screen = QGuiApplication::primaryScreen()->availableSize();
+        QVERIFY2(faults.isEmpty(), qPrintable(QStringLiteral("screen %1x%2 at %3 dpi:\n")
+                                                  .arg(screen.width())
+                                                  .arg(screen.height())
+                                                  .arg(main.logicalDpiY()) +
+                                              faults.join(QLatin1Char('\n'))));
+        for (const QPointer<QWidget>& w : windows)
+            if (w && w != &main) delete w.data();
+    }
+
+    void captionBlueReadsOnLightAndDarkPalettes() {
+        const QColor darkBlue(0x00, 0x00, 0x80);
+        for (const char* light : {"#ffffff", "#f0f0f0", "#efefef", "#d4d0c8"})
+            QCOMPARE(captionColour(QColor(light)), darkBlue);
+        for (const char* dark :
+             {"#000000", "#202020", "#2d2d2d", "#31363b", "#353535", "#808080"}) {
+            const QColor blue = captionColour(QColor(dark));
+            QVERIFY2(contrastRatio(blue, QColor(dark)) >= 4.5, dark);
+            QVERIFY2(blue.blue() > blue.red() && blue.blue() > blue.green(), dark);
+        }
+        // The contrast formula itself: black on white is 21:1, a colour on
+        // itself 1:1, dark blue on white 16:1.
+        QCOMPARE(qRound(contrastRatio(Qt::black, Qt::white) * 10), 210);
+        QCOMPARE(contrastRatio(QColor("#31363b"), QColor("#31363b")), 1.0);
+        QCOMPARE(qRound(contrastRatio(darkBlue, Qt::white) * 10), 160);
+
+        // A window built under a dark palette draws its captions readably.
+        const QPalette before = QApplication::palette();
+        QPalette dark = before;
+        dark.setColor(QPalette::Window, QColor("#31363b"));
+        dark.setColor(QPalette::WindowText, QColor("#eff0f1"));
+        dark.setColor(QPalette::Base, QColor("#232629"));
+        dark.setColor(QPalette::Text, QColor("#eff0f1"));
+        {
+            // A palette that turns dark while the window is open.
+            FreshSession session;
+            ScriptedDialogs dialogs;
+            MainWindow main;
+            main.show();
+            QVERIFY(QTest::qWaitForWindowExposed(&main));
+            auto* label = main.findChild<QLabel*>("lblLastName");
+            QCOMPARE(label->palette().color(QPalette::WindowText), darkBlue);
+            QApplication::setPalette(dark);
+            QCoreApplication::processEvents();
+            QVERIFY(contrastRatio(label->palette().color(QPalette::WindowText),
+                                  label->palette().color(QPalette::Window)) >= 4.5);
+            QApplication::setPalette(before);
+            QCoreApplication::processEvents();
+            QCOMPARE(label->palette().color(QPalette::WindowText), darkBlue);
+        }
+        QApplication::setPalette(dark);
+        {
+            FreshSession session;
+            ScriptedDialogs dialogs;
+            MainWindow main;
+            for (const char* name : {"lblLastName", "lblTotalRecords", "lblResults"}) {
+                auto* label = main.findChild<QLabel*>(QString::fromLatin1(name));
+                QVERIFY2(label, name);
+                const QPalette& p = label->palette();
+                QVERIFY2(
+                    contrastRatio(p.color(QPalette::WindowText), p.color(QPalette::Window)) >= 4.5,
+                    name);
+            }
+            auto* count = main.findChild<QLabel*>("Label16");
+            QVERIFY(contrastRatio(count->palette().color(QPalette::WindowText),
+                                  count->palette().color(QPalette::Window)) >= 4.5);
+        }
+        QApplication::setPalette(before);
+    }
+};
+
+QTEST_MAIN(CaptionsTest)
+#include "tst_captions.moc"
