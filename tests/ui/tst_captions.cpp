@@ -16,6 +16,7 @@
 #include <vector>
 
 #include "scripteddialogs.h"
+#include "testmain.h"
 #include "ui/exportwindow.h"
 #include "ui/historywindow.h"
 #include "ui/importexportwindow.h"
@@ -185,5 +186,5 @@ private slots:
     }
 };
 
-QTEST_MAIN(CaptionsTest)
+RAFFOLO_TEST_MAIN(CaptionsTest)
 #include "tst_captions.moc"

@@ -5,6 +5,7 @@
 
 #include <QCheckBox>
 #include <QCloseEvent>
+#include <QFileInfo>
 #include <QLabel>
 #include <QLineEdit>
 #include <QPointer>
@@ -157,7 +158,10 @@ Outcome runCase(const Case& c, bool intrude) {
     o.people = p.read("people2.dat");
     o.exported = p.read("out.txt");
     o.historyRecords = p.read("history.dat").size() / static_cast<int>(kHistoryRecordSize);
-    o.messages = p.dialogs.messages();
+    // Each run has a folder of its own, which messages name.
+    const QString folder = QFileInfo(p.session.path(QStringLiteral("people2.dat"))).absolutePath();
+    for (const QString& text : p.dialogs.messages())
+        o.messages << QString(text).replace(folder, QStringLiteral("<folder>"));
     o.currentRecord = appState().currentRecord;
     o.count = p.main.findChild<QLabel*>("Label16")->text();
     o.mainShown = p.main.isVisible();
