@@ -8,6 +8,7 @@
 #include <gtest/gtest.h>
 
 #include <cerrno>
+#include <cstdio>
 #include <functional>
 
 #include "maintenancefixture.h"
@@ -139,6 +140,8 @@ TEST(CommitPointTest, BeforeItNothingChangesAfterItTheCommandFinishes) {
         // Every command has a step after its commit point, and its failure
         // was reported rather than absorbed.
         EXPECT_GE(unconfirmedRuns, 2);
+        std::printf("[commit point] %s: %d file operations, %d faulted runs ended unconfirmed\n",
+                    command.name, clean.operations, unconfirmedRuns);
     }
 }
 
