@@ -15,7 +15,7 @@ std::int32_t asRecordNumber(std::int64_t n) {
 }
 }  // namespace
 
-SaveKind saveSingle(AppState& state) {
+SaveOutcome saveSingle(AppState& state) {
     RecordFile file = openPeople(state.databasePath);
     std::int64_t n = file.recordCount();
     SaveKind kind;
@@ -30,11 +30,19 @@ SaveKind saveSingle(AppState& state) {
         writePerson(file, n, state.currentPerson);
         kind = SaveKind::Added;
     }
-    file.sync();
-    file.close();
+    // The record is written; what follows finishes the save whatever the
+    // flush says.
+    SaveOutcome outcome{kind, std::nullopt};
     state.editMode = 0;
     state.currentRecord = asRecordNumber(n);
-    return kind;
+    state.recordCount = state.currentRecord;
+    try {
+        file.sync();
+        file.close();
+    } catch (const FileError& error) {
+        outcome.unconfirmed = error;
+    }
+    return outcome;
 }
 
 std::int64_t copiesFor(double value) {
@@ -78,6 +86,7 @@ MultiSaveResult multiSave(AppState& state, std::int64_t copies,
         }
     }
     state.currentRecord = asRecordNumber(n);
+    state.recordCount = state.currentRecord;
     return result;
 }
 

@@ -84,7 +84,7 @@ private:
     // The single-line record boxes and their fields, in file order (Times
     // Picked and Omit have rules of their own).
     std::vector<std::pair<QLineEdit*, PersonField>> lineBoxes() const;
-    // After a save: recount, show the count, clear the boxes, focus New.
+    // After a save: show the count, clear the boxes, focus New.
     void finishSave();
     // After Delete or All Delete: show the count, clear the boxes, focus New.
     void finishMaintenance();

@@ -36,7 +36,6 @@ void MainWindow::newRecord() {
 }
 
 void MainWindow::finishSave() {
-    guarded(this, [&] { totalRecords(appState()); });
     showRecordCount();
     clearForm();
     repaint();
@@ -51,12 +50,12 @@ void MainWindow::saveSingle() {
         return;
     }
     AppState& state = appState();
-    const bool saved = guarded(this, [&] {
-        const SaveKind kind = raffolo::saveSingle(state);
-        dialogs().message(this, kind == SaveKind::Saved ? QStringLiteral("Record has been saved!")
-                                                        : QStringLiteral("Record has been added!"));
-    });
-    if (!saved) return;
+    SaveOutcome outcome;
+    if (!guarded(this, [&] { outcome = raffolo::saveSingle(state); })) return;
+    reportDone(this,
+               outcome.kind == SaveKind::Saved ? QStringLiteral("Record has been saved!")
+                                               : QStringLiteral("Record has been added!"),
+               outcome.unconfirmed);
     finishSave();
 }
 

@@ -72,7 +72,7 @@ protected:
 
 TEST_F(SavingTest, SaveSingleAppendsAndMakesItCurrent) {
     state.currentPerson = person("Lee");
-    EXPECT_EQ(saveSingle(state), SaveKind::Added);
+    EXPECT_EQ(saveSingle(state).kind, SaveKind::Added);
     EXPECT_EQ(state.currentRecord, 6);
     EXPECT_EQ(Read().size(), 6 * 520u);
     EXPECT_EQ(Read().substr(5 * 520, 520), std::string(person("Lee").data(), 520));
@@ -82,7 +82,7 @@ TEST_F(SavingTest, SaveSingleInEditModeReplacesTheRecord) {
     state.editMode = 1;
     state.currentRecord = 2;
     state.currentPerson = person("Lee");
-    EXPECT_EQ(saveSingle(state), SaveKind::Saved);
+    EXPECT_EQ(saveSingle(state).kind, SaveKind::Saved);
     EXPECT_EQ(state.editMode, 0);
     EXPECT_EQ(state.currentRecord, 5);
     EXPECT_EQ(Read().size(), 5 * 520u);

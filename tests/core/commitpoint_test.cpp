@@ -1,5 +1,5 @@
-// The commit points of the commands that change the database as a whole:
-// Delete, All Delete, Clear Omits and Alphabetize. With each file operation
+// The commit points of the commands that change the database: Delete, All
+// Delete, Clear Omits, Alphabetize and Save Single. With each file operation
 // failing in turn (once, and from then on), a command either throws and
 // leaves the file and the state as they were, or returns with the file and
 // the state exactly as a clean run leaves them; a failure after the change
@@ -17,6 +17,7 @@
 #include "store/clearomits.h"
 #include "store/deleterecords.h"
 #include "store/faultinjection.h"
+#include "store/saving.h"
 #include "tempfolder.h"
 
 namespace raffolo {
@@ -43,6 +44,10 @@ struct Shown {
     bool operator==(const Shown&) const = default;
 };
 
+ChangeOutcome saved(const SaveOutcome& outcome) {
+    return {true, outcome.unconfirmed};
+}
+
 struct Command {
     const char* name;
     int people;  // how many of the five people the database starts with
@@ -57,6 +62,12 @@ const Command kCommands[] = {
     {"All Delete", 5, 2, [](AppState& s) { return deleteAll(s); }},
     {"Clear Omits", 5, 2, [](AppState& s) { return clearOmits(s); }},
     {"Alphabetize", 5, 2, [](AppState& s) { return alphabetize(s); }},
+    {"Save Single (append)", 5, 2, [](AppState& s) { return saved(saveSingle(s)); }},
+    {"Save Single (edit)", 5, 2,
+     [](AppState& s) {
+         s.editMode = 1;
+         return saved(saveSingle(s));
+     }},
 };
 
 // Five people out of order, some omitted; the first `count` of them.

@@ -45,8 +45,7 @@ TEST(FaultLoopTest, SaveSingleAppends) {
                                             },
                                             [](const TempFolder& f) -> std::optional<FileError> {
                                                 AppState state = stateFor(f, "Clark");
-                                                saveSingle(state);
-                                                return std::nullopt;
+                                                return saveSingle(state).unconfirmed;
                                             },
                                             {},
                                             {}});
@@ -63,8 +62,7 @@ TEST(FaultLoopTest, SaveSingleInEditModeWritesInPlace) {
                           AppState state = stateFor(f, "Brewer");
                           state.editMode = 1;
                           state.currentRecord = 2;
-                          saveSingle(state);
-                          return std::nullopt;
+                          return saveSingle(state).unconfirmed;
                       },
                       {},
                       {}});
@@ -81,8 +79,7 @@ TEST(FaultLoopTest, SaveSingleOnATornFileKeepsTheRecordArithmetic) {
         },
         [](const TempFolder& f) -> std::optional<FileError> {
             AppState state = stateFor(f, "Drake");
-            saveSingle(state);
-            return std::nullopt;
+            return saveSingle(state).unconfirmed;
         },
         {},
         {}});

@@ -303,6 +303,8 @@ private slots:
                                      << "Omits have been set to 'No'." << false;
         QTest::newRow("Alphabetize") << "cmdSort"
                                      << "Database has been alphabetized!" << false;
+        QTest::newRow("Save Single") << "cmdUpdate1"
+                                     << "Record has been added!" << true;
     }
 
     void aFailureAfterTheChangeFinishesTheCommand() {
