@@ -101,7 +101,14 @@ KillFigures runAppendKillTest(const AppendKillCase& command, int mostKills, doub
     // first (a busy machine makes the first, timed run slow) and grows back
     // when they are killed.
     double latest = cleanRun * 1.1e6;
-    while (figures.kills < mostKills && secondsSince(start) < budgetSeconds) {
+    // A loaded machine makes every run slow: the budget is stretched (up to
+    // five times) until the fewest kills worth a verdict have been made.
+    const auto wantMore = [&] {
+        const double spent = secondsSince(start);
+        if (figures.kills >= mostKills || spent >= 5 * budgetSeconds) return false;
+        return spent < budgetSeconds || figures.kills < kFewestKills;
+    };
+    while (wantMore()) {
         command.prepare(folder);
         const long delay =
             std::uniform_int_distribution<long>(0, static_cast<long>(latest))(random);

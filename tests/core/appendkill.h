@@ -29,6 +29,9 @@ struct KillFigures {
     double seconds = 0;
 };
 
+// The fewest kills a test may judge by: the budget is stretched to reach them.
+inline constexpr int kFewestKills = 10;
+
 // Kills the command up to `mostKills` times within `budgetSeconds`.
 KillFigures runAppendKillTest(const AppendKillCase& command, int mostKills, double budgetSeconds);
 

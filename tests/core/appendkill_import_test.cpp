@@ -51,7 +51,7 @@ TEST(AppendKillTest, ImportKilledAnywhereKeepsEveryRecord) {
                                     if (!outcome.succeeded()) throw *outcome.failure;
                                 }},
         40, 10.0);
-    EXPECT_GE(figures.kills, 10);
+    EXPECT_GE(figures.kills, testing::kFewestKills);
 }
 
 }  // namespace

@@ -41,7 +41,7 @@ TEST(AppendKillTest, MultiSaveKilledAnywhereKeepsEveryRecord) {
                 if (result.error || result.written != kCopies) throw *result.error;
             }},
         40, 10.0);
-    EXPECT_GE(figures.kills, 10);
+    EXPECT_GE(figures.kills, testing::kFewestKills);
 }
 
 }  // namespace
