@@ -4,8 +4,10 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <cerrno>
 #include <cstdio>
+#include <thread>
 #include <vector>
 
 #include "store/faultinjection.h"
@@ -40,6 +42,9 @@ File File::open(const std::string& path, Mode mode) {
             break;
         case Mode::ReadOrCreate:
             flags |= O_RDONLY | O_CREAT;
+            break;
+        case Mode::CreateNew:
+            flags |= O_RDWR | O_CREAT | O_EXCL;
             break;
     }
     if (path.empty()) throw FileError("open", path, "No file name was given");
@@ -151,6 +156,55 @@ void File::close() {
         throw systemError("close", path_, error);
     }
     if (::close(fd) != 0 && errno != EINTR) throw systemError("close", path_, errno);
+}
+
+// Open-file-description locks (Linux): unlike classic record locks they
+// belong to the descriptor they were taken through, so the program's habit of
+// opening and closing the same file in every command does not drop them.
+namespace {
+
+bool setLock(int fd, short type) {
+    struct flock range {};
+    range.l_type = type;
+    range.l_whence = SEEK_SET;
+    range.l_start = static_cast<off_t>(File::kLockOffset);
+    range.l_len = 1;
+    for (;;) {
+        if (::fcntl(fd, F_OFD_SETLK, &range) == 0) return true;
+        if (errno == EINTR) continue;
+        return false;
+    }
+}
+
+}  // namespace
+
+bool File::tryLock(LockKind kind) {
+    checkFault("lock", path_);
+    if (setLock(fd_, kind == LockKind::Exclusive ? F_WRLCK : F_RDLCK)) return true;
+    if (errno == EAGAIN || errno == EACCES) return false;
+    throw systemError("lock", path_, errno);
+}
+
+bool File::lockWithin(LockKind kind, std::chrono::milliseconds patience) {
+    const auto deadline = std::chrono::steady_clock::now() + patience;
+    auto pause = std::chrono::milliseconds(1);
+    while (!tryLock(kind)) {
+        if (std::chrono::steady_clock::now() >= deadline) return false;
+        std::this_thread::sleep_for(pause);
+        pause = std::min(pause * 2, std::chrono::milliseconds(50));
+    }
+    return true;
+}
+
+void File::unlock() noexcept {
+    if (fd_ >= 0) setLock(fd_, F_UNLCK);
+}
+
+bool File::isAt(const std::string& path) const {
+    struct stat open {};
+    struct stat named {};
+    return ::fstat(fd_, &open) == 0 && ::stat(path.c_str(), &named) == 0 &&
+           open.st_dev == named.st_dev && open.st_ino == named.st_ino;
 }
 
 bool fileExists(const std::string& path) {

@@ -3,6 +3,7 @@
 // program goes through here. Each call checks its result (short reads and
 // writes included) and throws FileError naming the file and the reason.
 
+#include <chrono>
 #include <cstdint>
 #include <string>
 #include <string_view>
@@ -18,7 +19,17 @@ public:
         Replace,            // created, or emptied when it exists
         ReadOrCreate,       // read only; created empty when missing (so a
                             // file on a read-only medium can still be read)
+        CreateNew,          // read and write; must not exist yet
     };
+
+    // Locks between copies of the program (advisory). A lock belongs to the
+    // File it was taken through and lasts until unlock() or that File's
+    // close, however many other handles on the same file open and close
+    // meanwhile. It covers the one byte at kLockOffset, far past any data, so
+    // it never stops this or another copy reading or writing the content.
+    // An exclusive lock needs a handle open for writing.
+    enum class LockKind { Shared, Exclusive };
+    static constexpr std::uint64_t kLockOffset = std::uint64_t{1} << 62;
 
     File() = default;
     static File open(const std::string& path, Mode mode);
@@ -49,6 +60,17 @@ public:
     void sync();
     // Closes and reports a failing close; the destructor closes silently.
     void close();
+
+    // Takes the lock without waiting; false when another copy holds a
+    // conflicting one. Other failures (no locks on this file system) throw.
+    bool tryLock(LockKind kind);
+    // Tries for up to `patience`; false when another copy still holds it.
+    bool lockWithin(LockKind kind, std::chrono::milliseconds patience);
+    // Lets the lock go; never throws (a release step, left alone by the seam).
+    void unlock() noexcept;
+    // True when `path` still names the file open here, not one renamed over
+    // it since (checked after taking a lock on a file that may be replaced).
+    bool isAt(const std::string& path) const;
 
 private:
     // Bulk access for the whole-file passes (fileview.h).
