@@ -276,4 +276,9 @@ std::string workingDirectory() {
     return std::string(buffer.data());
 }
 
+std::string absolutePath(const std::string& path) {
+    if (!path.empty() && path.front() == '/') return path;
+    return joinPath(workingDirectory(), path);
+}
+
 }  // namespace raffolo

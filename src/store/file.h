@@ -30,6 +30,8 @@ public:
     // An exclusive lock needs a handle open for writing.
     enum class LockKind { Shared, Exclusive };
     static constexpr std::uint64_t kLockOffset = std::uint64_t{1} << 62;
+    // The reason given when another copy holds a lock a command needs.
+    static constexpr const char* kInUseReason = "It is in use by another copy of Raffolo";
 
     File() = default;
     static File open(const std::string& path, Mode mode);
@@ -104,5 +106,7 @@ std::string folderOf(const std::string& path);
 std::string joinPath(const std::string& folder, const std::string& name);
 // The current working directory.
 std::string workingDirectory();
+// `path` as a full path: a relative one is taken from the working directory.
+std::string absolutePath(const std::string& path);
 
 }  // namespace raffolo

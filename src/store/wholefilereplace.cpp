@@ -4,22 +4,68 @@
 
 namespace raffolo {
 
-void replaceWholeFile(const std::string& targetPath, const std::string& tempPath,
-                      const std::function<void(File& temp)>& write) {
+namespace {
+
+// Locks a temporary file; true also where the file system has no locks, as
+// the replacement is still safe from everything but a second copy there.
+bool lockTemporary(File& file) {
     try {
-        // A leftover is removed rather than opened and emptied: were it a
-        // link, the new content would land in whatever file it shares.
-        removeFile(tempPath, true);
-        File temp = File::open(tempPath, File::Mode::Replace);
+        return file.tryLock(File::LockKind::Exclusive);
+    } catch (const FileError&) {
+        return true;
+    }
+}
+
+}  // namespace
+
+void removeLeftover(const std::string& tempPath) {
+    if (fileExists(tempPath)) {
+        File leftover;
+        try {
+            leftover = File::open(tempPath, File::Mode::ReadWriteExisting);
+        } catch (const FileError&) {
+            // Gone meanwhile, or not writable: no replacement in progress.
+        }
+        if (leftover.isOpen() && !lockTemporary(leftover))
+            throw FileError("create", tempPath, File::kInUseReason);
+    }
+    removeFile(tempPath, true);
+}
+
+namespace {
+
+// Creates `tempPath` afresh and locks it before anything is written to it.
+File createLockedTemporary(const std::string& tempPath) {
+    // A leftover is removed rather than opened and emptied: were it a link,
+    // the new content would land in whatever file it shares.
+    removeLeftover(tempPath);
+    File temp = File::open(tempPath, File::Mode::CreateNew);
+    if (!lockTemporary(temp) || !temp.isAt(tempPath)) {
+        // Another copy took or replaced the new file in between; what is
+        // at the name now is its business.
+        throw FileError("create", tempPath, File::kInUseReason);
+    }
+    return temp;
+}
+
+}  // namespace
+
+void replaceWholeFile(const std::string& targetPath, const std::string& tempPath,
+                      const std::function<void(File& temp)>& write,
+                      const ReplacedHandler& onReplaced) {
+    File temp = createLockedTemporary(tempPath);
+    try {
         write(temp);
         temp.sync();
-        temp.close();
+        // The handle, and with it the lock, stays open through the rename:
+        // the new file is guarded from its creation on.
         renameFile(tempPath, targetPath);
     } catch (...) {
         // The first failure is the one worth reporting.
         discardFile(tempPath);
         throw;
     }
+    if (onReplaced) onReplaced(std::move(temp));
     // The rename is done; making it durable can still fail, but the target
     // already holds the complete new content.
     syncFolderOf(targetPath);
