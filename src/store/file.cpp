@@ -207,6 +207,20 @@ bool File::isAt(const std::string& path) const {
            open.st_dev == named.st_dev && open.st_ino == named.st_ino;
 }
 
+void File::takeAccessOf(const std::string& path) {
+    struct stat old {};
+    if (::stat(path.c_str(), &old) != 0) return;
+    checkFault("set the permissions of", path_);
+    // The owner first: changing it clears the set-user and set-group bits,
+    // which the permissions then put back. Only the superuser may give a
+    // file away; others keep at least the group where they may.
+    if (::fchown(fd_, old.st_uid, old.st_gid) != 0) {
+        [[maybe_unused]] const int ignored = ::fchown(fd_, static_cast<uid_t>(-1), old.st_gid);
+    }
+    if (::fchmod(fd_, old.st_mode & 07777) != 0)
+        throw systemError("set the permissions of", path_, errno);
+}
+
 bool fileExists(const std::string& path) {
     struct stat info {};
     return ::stat(path.c_str(), &info) == 0;
@@ -229,6 +243,35 @@ void removeFile(const std::string& path, bool missingOk) {
 
 void discardFile(const std::string& path) noexcept {
     ::unlink(path.c_str());
+}
+
+void checkWritable(const std::string& path) {
+    checkFault("open", path);
+    struct stat info {};
+    if (::stat(path.c_str(), &info) != 0) {
+        if (errno == ENOENT) return;
+        throw systemError("write", path, errno);
+    }
+    // A pipe or a device would be swapped for a plain file, not written.
+    if (!S_ISREG(info.st_mode)) throw FileError("write", path, "It is not an ordinary file");
+    const int fd = ::open(path.c_str(), O_WRONLY | O_NOCTTY | O_CLOEXEC);
+    if (fd < 0) throw systemError("write", path, errno);
+    ::close(fd);
+}
+
+std::string followLinks(const std::string& path) {
+    std::string current = path;
+    for (int hops = 0; hops < 40; ++hops) {
+        struct stat info {};
+        if (::lstat(current.c_str(), &info) != 0 || !S_ISLNK(info.st_mode)) return current;
+        std::vector<char> target(static_cast<std::size_t>(info.st_size > 0 ? info.st_size : 255) + 1);
+        const ssize_t length = ::readlink(current.c_str(), target.data(), target.size());
+        if (length < 0) throw systemError("follow the link", current, errno);
+        if (static_cast<std::size_t>(length) == target.size()) continue;  // grew meanwhile
+        const std::string next(target.data(), static_cast<std::size_t>(length));
+        current = !next.empty() && next.front() == '/' ? next : joinPath(folderOf(current), next);
+    }
+    throw systemError("follow the link", path, ELOOP);
 }
 
 void renameFile(const std::string& from, const std::string& to) {

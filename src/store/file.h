@@ -74,6 +74,10 @@ public:
     // it since (checked after taking a lock on a file that may be replaced).
     bool isAt(const std::string& path) const;
 
+    // Gives this file the permissions of the existing file `path`, and its
+    // owner where the system allows; nothing when `path` does not exist.
+    void takeAccessOf(const std::string& path);
+
 private:
     // Bulk access for the whole-file passes (fileview.h).
     friend class FileView;
@@ -93,6 +97,13 @@ void removeFile(const std::string& path, bool missingOk = false);
 // Removes a temporary file after a failure, as far as it can; never throws.
 // A clean-up step like File::cutBack: the test seam leaves it alone.
 void discardFile(const std::string& path) noexcept;
+// Throws the FileError that opening the existing file `path` for writing
+// would give (no permission, a read-only medium, not a plain file); opens it
+// without changing it. A missing file passes.
+void checkWritable(const std::string& path);
+// The file `path` names once every symbolic link on the way is followed
+// (`path` itself when it is no link); the file need not exist.
+std::string followLinks(const std::string& path);
 // Renames `from` over `to` in one step (both in the same folder).
 void renameFile(const std::string& from, const std::string& to);
 // Flushes a folder's entries (after a rename into it) to the disk.

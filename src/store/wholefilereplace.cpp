@@ -48,27 +48,43 @@ File createLockedTemporary(const std::string& tempPath) {
     return temp;
 }
 
+// `tempPath`'s name beside `target`, never `target` itself.
+std::string temporaryBeside(const std::string& target, const std::string& tempPath) {
+    const auto slash = tempPath.find_last_of('/');
+    const std::string name = slash == std::string::npos ? tempPath : tempPath.substr(slash + 1);
+    const std::string beside = joinPath(folderOf(target), name);
+    return beside == target ? beside + ".new" : beside;
+}
+
 }  // namespace
 
 void replaceWholeFile(const std::string& targetPath, const std::string& tempPath,
                       const std::function<void(File& temp)>& write,
                       const ReplacedHandler& onReplaced) {
-    File temp = createLockedTemporary(tempPath);
+    // A link stays a link: the file it names is the one replaced, and the
+    // temporary file is made beside that file, on its file system.
+    const std::string target = followLinks(targetPath);
+    const std::string temporary = target == targetPath ? tempPath : temporaryBeside(target, tempPath);
+    // Renaming over a file needs no permission on the file itself; the
+    // replacement asks for what writing it in place would need.
+    checkWritable(target);
+    File temp = createLockedTemporary(temporary);
     try {
         write(temp);
+        temp.takeAccessOf(target);
         temp.sync();
         // The handle, and with it the lock, stays open through the rename:
         // the new file is guarded from its creation on.
-        renameFile(tempPath, targetPath);
+        renameFile(temporary, target);
     } catch (...) {
         // The first failure is the one worth reporting.
-        discardFile(tempPath);
+        discardFile(temporary);
         throw;
     }
     if (onReplaced) onReplaced(std::move(temp));
     // The rename is done; making it durable can still fail, but the target
     // already holds the complete new content.
-    syncFolderOf(targetPath);
+    syncFolderOf(target);
 }
 
 BlockWriter::BlockWriter(File& file, std::size_t blockSize) : file_(file), blockSize_(blockSize) {

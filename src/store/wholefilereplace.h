@@ -5,6 +5,9 @@
 // complete old or its complete new content. The temporary file is removed on
 // any failure and the failure is thrown on. It is locked (file.h) from its
 // creation, so two copies of the program never share one temporary name.
+// The new file gets the old one's permissions (and owner, where allowed); a
+// target that could not be opened for writing is refused, unchanged; and a
+// symbolic link is kept, the file it names being the one replaced.
 
 #include <functional>
 #include <string>
@@ -20,7 +23,8 @@ using ReplacedHandler = std::function<void(File locked)>;
 // Writes the new content of `targetPath` through `write` into `tempPath`
 // (a leftover of that name is removed first, unless another copy holds it
 // locked), then replaces the target with it. `tempPath` must lie in the
-// target's folder.
+// target's folder (when the target is a link, its name is used beside the
+// file the link names).
 void replaceWholeFile(const std::string& targetPath, const std::string& tempPath,
                       const std::function<void(File& temp)>& write,
                       const ReplacedHandler& onReplaced = {});
