@@ -11,6 +11,7 @@
 #include "store/file.h"
 #include "store/fileerror.h"
 #include "store/recordfile.h"
+#include "store/wholefilereplace.h"
 
 namespace raffolo {
 
@@ -32,47 +33,36 @@ ExportOutcome exportPeople(const ExportRequest& request, const ExchangeProgress&
     RecordFile database = openPeople(request.databasePath, File::Mode::Read);
     const std::int64_t total = database.wholeRecords();
 
-    const std::string temporary = exportTemporaryPath(request.exportPath);
     ExportOutcome outcome;
-    try {
-        File out = File::open(temporary, File::Mode::Replace);
-        progress.begin(total);
-        std::vector<char> records(static_cast<std::size_t>(kExportBatchRecords) *
-                                  kPersonRecordSize);
-        std::string text;
-        text.reserve(kFlushBytes + 4096);
-        std::uint64_t offset = 0;
-        for (std::int64_t first = 1; first <= total; first += kExportBatchRecords) {
-            const std::int64_t count = std::min(kExportBatchRecords, total - first + 1);
-            database.file().readAt(static_cast<std::uint64_t>(first - 1) * kPersonRecordSize,
-                                   records.data(),
-                                   static_cast<std::size_t>(count) * kPersonRecordSize);
-            for (std::int64_t i = 0; i < count; ++i) {
-                std::memcpy(outcome.lastRead.data(), records.data() + i * kPersonRecordSize,
-                            kPersonRecordSize);
-                appendExchangeLine(text, outcome.lastRead, columns);
-                if (text.size() >= kFlushBytes) {
-                    out.writeAt(offset, text.data(), text.size());
-                    offset += text.size();
-                    text.clear();
+    outcome.unconfirmed = replaceWholeFile(
+        request.exportPath, exportTemporaryPath(request.exportPath), [&](File& out) {
+            progress.begin(total);
+            std::vector<char> records(static_cast<std::size_t>(kExportBatchRecords) *
+                                      kPersonRecordSize);
+            std::string text;
+            text.reserve(kFlushBytes + 4096);
+            std::uint64_t offset = 0;
+            for (std::int64_t first = 1; first <= total; first += kExportBatchRecords) {
+                const std::int64_t count = std::min(kExportBatchRecords, total - first + 1);
+                database.file().readAt(static_cast<std::uint64_t>(first - 1) * kPersonRecordSize,
+                                       records.data(),
+                                       static_cast<std::size_t>(count) * kPersonRecordSize);
+                for (std::int64_t i = 0; i < count; ++i) {
+                    std::memcpy(outcome.lastRead.data(), records.data() + i * kPersonRecordSize,
+                                kPersonRecordSize);
+                    appendExchangeLine(text, outcome.lastRead, columns);
+                    if (text.size() >= kFlushBytes) {
+                        out.writeAt(offset, text.data(), text.size());
+                        offset += text.size();
+                        text.clear();
+                    }
+                    progress.reach(outcome.written + i + 1);
                 }
-                progress.reach(outcome.written + i + 1);
+                outcome.written += count;
             }
-            outcome.written += count;
-        }
-        if (!text.empty()) out.writeAt(offset, text.data(), text.size());
-        out.sync();
-        out.close();
-        database.close();
-        renameFile(temporary, request.exportPath);
-    } catch (const FileError&) {
-        // The first error is the one to report.
-        discardFile(temporary);
-        throw;
-    }
-    // The new file is in place; a folder entry not on the disk yet is still
-    // a failure to report, since success promises a durable export.
-    syncFolderOf(request.exportPath);
+            if (!text.empty()) out.writeAt(offset, text.data(), text.size());
+            database.close();
+        });
     return outcome;
 }
 

@@ -1,16 +1,18 @@
 #pragma once
 // Export: writes the chosen fields of every whole record of a database, in
 // record order (omitted people too), one exchange line each. The file is
-// built under a temporary name in the target's folder, flushed to the disk
-// and renamed over the target, so the target holds either its old content or
-// the complete new one. Failures are FileErrors; the temporary file is then
-// removed.
+// replaced whole (wholefilereplace.h): the target holds either its old
+// content or the complete new one, keeps its permissions, stays a link when
+// it is one, and is refused when it could not be written. Failures are
+// FileErrors; the temporary file is then removed.
 
 #include <cstdint>
+#include <optional>
 #include <string>
 
 #include "exchange/exchangefields.h"
 #include "exchange/exchangeprogress.h"
+#include "store/fileerror.h"
 #include "store/personrecord.h"
 
 namespace raffolo {
@@ -24,6 +26,9 @@ struct ExportRequest {
 struct ExportOutcome {
     std::int64_t written = 0;  // lines written
     PersonRecord lastRead;     // the last record read, if any
+    // Set when the file is written but its replacement could not be
+    // confirmed on disk.
+    std::optional<FileError> unconfirmed;
 };
 
 inline constexpr std::int64_t kExportBatchRecords = 2048;

@@ -59,7 +59,7 @@ ChangeOutcome alphabetize(AppState& state) {
     const std::string tempPath =
         tempPathBeside(state.databaseFolder + state.databaseFileName, kSortTempName);
     try {
-        removeFile(tempPath, true);
+        removeLeftover(tempPath);
     } catch (const FileError&) {
         // Opening the temporary file empty below replaces a leftover anyway.
     }
@@ -75,8 +75,9 @@ ChangeOutcome alphabetize(AppState& state) {
     std::stable_sort(entries.begin(), entries.end(),
                      [](const SortEntry& a, const SortEntry& b) { return a.name() < b.name(); });
 
-    outcome.unconfirmed = replaceWholeFile(state.databasePath, tempPath,
-                                           [&](File& temp) { writeSorted(view, entries, temp); });
+    outcome.unconfirmed = replaceWholeFile(
+        state.databasePath, tempPath, [&](File& temp) { writeSorted(view, entries, temp); },
+        [&](File locked) { state.databaseLock.carryTo(std::move(locked)); });
     // The sort is done; what follows needs no disk. The read-only handle on
     // the old file closes quietly as it goes: its close says nothing about
     // the new one.

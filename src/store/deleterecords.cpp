@@ -30,11 +30,13 @@ ChangeOutcome deleteRecord(AppState& state) {
     const std::int64_t lastCopied = doomed == whole ? whole - 1 : whole;
     const PersonRecord last = lastCopied >= 1 ? readPerson(database, lastCopied) : PersonRecord();
 
-    outcome.unconfirmed =
-        replaceWholeFile(path, tempPathBeside(path, kDeleteTempName), [&](File& temp) {
+    outcome.unconfirmed = replaceWholeFile(
+        path, tempPathBeside(path, kDeleteTempName),
+        [&](File& temp) {
             copyBetween(database.file(), 0, cutFrom, temp, 0);
             copyBetween(database.file(), cutTo, size - cutTo, temp, cutFrom);
-        });
+        },
+        [&](File locked) { state.databaseLock.carryTo(std::move(locked)); });
     // The change is made. The rest follows from what was written, so no
     // failure can come between the new file and what the window shows.
     outcome.changed = true;

@@ -117,7 +117,7 @@ void ExportWindow::runExport() {
     });
     if (outcome.written > 0) state.currentPerson = outcome.lastRead;
     if (!finished) return;
-    dialogs().message(this, QStringLiteral("Export Complete!"));
+    reportDone(this, QStringLiteral("Export Complete!"), outcome.unconfirmed);
     ImportExportWindow::hideChooser();
     close();
 }

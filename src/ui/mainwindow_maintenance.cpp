@@ -49,6 +49,7 @@ void MainWindow::chooseSource() {
 void MainWindow::deleteRecord() {
     AppState& state = appState();
     if (state.currentRecord == 0) return;
+    if (!mayChangeDatabase(this)) return;
     // After the last record was deleted, CurrentRecord lies one past the end.
     bool exists = false;
     if (!guarded(this, [&] { exists = recordExists(state.databasePath, state.currentRecord); }))
@@ -88,6 +89,7 @@ void MainWindow::finishMaintenance() {
 }
 
 void MainWindow::deleteAll() {
+    if (!mayChangeDatabase(this)) return;
     if (!dialogs().askYesNo(this,
                             QStringLiteral("This will DELETE the entire database? Are you sure?"),
                             QStringLiteral("DELETE ENTIRE DATABASE!!!"), Dialogs::Icon::Critical))
@@ -99,6 +101,7 @@ void MainWindow::deleteAll() {
 }
 
 void MainWindow::clearOmits() {
+    if (!mayChangeDatabase(this)) return;
     ChangeOutcome outcome;
     if (!guarded(this, [&] { outcome = raffolo::clearOmits(appState()); })) return;
     if (!outcome) {
@@ -109,6 +112,7 @@ void MainWindow::clearOmits() {
 }
 
 void MainWindow::alphabetize() {
+    if (!mayChangeDatabase(this)) return;
     ChangeOutcome outcome;
     try {
         outcome = raffolo::alphabetize(appState());
