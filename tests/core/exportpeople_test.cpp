@@ -7,6 +7,7 @@
 #include <cerrno>
 #include <cstring>
 #include <filesystem>
+#include <optional>
 
 #include "exchange/importpeople.h"
 #include "exchangeticks.h"
@@ -103,6 +104,39 @@ TEST_F(ExportTest, FailureKeepsTheOldFileWhole) {
     EXPECT_EQ(folder.read("out.txt"), "old content");
     EXPECT_FALSE(folder.exists(std::filesystem::path(exportTemporaryPath("out.txt")).string()));
     EXPECT_EQ(std::distance(std::filesystem::directory_iterator(folder.path()), {}), 2);
+}
+
+// Each file operation failing in turn: before the rename the old file stays
+// and the failure is thrown; after it the export is complete and the failure
+// comes back as not confirmed, naming the export file.
+TEST_F(ExportTest, AFailureAfterTheReplacementIsReportedAsUnconfirmed) {
+    const std::string complete = "\"Doe\"\r\n\"Roe\"\r\n\"\"\r\n";
+    folder.write("out.txt", "old content");
+    faults::clear();
+    run(ticksOf({1}));
+    const int operations = faults::operationCount();
+    int unconfirmed = 0;
+    for (int n = 1; n <= operations; ++n) {
+        SCOPED_TRACE("failure of operation " + std::to_string(n));
+        folder.write("out.txt", "old content");
+        faults::clear();
+        faults::failOperation(n, EIO);
+        std::optional<ExportOutcome> outcome;
+        try {
+            outcome = run(ticksOf({1}));
+        } catch (const FileError&) {
+            faults::clear();
+            EXPECT_EQ(folder.read("out.txt"), "old content");
+            continue;
+        }
+        faults::clear();
+        EXPECT_EQ(folder.read("out.txt"), complete);
+        if (outcome->unconfirmed) {
+            ++unconfirmed;
+            EXPECT_EQ(outcome->unconfirmed->path(), folder.file("out.txt"));
+        }
+    }
+    EXPECT_GE(unconfirmed, 1);
 }
 
 TEST_F(ExportTest, RefusesToOverwriteTheDatabase) {
