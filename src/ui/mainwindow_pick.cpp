@@ -1,8 +1,9 @@
 // The main window's pick and report commands: Raffolo, Print Results, Print
 // Listing and View History.
 
-#include <QListWidget>
+#include <QListView>
 #include <QPointer>
+#include <algorithm>
 
 #include "pick/pickcount.h"
 #include "pick/pickseed.h"
@@ -15,6 +16,7 @@
 #include "ui/historywindow.h"
 #include "ui/mainwindow.h"
 #include "ui/reportviewer.h"
+#include "ui/resultlistmodel.h"
 #include "ui/session.h"
 #include "ui/text.h"
 
@@ -54,9 +56,12 @@ void MainWindow::pick() {
         return;
     }
 
-    list1_->clear();
+    results_->clear();
     AppState& state = appState();
     PickOutcome outcome;
+    // The lines go to the list in one step at the end, picked or failed.
+    std::vector<std::string> lines;
+    lines.reserve(static_cast<std::size_t>(std::min<std::int64_t>(asked.count, 1 << 20)));
     const bool finished = guarded(this, [&] {
         PickRequest request;
         request.databasePath = state.databasePath;
@@ -65,19 +70,20 @@ void MainWindow::pick() {
         request.pickDate = dateText();
         request.seed = pickSeed();
         outcome = runPick(request, state.currentPerson,
-                          [this](const std::string& line) { list1_->addItem(toQString(line)); });
+                          [&lines](const std::string& line) { lines.push_back(line); });
     });
+    results_->append(std::move(lines));
     list1_->repaint();
     if (finished) dialogs().message(this, outcomeText(outcome, asked.count));
 }
 
 void MainWindow::printResults() {
-    if (list1_->count() == 0) {
+    if (results_->rowCount() == 0) {
         dialogs().message(this, QStringLiteral("There are no results to print out."));
         return;
     }
     if (guarded(this,
-                [&] { writeResultsReport(kResultsReportName, dateText(), listLines(list1_)); }))
+                [&] { writeResultsReport(kResultsReportName, dateText(), results_->lines()); }))
         showReport(this, kResultsReportName);
 }
 

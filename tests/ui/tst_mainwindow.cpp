@@ -3,7 +3,7 @@
 #include <QAbstractButton>
 #include <QLabel>
 #include <QLineEdit>
-#include <QListWidget>
+#include <QListView>
 #include <QPlainTextEdit>
 #include <QPushButton>
 #include <QTest>
@@ -13,6 +13,7 @@
 #include "store/recordfile.h"
 #include "ui/activationtracker.h"
 #include "ui/mainwindow.h"
+#include "ui/resultlistmodel.h"
 #include "ui/session.h"
 #include "ui/text.h"
 #include "windowtesting.h"
@@ -99,7 +100,7 @@ private slots:
         }
         QCOMPARE(box(w, "txtLastName")->accessibleName(), QStringLiteral("Last Name"));
         QVERIFY(w.findChild<QPlainTextEdit*>("txtNotes"));
-        QVERIFY(w.findChild<QListWidget*>("List1"));
+        QVERIFY(w.findChild<QListView*>("List1"));
         // Every caption fits its button at the layout's scale.
         for (const auto& b : buttons) {
             QPushButton* found = button(w, b.name);
@@ -136,21 +137,21 @@ private slots:
         QCOMPARE(count(w), QStringLiteral("2"));
         QCOMPARE(appState().currentRecord, 1);
 
-        auto* list = w.findChild<QListWidget*>("List1");
-        list->addItem(QStringLiteral("a result"));
+        const QAbstractItemModel* list = w.findChild<QListView*>("List1")->model();
+        w.resultsModel()->append({"a result"});
         // A window that is not one of the program's tracked windows (like a
         // message box) does not count.
         QWidget untracked;
         QVERIFY(activate(&untracked));
         QVERIFY(activate(&w));
-        QCOMPARE(list->count(), 1);
+        QCOMPARE(list->rowCount(), 1);
 
         // Coming back from another window of the program runs it.
         QWidget other;
         ActivationTracker::instance().track(&other, [] {});
         QVERIFY(activate(&other));
         QVERIFY(activate(&w));
-        QCOMPARE(list->count(), 0);
+        QCOMPARE(list->rowCount(), 0);
     }
 
     void browsingStaysInsideTheFileAndShowsFullWidthFields() {

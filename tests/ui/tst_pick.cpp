@@ -3,7 +3,7 @@
 
 #include <QApplication>
 #include <QLineEdit>
-#include <QListWidget>
+#include <QListView>
 #include <QPushButton>
 #include <QTest>
 
@@ -14,6 +14,7 @@
 #include "ui/activationtracker.h"
 #include "ui/historywindow.h"
 #include "ui/mainwindow.h"
+#include "ui/resultlistmodel.h"
 #include "ui/session.h"
 #include "ui/text.h"
 #include "windowtesting.h"
@@ -44,9 +45,11 @@ void writePeople(const FreshSession& session, int count, const char* omit = "N")
     file.close();
 }
 
-QStringList items(const QListWidget* list) {
+// The lines the results list shows, first to last.
+QStringList items(MainWindow& w) {
+    const QAbstractItemModel* model = w.resultsList()->model();
     QStringList texts;
-    for (int i = 0; i < list->count(); ++i) texts << list->item(i)->text();
+    for (int i = 0; i < model->rowCount(); ++i) texts << model->index(i, 0).data().toString();
     return texts;
 }
 
@@ -56,7 +59,6 @@ class PickTest : public QObject {
     Q_OBJECT
 
 private:
-    static QListWidget* results(MainWindow& w) { return w.resultsList(); }
     static void press(MainWindow& w, const char* name) {
         w.findChild<QPushButton*>(QString::fromLatin1(name))->click();
     }
@@ -79,7 +81,7 @@ private slots:
         writePeople(session, 5);
         MainWindow w;
         QVERIFY(activate(&w));
-        results(w)->addItem("from the last run");
+        w.resultsModel()->append({"from the last run"});
         const QByteArray before = session.read("people2.dat");
 
         dialogs.inputAnswers = {answer};
@@ -91,7 +93,7 @@ private slots:
         QCOMPARE(dialogs.shown.front().defaultText, QStringLiteral("0"));
         QCOMPARE(dialogs.messages().size(), refused ? 1 : 0);
         if (refused) QVERIFY(dialogs.messages().front().contains(answer));
-        QCOMPARE(items(results(w)), QStringList{"from the last run"});
+        QCOMPARE(items(w), QStringList{"from the last run"});
         QCOMPARE(session.read("people2.dat"), before);
         QVERIFY(!QFile::exists(session.path("history.dat")));
     }
@@ -108,11 +110,11 @@ private slots:
         dialogs.inputAnswers = {"3x"};
         press(w, "cmdPick");
         QCOMPARE(dialogs.messages(), QStringList{kResultsObtained});
-        QCOMPARE(results(w)->count(), 3);
+        QCOMPARE(items(w).size(), 3);
         const std::vector<HistoryRecord> history = readHistory(session.filePath("history.dat"));
         QCOMPARE(history.size(), std::size_t(3));
         for (int i = 0; i < 3; ++i) {
-            QVERIFY(results(w)->item(i)->text().startsWith(
+            QVERIFY(items(w)[i].startsWith(
                 toQString(history[i].codePrefix()).trimmed() + ' '));
             QCOMPARE(toQString(history[i].pickDate()), QString::fromStdString(dateText()));
         }
@@ -125,7 +127,7 @@ private slots:
         dialogs.clear();
         dialogs.inputAnswers = {"5"};
         press(w, "cmdPick");
-        QCOMPARE(results(w)->count(), 5);
+        QCOMPARE(items(w).size(), 5);
         QCOMPARE(readHistory(session.filePath("history.dat")).size(), std::size_t(8));
     }
 
@@ -135,12 +137,12 @@ private slots:
         writePeople(session, 5);
         MainWindow w;
         QVERIFY(activate(&w));
-        results(w)->addItem("from the last run");
+        w.resultsModel()->append({"from the last run"});
         dialogs.inputAnswers = {"6"};
         press(w, "cmdPick");
         QCOMPARE(dialogs.messages(),
                  QStringList{"You cannot pick more than what is in the database."});
-        QCOMPARE(results(w)->count(), 0);
+        QCOMPARE(items(w).size(), 0);
         QVERIFY(!QFile::exists(session.path("history.dat")));
     }
 
@@ -158,8 +160,8 @@ private slots:
         press(w, "cmdPick");
         QCOMPARE(dialogs.messages().size(), 1);
         QVERIFY(dialogs.messages().front().startsWith("Only 1 of the 3"));
-        QCOMPARE(results(w)->count(), 1);
-        QVERIFY(results(w)->item(0)->text().startsWith("C2 "));
+        QCOMPARE(items(w).size(), 1);
+        QVERIFY(items(w)[0].startsWith("C2 "));
         QCOMPARE(readHistory(session.filePath("history.dat")).size(), std::size_t(1));
     }
 
@@ -183,7 +185,7 @@ private slots:
         QByteArray expected = "Raffolo 2.00 Random Pick Results For " +
                               QByteArray::fromStdString(dateText()) + "\r\n" + QByteArray(80, '=') +
                               "\r\n\r\n";
-        for (const QString& line : items(results(w))) expected += line.toLatin1() + "\r\n";
+        for (const QString& line : items(w)) expected += line.toLatin1() + "\r\n";
         QCOMPARE(text, expected + "\r\n");
         QCOMPARE(dialogs.shown.back().kind, QStringLiteral("editor"));
         QCOMPARE(dialogs.shown.back().text, QStringLiteral("results.txt"));
