@@ -2,8 +2,9 @@
 // The random pick: draws distinct, non-omitted people from a people database
 // uniformly, with replacement, until `count` are accepted. Each accepted
 // person is appended to the history and written back with LastPicked and a
-// raised TimesPicked before the next draw; the run ends early, keeping what
-// it picked, when nobody eligible is left.
+// raised TimesPicked, in batches of picks written together (a later draw of
+// a person already picked sees them stamped); the run ends early, keeping
+// what it picked, when nobody eligible is left.
 
 #include <cstdint>
 #include <functional>
@@ -25,6 +26,8 @@ struct PickRequest {
     // Flush both files to the disk at the end; tests running thousands of
     // picks in a throwaway folder turn it off.
     bool flushToDisk = true;
+    // Accepted picks written to the files together; 0 for the usual batch.
+    std::size_t picksPerBatch = 0;
 };
 
 struct PickOutcome {
@@ -41,11 +44,12 @@ struct PickOutcome {
 };
 
 // Receives each accepted person's result line, in draw order, once that
-// pick is on file.
+// pick is on file (a batch at a time).
 using PickSink = std::function<void(const std::string& resultLine)>;
 
 // Runs one pick. `current` receives every record read and keeps the last.
-// File failures are FileErrors; picks made before one stay on file.
+// File failures are FileErrors; the batches written before one stay on
+// file, and the batch being written is taken back whole.
 PickOutcome runPick(const PickRequest& request, PersonRecord& current, const PickSink& onAccepted);
 
 // The number of consecutive rejected draws after which the pick counts the

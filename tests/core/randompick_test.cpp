@@ -38,8 +38,8 @@ struct PickRun {
     std::string history() const { return folder.file("history.dat"); }
 
     PickOutcome pick(std::int64_t count, std::uint64_t seed = 7, std::int64_t surveyAfter = 0,
-                     bool flush = true) {
-        PickRequest request{database(), history(), count, kToday, seed, surveyAfter, flush};
+                     bool flush = true, std::size_t batch = 0) {
+        PickRequest request{database(), history(), count, kToday, seed, surveyAfter, flush, batch};
         return runPick(request, current,
                        [this](const std::string& line) { lines.push_back(line); });
     }
@@ -198,30 +198,45 @@ TEST(RandomPickTest, OrdinaryPickDoesNotReadTheWholeFile) {
 
 // Whichever file operation fails, the run ends with that failure, and every
 // pick on file is whole: one history record per stamped person, the picks
-// listed before the failure exactly those.
+// listed before the failure exactly those. Picks are written in batches: the
+// batches before the failure stay, the failing one is taken back whole.
 TEST(RandomPickTest, FailureKeepsEarlierPicksWhole) {
-    for (int n = 1;; ++n) {
-        SCOPED_TRACE("operation " + std::to_string(n) + " fails");
-        PickRun run;
-        writePeople(run.database(), distinctPeople(5));
-        faults::clear();
-        faults::failOperation(n, ENOSPC);
-        bool failed = false;
-        try {
-            run.pick(3);
-        } catch (const FileError&) {
-            failed = true;
+    for (const std::size_t batch : {std::size_t{1}, std::size_t{2}, std::size_t{0}}) {
+        std::set<std::size_t> kept;
+        for (int n = 1;; ++n) {
+            SCOPED_TRACE("batch " + std::to_string(batch) + ", operation " + std::to_string(n) +
+                         " fails");
+            PickRun run;
+            writePeople(run.database(), distinctPeople(5));
+            faults::clear();
+            faults::failOperation(n, ENOSPC);
+            bool failed = false;
+            try {
+                run.pick(4, 7, 0, true, batch);
+            } catch (const FileError&) {
+                failed = true;
+            }
+            faults::clear();
+            if (!failed) break;
+            const std::size_t historySize =
+                std::filesystem::exists(run.history()) ? run.folder.size("history.dat") : 0;
+            EXPECT_EQ(historySize % kHistoryRecordSize, 0u);
+            std::size_t stamped = 0;
+            for (const PersonRecord& p : readPeople(run.database())) {
+                stamped += static_cast<std::size_t>(p.timesPicked());
+                // A person is either untouched or stamped whole.
+                EXPECT_EQ(p.field(PersonField::LastPicked).find_first_not_of(' ') ==
+                              std::string::npos,
+                          p.timesPicked() == 0);
+            }
+            EXPECT_EQ(historySize / kHistoryRecordSize, stamped);
+            EXPECT_EQ(run.lines.size(), stamped);
+            if (batch > 0) EXPECT_EQ(stamped % batch, 0u);
+            kept.insert(stamped);
         }
-        faults::clear();
-        if (!failed) break;
-        const std::size_t historySize =
-            std::filesystem::exists(run.history()) ? run.folder.size("history.dat") : 0;
-        EXPECT_EQ(historySize % kHistoryRecordSize, 0u);
-        std::size_t stamped = 0;
-        for (const PersonRecord& p : readPeople(run.database()))
-            stamped += static_cast<std::size_t>(p.timesPicked());
-        EXPECT_EQ(historySize / kHistoryRecordSize, stamped);
-        EXPECT_EQ(run.lines.size(), stamped);
+        // Failures came both before anything was written and after a batch.
+        EXPECT_TRUE(kept.contains(0));
+        if (batch == 1 || batch == 2) EXPECT_TRUE(kept.contains(2));
     }
 }
 
