@@ -20,11 +20,35 @@ namespace {
 
 constexpr std::int64_t kMinMissesBeforeSurvey = 1024;
 // Accepted picks written to the files together: one append to the history
-// and the people in record order, rather than two writes per pick.
-constexpr std::size_t kUsualPicksPerBatch = 8192;
+// and the people in record order, rather than two writes per pick. About
+// 600 bytes of memory each while they wait.
+constexpr std::size_t kUsualPicksPerBatch = 65536;
+// The unit in which the system keeps a file's pages.
+constexpr std::uint64_t kPageSize = 4096;
 
 bool isOmitted(const char* record) {
     return record[kOmitField.offset] == 'Y';
+}
+
+// `person` as a pick writes it back: picked today, once more.
+void stamp(PersonRecord& person, const std::string& pickDate) {
+    person.setField(PersonField::LastPicked, pickDate);
+    // A count already at the largest value stays there rather than wrap.
+    const std::int32_t times = person.timesPicked();
+    if (times < std::numeric_limits<std::int32_t>::max()) person.setTimesPicked(times + 1);
+}
+
+// Bytes of record n, from 1.
+std::uint64_t offsetOf(std::int64_t n) {
+    return static_cast<std::uint64_t>(n - 1) * kPersonRecordSize;
+}
+
+// True when records `a` < `b` lie on the same or neighbouring pages, so one
+// write can cover both and the records between them (unchanged) without
+// touching a page that writing the two alone would not.
+bool nearby(std::int64_t a, std::int64_t b) {
+    const std::uint64_t lastPageOfA = (offsetOf(a) + kPersonRecordSize - 1) / kPageSize;
+    return offsetOf(b) / kPageSize <= lastPageOfA + 1;
 }
 
 class RandomPick {
@@ -81,7 +105,11 @@ private:
     const char* recordAt(std::int64_t n) const {
         if (!pendingAt_.empty()) {
             const auto found = pendingAt_.find(n);
-            if (found != pendingAt_.end()) return pending_[found->second].stamped.data();
+            if (found != pendingAt_.end()) {
+                stamped_ = pending_[found->second].onFile;
+                stamp(stamped_, request_.pickDate);
+                return stamped_.data();
+            }
         }
         return view_.data() + static_cast<std::uint64_t>(n - 1) * kPersonRecordSize;
     }
@@ -102,23 +130,19 @@ private:
 
         const HistoryRecord pick(current_, request_.pickDate);
         pendingHistory_.append(pick.data(), kHistoryRecordSize);
-        PendingPick& pending = pending_.emplace_back(PendingPick{n, current_, current_, line});
-        pending.stamped.setField(PersonField::LastPicked, request_.pickDate);
-        // A count already at the largest value stays there rather than wrap.
-        const std::int32_t times = pending.stamped.timesPicked();
-        if (times < std::numeric_limits<std::int32_t>::max())
-            pending.stamped.setTimesPicked(times + 1);
-        current_ = pending.stamped;
+        pending_.push_back(PendingPick{n, current_, line});
         pendingAt_.emplace(n, pending_.size() - 1);
+        stamp(current_, request_.pickDate);
         listed_.insert(std::move(line));
         if (pending_.size() == picksPerBatch_) writePending();
         return true;
     }
 
     // Writes the pending picks: their history records in one append, then
-    // the people in record order. A pick is its history record and its
-    // stamped person together: when a write fails, the whole batch is taken
-    // back, so the files hold exactly the picks listed before it.
+    // the people in record order, those on the same or neighbouring pages in
+    // one write. A pick is its history record and its stamped person
+    // together: when a write fails, the whole batch is taken back, so the
+    // files hold exactly the picks listed before it.
     void writePending() {
         if (pending_.empty()) return;
         const auto count = static_cast<std::int64_t>(pending_.size());
@@ -129,9 +153,13 @@ private:
                   [this](std::size_t a, std::size_t b) { return pending_[a].n < pending_[b].n; });
         std::size_t written = 0;
         try {
-            for (; written < order.size(); ++written) {
-                const PendingPick& pick = pending_[order[written]];
-                database_.write(pick.n, pick.stamped.data(), pick.onFile.data());
+            while (written < order.size()) {
+                std::size_t end = written + 1;
+                while (end < order.size() &&
+                       nearby(pending_[order[end - 1]].n, pending_[order[end]].n))
+                    ++end;
+                writeRun(order, written, end);
+                written = end;
             }
         } catch (const FileError&) {
             takeBack(order, written);
@@ -141,6 +169,26 @@ private:
         picked_ += count;
         for (const PendingPick& pick : pending_) onAccepted_(pick.line);
         clearPending();
+    }
+
+    // Writes the picks order[from] to order[to - 1], neighbours in the
+    // file, in one write from the first to the last, the records between
+    // them as the file holds them. A failed write puts the span back itself.
+    void writeRun(const std::vector<std::size_t>& order, std::size_t from, std::size_t to) {
+        const std::int64_t first = pending_[order[from]].n;
+        const std::int64_t count = pending_[order[to - 1]].n - first + 1;
+        const std::size_t bytes = static_cast<std::size_t>(count) * kPersonRecordSize;
+        const char* onFile = view_.data() + offsetOf(first);
+        runBefore_.assign(onFile, bytes);
+        runAfter_.assign(onFile, bytes);
+        for (std::size_t i = from; i < to; ++i) {
+            const PendingPick& pick = pending_[order[i]];
+            PersonRecord stamped = pick.onFile;
+            stamp(stamped, request_.pickDate);
+            std::copy_n(stamped.data(), kPersonRecordSize,
+                        runAfter_.data() + (offsetOf(pick.n) - offsetOf(first)));
+        }
+        database_.writeRecords(first, runAfter_.data(), count, runBefore_.data());
     }
 
     // The one place the history grows: the pending picks' records, appended
@@ -217,14 +265,16 @@ private:
     // Accepted picks not yet on file, in draw order.
     struct PendingPick {
         std::int64_t n;
-        PersonRecord onFile;   // as the file holds it before the pick
-        PersonRecord stamped;  // as the pick writes it
+        PersonRecord onFile;  // as the file holds it before the pick
         std::string line;
     };
     std::vector<PendingPick> pending_;
     std::unordered_map<std::int64_t, std::size_t> pendingAt_;  // record number -> pending_
     std::string pendingHistory_;
     std::int64_t lastRead_ = 0;
+    mutable PersonRecord stamped_;  // a pending pick as recordAt() shows it
+    std::string runBefore_;         // writeRun()'s span before and after
+    std::string runAfter_;
 };
 
 }  // namespace

@@ -199,20 +199,28 @@ TEST(RandomPickTest, OrdinaryPickDoesNotReadTheWholeFile) {
 // Whichever file operation fails, the run ends with that failure, and every
 // pick on file is whole: one history record per stamped person, the picks
 // listed before the failure exactly those. Picks are written in batches: the
-// batches before the failure stay, the failing one is taken back whole.
+// batches before the failure stay, the failing one is taken back whole, also
+// when it failed after some of its people were written (people far apart in
+// the file go out in separate writes).
 TEST(RandomPickTest, FailureKeepsEarlierPicksWhole) {
-    for (const std::size_t batch : {std::size_t{1}, std::size_t{2}, std::size_t{0}}) {
+    struct Case {
+        int people;
+        std::int64_t asked;
+        std::size_t batch;  // 0: the usual
+    };
+    for (const Case c : {Case{5, 4, 1}, Case{5, 4, 2}, Case{5, 4, 0}, Case{400, 20, 0}}) {
+        const std::size_t batch = c.batch;
         std::set<std::size_t> kept;
         for (int n = 1;; ++n) {
-            SCOPED_TRACE("batch " + std::to_string(batch) + ", operation " + std::to_string(n) +
-                         " fails");
+            SCOPED_TRACE(std::to_string(c.people) + " people, batch " + std::to_string(batch) +
+                         ", operation " + std::to_string(n) + " fails");
             PickRun run;
-            writePeople(run.database(), distinctPeople(5));
+            writePeople(run.database(), distinctPeople(c.people));
             faults::clear();
             faults::failOperation(n, ENOSPC);
             bool failed = false;
             try {
-                run.pick(4, 7, 0, true, batch);
+                run.pick(c.asked, 7, 0, true, batch);
             } catch (const FileError&) {
                 failed = true;
             }
