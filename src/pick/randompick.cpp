@@ -51,6 +51,13 @@ bool nearby(std::int64_t a, std::int64_t b) {
     return offsetOf(b) / kPageSize <= lastPageOfA + 1;
 }
 
+// True when a pick of `count` from `total` records will look at a good part
+// of the file's pages: then the whole file is mapped at once, which costs
+// less than taking each page as a draw first touches it.
+bool drawsManyPages(std::int64_t count, std::int64_t total) {
+    return count >= total / 32;
+}
+
 class RandomPick {
 public:
     RandomPick(const PickRequest& request, RecordFile& database, RecordFile& history,
@@ -61,12 +68,13 @@ public:
           current_(current),
           onAccepted_(onAccepted),
           total_(database.wholeRecords()),
-          view_(FileView::map(database.file(), false)),
+          view_(FileView::map(database.file(), drawsManyPages(request.count, total_))),
           generator_(request.seed),
           nextHistory_(nextHistoryRecord(history)),
           picksPerBatch_(request.picksPerBatch > 0 ? request.picksPerBatch : kUsualPicksPerBatch) {
         listed_.reserve(static_cast<std::size_t>(std::min(request.count, total_)));
         pending_.reserve(std::min(picksPerBatch_, static_cast<std::size_t>(request.count)));
+        pendingMark_.resize(static_cast<std::size_t>(total_) + 1);
     }
 
     // Draws until `count` are accepted or nobody eligible is left; returns
@@ -103,7 +111,7 @@ private:
     // Record n as the file will hold it once the pending picks are written
     // (the view follows every write).
     const char* recordAt(std::int64_t n) const {
-        if (!pendingAt_.empty()) {
+        if (!pendingAt_.empty() && pendingMark_[static_cast<std::size_t>(n)]) {
             const auto found = pendingAt_.find(n);
             if (found != pendingAt_.end()) {
                 stamped_ = pending_[found->second].onFile;
@@ -132,6 +140,7 @@ private:
         pendingHistory_.append(pick.data(), kHistoryRecordSize);
         pending_.push_back(PendingPick{n, current_, line});
         pendingAt_.emplace(n, pending_.size() - 1);
+        pendingMark_[static_cast<std::size_t>(n)] = true;
         stamp(current_, request_.pickDate);
         listed_.insert(std::move(line));
         if (pending_.size() == picksPerBatch_) writePending();
@@ -165,6 +174,8 @@ private:
             takeBack(order, written);
             throw;
         }
+        // The disk starts on this batch while the next one is drawn.
+        if (request_.flushToDisk) database_.file().startFlush();
         nextHistory_ += count;
         picked_ += count;
         for (const PendingPick& pick : pending_) onAccepted_(pick.line);
@@ -224,8 +235,9 @@ private:
     }
 
     void clearPending() {
-        pending_.clear();
+        for (const PendingPick& pick : pending_) pendingMark_[static_cast<std::size_t>(pick.n)] = false;
         pendingAt_.clear();
+        pending_.clear();
         pendingHistory_.clear();
     }
 
@@ -270,6 +282,7 @@ private:
     };
     std::vector<PendingPick> pending_;
     std::unordered_map<std::int64_t, std::size_t> pendingAt_;  // record number -> pending_
+    std::vector<bool> pendingMark_;  // by record number: in pendingAt_, a quick first test
     std::string pendingHistory_;
     std::int64_t lastRead_ = 0;
     mutable PersonRecord stamped_;  // a pending pick as recordAt() shows it
