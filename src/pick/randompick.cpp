@@ -94,11 +94,16 @@ public:
             const bool taken = tryAccept(n);
             if (candidates_) dropSlot(slot);  // accepted or not, it cannot come again
             misses = taken ? 0 : misses + 1;
+            if (request_.keepGoing && !request_.keepGoing(accepted())) {
+                stopped_ = true;
+                break;
+            }
         }
         writePending();
         return picked_;
     }
     std::int64_t examined() const { return examined_; }
+    bool stopped() const { return stopped_; }
 
 private:
     std::int64_t drawRecord() {
@@ -285,6 +290,7 @@ private:
     std::vector<bool> pendingMark_;  // by record number: in pendingAt_, a quick first test
     std::string pendingHistory_;
     std::int64_t lastRead_ = 0;
+    bool stopped_ = false;
     mutable PersonRecord stamped_;  // a pending pick as recordAt() shows it
     std::string runBefore_;         // writeRun()'s span before and after
     std::string runAfter_;
@@ -308,10 +314,12 @@ PickOutcome runPick(const PickRequest& request, PersonRecord& current, const Pic
         return outcome;
     }
     RecordFile history = RecordFile::open(request.historyPath, kHistoryRecordSize);
+    bool stopped = false;
     try {
         RandomPick pick(request, database, history, current, onAccepted);
         outcome.picked = pick.run();
         outcome.recordsExamined = pick.examined();
+        stopped = pick.stopped();
     } catch (...) {
         // Whatever was picked before the failure stays on file.
         try {
@@ -329,8 +337,10 @@ PickOutcome runPick(const PickRequest& request, PersonRecord& current, const Pic
     }
     history.close();
     database.close();
-    outcome.kind =
-        outcome.picked == request.count ? PickOutcome::Kind::Picked : PickOutcome::Kind::RanOut;
+    if (outcome.picked == request.count)
+        outcome.kind = PickOutcome::Kind::Picked;
+    else
+        outcome.kind = stopped ? PickOutcome::Kind::Stopped : PickOutcome::Kind::RanOut;
     return outcome;
 }
 

@@ -28,6 +28,9 @@ struct PickRequest {
     bool flushToDisk = true;
     // Accepted picks written to the files together; 0 for the usual batch.
     std::size_t picksPerBatch = 0;
+    // When set, called after each draw with the number accepted so far;
+    // false stops the pick, which keeps what it accepted.
+    std::function<bool(std::int64_t accepted)> keepGoing;
 };
 
 struct PickOutcome {
@@ -35,6 +38,7 @@ struct PickOutcome {
         Picked,   // all `count` people picked
         TooMany,  // more asked for than the database holds; nothing drawn
         RanOut,   // fewer eligible people than asked for; `picked` were kept
+        Stopped,  // keepGoing said to stop; `picked` were kept
     };
     Kind kind = Kind::Picked;
     std::int64_t picked = 0;

@@ -7,6 +7,7 @@
 #include <string_view>
 
 #include "store/appstate.h"
+#include "store/wholefilereplace.h"
 
 namespace raffolo {
 
@@ -17,8 +18,9 @@ enum class SortOutcome { NoRecords, Sorted };
 // over the database in one flushed step; then DatabasePath := DatabaseFolder
 // + DatabaseFileName. Only the keys and record numbers are held in memory. A
 // failure leaves the database as it was, removes the temporary file and is
-// thrown as FileError.
-SortOutcome alphabetize(AppState& state);
+// thrown as FileError. The replaced file is closed, or handed to `replaced`
+// when given.
+SortOutcome alphabetize(AppState& state, ReplacedFile* replaced = nullptr);
 
 // The sort key of a record: its LastName trimmed of spaces.
 std::string_view sortKey(const char* record);

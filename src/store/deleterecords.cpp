@@ -11,7 +11,7 @@
 
 namespace raffolo {
 
-bool deleteRecord(AppState& state) {
+bool deleteRecord(AppState& state, ReplacedFile* replaced) {
     if (state.currentRecord == 0) return false;
     const std::string& path = state.databasePath;
     RecordFile database = openPeople(path, File::Mode::Read);
@@ -33,7 +33,10 @@ bool deleteRecord(AppState& state) {
     // through it.
     const std::int64_t lastCopied = doomed == whole ? whole - 1 : whole;
     if (lastCopied >= 1) state.currentPerson = readPerson(database, lastCopied);
-    database.close();
+    if (replaced)
+        replaced->file = std::move(database.file());
+    else
+        database.close();
 
     totalRecords(state);
     if (state.recordCount == 0) state.currentRecord = 0;

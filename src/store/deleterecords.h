@@ -2,6 +2,7 @@
 // Delete one record and All Delete of the current database.
 
 #include "store/appstate.h"
+#include "store/wholefilereplace.h"
 
 namespace raffolo {
 
@@ -10,8 +11,9 @@ namespace raffolo {
 // Does nothing and returns false when CurrentRecord is 0. Afterwards
 // RecordCount is fresh, CurrentRecord keeps its number (0 when the database
 // is left empty) and CurrentPerson holds the last record copied. A
-// CurrentRecord beyond the file is a FileError and changes nothing.
-bool deleteRecord(AppState& state);
+// CurrentRecord beyond the file is a FileError and changes nothing. The
+// replaced file is closed, or handed to `replaced` when given.
+bool deleteRecord(AppState& state, ReplacedFile* replaced = nullptr);
 
 // Removes the database file and creates it again empty: RecordCount 0,
 // CurrentRecord 0.

@@ -6,9 +6,11 @@
 // any failure and the failure is thrown on.
 
 #include <functional>
+#include <optional>
 #include <string>
 
 #include "store/file.h"
+#include "store/fileview.h"
 
 namespace raffolo {
 
@@ -17,6 +19,15 @@ namespace raffolo {
 // it. `tempPath` must lie in the target's folder.
 void replaceWholeFile(const std::string& targetPath, const std::string& tempPath,
                       const std::function<void(File& temp)>& write);
+
+// The file a replacement took the place of, still open (and mapped): the
+// system frees its space when the last handle goes, which for a large file
+// can take a noticeable time. A command hands it back so that the caller can
+// let it go later, off the path the user waits on.
+struct ReplacedFile {
+    File file;
+    std::optional<FileView> view;
+};
 
 // Appends to a file through a large buffer; flush() writes what is pending.
 class BlockWriter {

@@ -9,9 +9,11 @@
 #include "store/clearomits.h"
 #include "store/deleterecords.h"
 #include "store/fileerror.h"
+#include "ui/busycursor.h"
 #include "ui/dialogs.h"
 #include "ui/errorboundary.h"
 #include "ui/mainwindow.h"
+#include "ui/releaselater.h"
 #include "ui/searchwindow.h"
 #include "ui/session.h"
 #include "ui/sourcewindow.h"
@@ -51,7 +53,13 @@ void MainWindow::deleteRecord() {
     if (!dialogs().askYesNo(this, QStringLiteral("Are you sure about this?"),
                             QStringLiteral("DELETE!!!!"), Dialogs::Icon::Question))
         return;
-    if (!guarded(this, [&] { raffolo::deleteRecord(state); })) return;
+    ReplacedFile replaced;
+    const bool done = guarded(this, [&] {
+        const BusyCursor busy;
+        raffolo::deleteRecord(state, &replaced);
+    });
+    releaseLater(std::move(replaced));
+    if (!done) return;
     dialogs().message(this, QStringLiteral("Record has been deleted!"));
     showRecordCount();
     clearForm();
@@ -82,8 +90,10 @@ void MainWindow::clearOmits() {
 
 void MainWindow::alphabetize() {
     SortOutcome outcome = SortOutcome::Sorted;
+    ReplacedFile replaced;
     try {
-        outcome = raffolo::alphabetize(appState());
+        const BusyCursor busy;
+        outcome = raffolo::alphabetize(appState(), &replaced);
     } catch (const FileError& error) {
         dialogs().message(this,
                           QStringLiteral("The database could not be alphabetized.\n\n%1")
@@ -91,6 +101,7 @@ void MainWindow::alphabetize() {
                           QString(), Dialogs::Icon::Critical);
         return;
     }
+    releaseLater(std::move(replaced));
     if (outcome == SortOutcome::NoRecords)
         dialogs().message(this, QStringLiteral("There are not any records in database."));
     dialogs().message(this, QStringLiteral("Database has been alphabetized!"));

@@ -35,6 +35,11 @@ QString outcomeText(const PickOutcome& outcome, std::int64_t asked) {
                        "picked in this run. The %1 picked are listed and recorded.")
                 .arg(outcome.picked)
                 .arg(asked);
+        case PickOutcome::Kind::Stopped:
+            return QStringLiteral("The pick was cancelled: %1 of the %2 people asked for have "
+                                  "been picked, listed and recorded.")
+                .arg(outcome.picked)
+                .arg(asked);
         case PickOutcome::Kind::Picked:
             break;
     }
@@ -69,6 +74,9 @@ void MainWindow::pick() {
         request.count = asked.count;
         request.pickDate = dateText();
         request.seed = pickSeed();
+        const auto progress =
+            dialogs().startProgress(this, QStringLiteral("Picking people..."), asked.count);
+        request.keepGoing = [&](std::int64_t accepted) { return progress->update(accepted); };
         outcome = runPick(request, state.currentPerson,
                           [&lines](const std::string& line) { lines.push_back(line); });
     });

@@ -165,6 +165,32 @@ private slots:
         QCOMPARE(readHistory(session.filePath("history.dat")).size(), std::size_t(1));
     }
 
+    // A long pick shows its progress; cancelling it keeps, lists and
+    // records the people picked so far, and says how many.
+    void cancellingThePickKeepsWhatWasPicked() {
+        FreshSession session;
+        ScriptedDialogs dialogs;
+        writePeople(session, 200);
+        MainWindow w;
+        QVERIFY(activate(&w));
+        dialogs.cancelProgressAfter = 30;
+        dialogs.inputAnswers = {"150"};
+        press(w, "cmdPick");
+        QCOMPARE(dialogs.progressUpdates, 30);
+        const qsizetype listed = items(w).size();
+        QVERIFY(listed > 0 && listed <= 30);
+        QCOMPARE(dialogs.messages(),
+                 QStringList{QStringLiteral("The pick was cancelled: %1 of the 150 people asked "
+                                            "for have been picked, listed and recorded.")
+                                 .arg(listed)});
+        QCOMPARE(readHistory(session.filePath("history.dat")).size(), std::size_t(listed));
+        qsizetype stamped = 0;
+        RecordFile file = openPeople(session.filePath("people2.dat"), File::Mode::Read);
+        for (std::int64_t n = 1; n <= file.wholeRecords(); ++n)
+            stamped += readPerson(file, n).timesPicked();
+        QCOMPARE(stamped, listed);
+    }
+
     void printResultsWritesTheLastPick() {
         FreshSession session;
         ScriptedDialogs dialogs;
