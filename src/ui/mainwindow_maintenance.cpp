@@ -83,7 +83,11 @@ void MainWindow::deleteAll() {
 
 void MainWindow::clearOmits() {
     bool cleared = false;
-    if (!guarded(this, [&] { cleared = raffolo::clearOmits(appState()); })) return;
+    if (!guarded(this, [&] {
+            const BusyCursor busy;
+            cleared = raffolo::clearOmits(appState());
+        }))
+        return;
     dialogs().message(this, cleared ? QStringLiteral("Omits have been set to 'No'.")
                                     : QStringLiteral("There are no records in the database."));
 }

@@ -11,6 +11,7 @@
 #include "reports/listingreport.h"
 #include "reports/listreport.h"
 #include "store/datetext.h"
+#include "ui/busycursor.h"
 #include "ui/dialogs.h"
 #include "ui/errorboundary.h"
 #include "ui/historywindow.h"
@@ -102,6 +103,7 @@ void MainWindow::printListing() {
         return;
     }
     if (guarded(this, [&] {
+            const BusyCursor busy;
             writeListingReport(kListingReportName, state.databasePath, state.currentPerson);
         }))
         showReport(this, kListingReportName);
