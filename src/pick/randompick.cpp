@@ -179,8 +179,6 @@ private:
             takeBack(order, written);
             throw;
         }
-        // The disk starts on this batch while the next one is drawn.
-        if (request_.flushToDisk) database_.file().startFlush();
         nextHistory_ += count;
         picked_ += count;
         for (const PendingPick& pick : pending_) onAccepted_(pick.line);

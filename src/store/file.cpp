@@ -142,12 +142,6 @@ void File::sync() {
     if (::fsync(fd_) != 0) throw systemError("flush", path_, errno);
 }
 
-void File::startFlush() noexcept {
-#ifdef SYNC_FILE_RANGE_WRITE
-    ::sync_file_range(fd_, 0, 0, SYNC_FILE_RANGE_WRITE);
-#endif
-}
-
 void File::close() {
     if (fd_ < 0) return;
     const int fd = fd_;

@@ -47,10 +47,6 @@ public:
     void restoreAt(std::uint64_t offset, const char* data, std::size_t size);
     // Flushes the file's data to the disk.
     void sync();
-    // Starts writing the file's changed data to the disk without waiting for
-    // it, so that a later sync() has less left to do. Only a hint: it reports
-    // nothing, and sync() still says whether the data reached the disk.
-    void startFlush() noexcept;
     // Closes and reports a failing close; the destructor closes silently.
     void close();
 
