@@ -5,7 +5,7 @@
 // beside a standard tool doing comparable work in the same run.
 // Set RAFFOLO_BENCH_PEOPLE for another size (100000 for a quick run) and
 // RAFFOLO_BENCH_RUNS for the runs of each figure (default 3; the median is
-// printed).
+// printed), RAFFOLO_BENCH_ONLY=pick|delete|sort|listing|locate for one figure.
 
 #include <QAbstractItemView>
 #include <QApplication>
@@ -40,6 +40,11 @@ std::string quoted(const std::string& path) {
 int runCount() {
     const char* text = std::getenv("RAFFOLO_BENCH_RUNS");
     return text && std::atoi(text) > 0 ? std::atoi(text) : 3;
+}
+
+bool wanted(const char* figure) {
+    const char* only = std::getenv("RAFFOLO_BENCH_ONLY");
+    return !only || !*only || std::string(only) == figure;
 }
 
 void press(QWidget& window, const char* name) {
@@ -123,7 +128,7 @@ int main(int argc, char** argv) {
     // The pick of 100,000 (a tenth of the people at smaller sizes).
     const std::int64_t many = std::min<std::int64_t>(100000, people / 10);
     Figure pick;
-    for (int run = 0; run < runs; ++run) {
+    for (int run = 0; run < runs && wanted("pick"); ++run) {
         std::filesystem::remove(folder + "/history.dat");
         timeShell("sync");
         pick.theirs.push_back(timeShell("shuf -n " + std::to_string(many) + " " +
@@ -133,11 +138,11 @@ int main(int argc, char** argv) {
                                         [&] { press(*window, "cmdPick"); }));
         expectMessage(dialogs, QStringLiteral("Results have been obtained."));
     }
-    print("Raffolo, " + std::to_string(many) + " picks", pick, "shuf -n " + std::to_string(many));
+    if (!pick.ours.empty()) print("Raffolo, " + std::to_string(many) + " picks", pick, "shuf -n " + std::to_string(many));
 
     // Delete of the current (first) record, beside a flushed copy of the file.
     Figure remove;
-    for (int run = 0; run < runs; ++run) {
+    for (int run = 0; run < runs && wanted("delete"); ++run) {
         timeShell("rm -f " + quoted(scratch) + " && sync");
         remove.theirs.push_back(
             timeShell("cp " + quoted(database) + " " + quoted(scratch) + " && sync " + quoted(scratch)));
@@ -149,11 +154,11 @@ int main(int argc, char** argv) {
         // Delete leaves no current record shown; browse to the first again.
         press(*window, "cmdBack1");
     }
-    print("Delete of one record", remove, "cp + sync");
+    if (!remove.ours.empty()) print("Delete of one record", remove, "cp + sync");
 
     // Alphabetize of the unsorted people.
     Figure sort;
-    for (int run = 0; run < runs; ++run) {
+    for (int run = 0; run < runs && wanted("sort"); ++run) {
         freshDatabase();
         sort.theirs.push_back(timeShell("LC_ALL=C sort -s -t, -k1,1 " + quoted(exchange) + " > " +
                                         quoted(scratch)));
@@ -162,23 +167,23 @@ int main(int argc, char** argv) {
                                         [&] { press(*window, "cmdSort"); }));
         expectMessage(dialogs, QStringLiteral("Database has been alphabetized!"));
     }
-    print("Alphabetize", sort, "LC_ALL=C sort -s -t, -k1,1");
+    if (!sort.ours.empty()) print("Alphabetize", sort, "LC_ALL=C sort -s -t, -k1,1");
 
     // Print Listing, to the editor's start, beside a copy of the same bytes.
     Figure listing;
-    for (int run = 0; run < runs; ++run) {
+    for (int run = 0; run < runs && wanted("listing"); ++run) {
         timeShell("sync");
         listing.ours.push_back(timeCommand(dialogs, QStringLiteral("editor"),
                                            [&] { press(*window, "cmdList"); }));
         listing.theirs.push_back(
             timeShell("cat listing.txt > " + quoted(scratch)));
     }
-    print("Print Listing", listing, "cat of the listing");
+    if (!listing.ours.empty()) print("Print Listing", listing, "cat of the listing");
 
     // Locate "S": the search window's list filled and painted.
     Figure locate;
     int found = 0;
-    for (int run = 0; run < runs; ++run) {
+    for (int run = 0; run < runs && wanted("locate"); ++run) {
         locate.theirs.push_back(timeShell("grep '^\"S' " + quoted(exchange) +
                                           " | LC_ALL=C sort -s -f > " + quoted(scratch)));
         press(*window, "cmdEdit");
@@ -198,7 +203,7 @@ int main(int argc, char** argv) {
         QCoreApplication::processEvents();
         testing::activate(window);
     }
-    print("Locate \"S\" (" + std::to_string(found) + " found)", locate, "grep | sort -f");
+    if (!locate.ours.empty()) print("Locate \"S\" (" + std::to_string(found) + " found)", locate, "grep | sort -f");
 
     delete window;
     QDir::setCurrent(previous);
