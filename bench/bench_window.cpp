@@ -75,7 +75,8 @@ double timeCommand(ScriptedDialogs& dialogs, const QString& endKind,
 void expectMessage(const ScriptedDialogs& dialogs, const QString& text) {
     if (dialogs.messages().contains(text)) return;
     std::fprintf(stderr, "expected the message \"%s\"; shown:\n", qPrintable(text));
-    for (const QString& shown : dialogs.messages()) std::fprintf(stderr, "  %s\n", qPrintable(shown));
+    for (const QString& shown : dialogs.messages())
+        std::fprintf(stderr, "  %s\n", qPrintable(shown));
     std::exit(1);
 }
 
@@ -110,8 +111,8 @@ int main(int argc, char** argv) {
     writeExchangeFile(pristine, exchange);
     const auto freshDatabase = [&] {
         timeShell("cp " + quoted(pristine) + " " + quoted(database) + " && rm -f " +
-                  quoted(scratch) + " && sync && cat " + quoted(database) + " " +
-                  quoted(exchange) + " > /dev/null");
+                  quoted(scratch) + " && sync && cat " + quoted(database) + " " + quoted(exchange) +
+                  " > /dev/null");
     };
     freshDatabase();
 
@@ -131,25 +132,27 @@ int main(int argc, char** argv) {
     for (int run = 0; run < runs && wanted("pick"); ++run) {
         std::filesystem::remove(folder + "/history.dat");
         timeShell("sync");
-        pick.theirs.push_back(timeShell("shuf -n " + std::to_string(many) + " " +
-                                        quoted(exchange) + " > " + quoted(scratch)));
+        pick.theirs.push_back(timeShell("shuf -n " + std::to_string(many) + " " + quoted(exchange) +
+                                        " > " + quoted(scratch)));
         dialogs.inputAnswers = {QString::number(many)};
-        pick.ours.push_back(timeCommand(dialogs, QStringLiteral("message"),
-                                        [&] { press(*window, "cmdPick"); }));
+        pick.ours.push_back(
+            timeCommand(dialogs, QStringLiteral("message"), [&] { press(*window, "cmdPick"); }));
         expectMessage(dialogs, QStringLiteral("Results have been obtained."));
     }
-    if (!pick.ours.empty()) print("Raffolo, " + std::to_string(many) + " picks", pick, "shuf -n " + std::to_string(many));
+    if (!pick.ours.empty())
+        print("Raffolo, " + std::to_string(many) + " picks", pick,
+              "shuf -n " + std::to_string(many));
 
     // Delete of the current (first) record, beside a flushed copy of the file.
     Figure remove;
     for (int run = 0; run < runs && wanted("delete"); ++run) {
         timeShell("rm -f " + quoted(scratch) + " && sync");
-        remove.theirs.push_back(
-            timeShell("cp " + quoted(database) + " " + quoted(scratch) + " && sync " + quoted(scratch)));
+        remove.theirs.push_back(timeShell("cp " + quoted(database) + " " + quoted(scratch) +
+                                          " && sync " + quoted(scratch)));
         timeShell("rm -f " + quoted(scratch) + " && sync");
         dialogs.yesNoAnswers = {true};
-        remove.ours.push_back(timeCommand(dialogs, QStringLiteral("message"),
-                                          [&] { press(*window, "cmdDelete"); }));
+        remove.ours.push_back(
+            timeCommand(dialogs, QStringLiteral("message"), [&] { press(*window, "cmdDelete"); }));
         expectMessage(dialogs, QStringLiteral("Record has been deleted!"));
         // Delete leaves no current record shown; browse to the first again.
         press(*window, "cmdBack1");
@@ -160,11 +163,11 @@ int main(int argc, char** argv) {
     Figure sort;
     for (int run = 0; run < runs && wanted("sort"); ++run) {
         freshDatabase();
-        sort.theirs.push_back(timeShell("LC_ALL=C sort -s -t, -k1,1 " + quoted(exchange) + " > " +
-                                        quoted(scratch)));
+        sort.theirs.push_back(
+            timeShell("LC_ALL=C sort -s -t, -k1,1 " + quoted(exchange) + " > " + quoted(scratch)));
         timeShell("rm -f " + quoted(scratch) + " && sync");
-        sort.ours.push_back(timeCommand(dialogs, QStringLiteral("message"),
-                                        [&] { press(*window, "cmdSort"); }));
+        sort.ours.push_back(
+            timeCommand(dialogs, QStringLiteral("message"), [&] { press(*window, "cmdSort"); }));
         expectMessage(dialogs, QStringLiteral("Database has been alphabetized!"));
     }
     if (!sort.ours.empty()) print("Alphabetize", sort, "LC_ALL=C sort -s -t, -k1,1");
@@ -173,10 +176,9 @@ int main(int argc, char** argv) {
     Figure listing;
     for (int run = 0; run < runs && wanted("listing"); ++run) {
         timeShell("sync");
-        listing.ours.push_back(timeCommand(dialogs, QStringLiteral("editor"),
-                                           [&] { press(*window, "cmdList"); }));
-        listing.theirs.push_back(
-            timeShell("cat listing.txt > " + quoted(scratch)));
+        listing.ours.push_back(
+            timeCommand(dialogs, QStringLiteral("editor"), [&] { press(*window, "cmdList"); }));
+        listing.theirs.push_back(timeShell("cat listing.txt > " + quoted(scratch)));
     }
     if (!listing.ours.empty()) print("Print Listing", listing, "cat of the listing");
 
@@ -196,14 +198,14 @@ int main(int argc, char** argv) {
         }
         search->findChild<QLineEdit*>(QStringLiteral("Text1"))->setText(QStringLiteral("S"));
         locate.ours.push_back(timeCommand(dialogs, QString(), [&] { press(*search, "Command1"); }));
-        found = search->findChild<QAbstractItemView*>(QStringLiteral("lbResults"))
-                    ->model()
-                    ->rowCount();
+        found =
+            search->findChild<QAbstractItemView*>(QStringLiteral("lbResults"))->model()->rowCount();
         search->close();
         QCoreApplication::processEvents();
         testing::activate(window);
     }
-    if (!locate.ours.empty()) print("Locate \"S\" (" + std::to_string(found) + " found)", locate, "grep | sort -f");
+    if (!locate.ours.empty())
+        print("Locate \"S\" (" + std::to_string(found) + " found)", locate, "grep | sort -f");
 
     delete window;
     QDir::setCurrent(previous);

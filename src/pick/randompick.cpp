@@ -110,9 +110,7 @@ private:
         return std::uniform_int_distribution<std::int64_t>(1, total_)(generator_);
     }
     // Picks on file and those waiting to be written.
-    std::int64_t accepted() const {
-        return picked_ + static_cast<std::int64_t>(pending_.size());
-    }
+    std::int64_t accepted() const { return picked_ + static_cast<std::int64_t>(pending_.size()); }
     // Record n as the file will hold it once the pending picks are written
     // (the view follows every write).
     const char* recordAt(std::int64_t n) const {
@@ -226,8 +224,8 @@ private:
             for (std::size_t i = 0; i < written; ++i) {
                 const PendingPick& pick = pending_[order[i]];
                 database_.file().restoreAt(
-                    static_cast<std::uint64_t>(pick.n - 1) * kPersonRecordSize,
-                    pick.onFile.data(), kPersonRecordSize);
+                    static_cast<std::uint64_t>(pick.n - 1) * kPersonRecordSize, pick.onFile.data(),
+                    kPersonRecordSize);
             }
             history_.withdraw(nextHistory_);
         } catch (const FileError&) {
@@ -238,7 +236,8 @@ private:
     }
 
     void clearPending() {
-        for (const PendingPick& pick : pending_) pendingMark_[static_cast<std::size_t>(pick.n)] = false;
+        for (const PendingPick& pick : pending_)
+            pendingMark_[static_cast<std::size_t>(pick.n)] = false;
         pendingAt_.clear();
         pending_.clear();
         pendingHistory_.clear();

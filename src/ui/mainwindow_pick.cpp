@@ -37,8 +37,9 @@ QString outcomeText(const PickOutcome& outcome, std::int64_t asked) {
                 .arg(outcome.picked)
                 .arg(asked);
         case PickOutcome::Kind::Stopped:
-            return QStringLiteral("The pick was cancelled: %1 of the %2 people asked for have "
-                                  "been picked, listed and recorded.")
+            return QStringLiteral(
+                       "The pick was cancelled: %1 of the %2 people asked for have "
+                       "been picked, listed and recorded.")
                 .arg(outcome.picked)
                 .arg(asked);
         case PickOutcome::Kind::Picked:

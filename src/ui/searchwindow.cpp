@@ -12,8 +12,8 @@
 #include <algorithm>
 
 #include "store/locate.h"
-#include "ui/busycursor.h"
 #include "ui/activationtracker.h"
+#include "ui/busycursor.h"
 #include "ui/errorboundary.h"
 #include "ui/session.h"
 #include "ui/text.h"

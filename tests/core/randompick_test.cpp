@@ -233,9 +233,9 @@ TEST(RandomPickTest, FailureKeepsEarlierPicksWhole) {
             for (const PersonRecord& p : readPeople(run.database())) {
                 stamped += static_cast<std::size_t>(p.timesPicked());
                 // A person is either untouched or stamped whole.
-                EXPECT_EQ(p.field(PersonField::LastPicked).find_first_not_of(' ') ==
-                              std::string::npos,
-                          p.timesPicked() == 0);
+                EXPECT_EQ(
+                    p.field(PersonField::LastPicked).find_first_not_of(' ') == std::string::npos,
+                    p.timesPicked() == 0);
             }
             EXPECT_EQ(historySize / kHistoryRecordSize, stamped);
             EXPECT_EQ(run.lines.size(), stamped);

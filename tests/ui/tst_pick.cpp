@@ -114,8 +114,7 @@ private slots:
         const std::vector<HistoryRecord> history = readHistory(session.filePath("history.dat"));
         QCOMPARE(history.size(), std::size_t(3));
         for (int i = 0; i < 3; ++i) {
-            QVERIFY(items(w)[i].startsWith(
-                toQString(history[i].codePrefix()).trimmed() + ' '));
+            QVERIFY(items(w)[i].startsWith(toQString(history[i].codePrefix()).trimmed() + ' '));
             QCOMPARE(toQString(history[i].pickDate()), QString::fromStdString(dateText()));
         }
         // The boxes, the current record and edit mode are left alone.
