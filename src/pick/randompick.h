@@ -30,7 +30,7 @@ struct PickRequest {
     std::size_t picksPerBatch = 0;
     // When set, called after each draw with the number accepted so far;
     // false stops the pick, which keeps what it accepted.
-    std::function<bool(std::int64_t accepted)> keepGoing;
+    std::function<bool(std::int64_t accepted)> keepGoing = nullptr;
 };
 
 struct PickOutcome {

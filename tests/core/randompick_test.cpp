@@ -239,12 +239,16 @@ TEST(RandomPickTest, FailureKeepsEarlierPicksWhole) {
             }
             EXPECT_EQ(historySize / kHistoryRecordSize, stamped);
             EXPECT_EQ(run.lines.size(), stamped);
-            if (batch > 0) EXPECT_EQ(stamped % batch, 0u);
+            if (batch > 0) {
+                EXPECT_EQ(stamped % batch, 0u);
+            }
             kept.insert(stamped);
         }
         // Failures came both before anything was written and after a batch.
         EXPECT_TRUE(kept.contains(0));
-        if (batch == 1 || batch == 2) EXPECT_TRUE(kept.contains(2));
+        if (batch == 1 || batch == 2) {
+            EXPECT_TRUE(kept.contains(2));
+        }
     }
 }
 
