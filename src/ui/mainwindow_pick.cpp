@@ -76,6 +76,9 @@ void MainWindow::pick() {
         request.count = asked.count;
         request.pickDate = dateText();
         request.seed = pickSeed();
+        // The bar follows the draws; the busy cursor also covers the last
+        // writes and the flush to the disk, after the bar has filled.
+        const BusyCursor busy;
         const auto progress =
             dialogs().startProgress(this, QStringLiteral("Picking people..."), asked.count);
         request.keepGoing = [&](std::int64_t accepted) { return progress->update(accepted); };
