@@ -4,6 +4,7 @@
 #include <limits>
 #include <optional>
 #include <random>
+#include <unordered_map>
 #include <unordered_set>
 #include <vector>
 
@@ -18,9 +19,43 @@ namespace raffolo {
 namespace {
 
 constexpr std::int64_t kMinMissesBeforeSurvey = 1024;
+// Accepted picks written to the files together: one append to the history
+// and the people in record order, rather than two writes per pick. About
+// 600 bytes of memory each while they wait.
+constexpr std::size_t kUsualPicksPerBatch = 65536;
+// The unit in which the system keeps a file's pages.
+constexpr std::uint64_t kPageSize = 4096;
 
 bool isOmitted(const char* record) {
     return record[kOmitField.offset] == 'Y';
+}
+
+// `person` as a pick writes it back: picked today, once more.
+void stamp(PersonRecord& person, const std::string& pickDate) {
+    person.setField(PersonField::LastPicked, pickDate);
+    // A count already at the largest value stays there rather than wrap.
+    const std::int32_t times = person.timesPicked();
+    if (times < std::numeric_limits<std::int32_t>::max()) person.setTimesPicked(times + 1);
+}
+
+// Bytes of record n, from 1.
+std::uint64_t offsetOf(std::int64_t n) {
+    return static_cast<std::uint64_t>(n - 1) * kPersonRecordSize;
+}
+
+// True when records `a` < `b` lie on the same or neighbouring pages, so one
+// write can cover both and the records between them (unchanged) without
+// touching a page that writing the two alone would not.
+bool nearby(std::int64_t a, std::int64_t b) {
+    const std::uint64_t lastPageOfA = (offsetOf(a) + kPersonRecordSize - 1) / kPageSize;
+    return offsetOf(b) / kPageSize <= lastPageOfA + 1;
+}
+
+// True when a pick of `count` from `total` records will look at a good part
+// of the file's pages: then the whole file is mapped at once, which costs
+// less than taking each page as a draw first touches it.
+bool drawsManyPages(std::int64_t count, std::int64_t total) {
+    return count >= total / 32;
 }
 
 class RandomPick {
@@ -33,9 +68,13 @@ public:
           current_(current),
           onAccepted_(onAccepted),
           total_(database.wholeRecords()),
-          view_(FileView::map(database.file(), false)),
-          generator_(request.seed) {
+          view_(FileView::map(database.file(), drawsManyPages(request.count, total_))),
+          generator_(request.seed),
+          nextHistory_(nextHistoryRecord(history)),
+          picksPerBatch_(request.picksPerBatch > 0 ? request.picksPerBatch : kUsualPicksPerBatch) {
         listed_.reserve(static_cast<std::size_t>(std::min(request.count, total_)));
+        pending_.reserve(std::min(picksPerBatch_, static_cast<std::size_t>(request.count)));
+        pendingMark_.resize(static_cast<std::size_t>(total_) + 1);
     }
 
     // Draws until `count` are accepted or nobody eligible is left; returns
@@ -44,27 +83,45 @@ public:
         const std::int64_t missLimit = request_.surveyAfterMisses > 0 ? request_.surveyAfterMisses
                                                                       : missesBeforeSurvey(total_);
         std::int64_t misses = 0;
-        while (picked_ < request_.count) {
+        while (accepted() < request_.count) {
             if (!candidates_ && misses >= missLimit) survey();
             if (candidates_ && candidates_->empty()) break;
             const std::size_t slot = candidates_ ? drawSlot() : 0;
             const std::int64_t n = candidates_ ? (*candidates_)[slot] : drawRecord();
             std::copy_n(recordAt(n), kPersonRecordSize, current_.data());
+            lastRead_ = n;
             ++examined_;
-            const bool accepted = tryAccept(n);
+            const bool taken = tryAccept(n);
             if (candidates_) dropSlot(slot);  // accepted or not, it cannot come again
-            misses = accepted ? 0 : misses + 1;
+            misses = taken ? 0 : misses + 1;
+            if (request_.keepGoing && !request_.keepGoing(accepted())) {
+                stopped_ = true;
+                break;
+            }
         }
+        writePending();
         return picked_;
     }
     std::int64_t examined() const { return examined_; }
+    bool stopped() const { return stopped_; }
 
 private:
     std::int64_t drawRecord() {
         return std::uniform_int_distribution<std::int64_t>(1, total_)(generator_);
     }
-    // Record n as the file holds it now (the view follows every write).
+    // Picks on file and those waiting to be written.
+    std::int64_t accepted() const { return picked_ + static_cast<std::int64_t>(pending_.size()); }
+    // Record n as the file will hold it once the pending picks are written
+    // (the view follows every write).
     const char* recordAt(std::int64_t n) const {
+        if (!pendingAt_.empty() && pendingMark_[static_cast<std::size_t>(n)]) {
+            const auto found = pendingAt_.find(n);
+            if (found != pendingAt_.end()) {
+                stamped_ = pending_[found->second].onFile;
+                stamp(stamped_, request_.pickDate);
+                return stamped_.data();
+            }
+        }
         return view_.data() + static_cast<std::uint64_t>(n - 1) * kPersonRecordSize;
     }
     std::size_t drawSlot() {
@@ -75,45 +132,131 @@ private:
         candidates_->pop_back();
     }
 
-    // Accepts `current_` (record n) unless omitted or already listed.
+    // Accepts `current_` (record n) unless omitted or already listed: it
+    // joins the pending picks, stamped.
     bool tryAccept(std::int64_t n) {
         if (isOmitted(current_.data())) return false;
         std::string line = resultLine(current_);
         if (listed_.contains(line)) return false;
 
-        record(n, HistoryRecord(current_, request_.pickDate));
-        ++picked_;
-        onAccepted_(line);
+        const HistoryRecord pick(current_, request_.pickDate);
+        pendingHistory_.append(pick.data(), kHistoryRecordSize);
+        pending_.push_back(PendingPick{n, current_, line});
+        pendingAt_.emplace(n, pending_.size() - 1);
+        pendingMark_[static_cast<std::size_t>(n)] = true;
+        stamp(current_, request_.pickDate);
         listed_.insert(std::move(line));
+        if (pending_.size() == picksPerBatch_) writePending();
         return true;
     }
 
-    // Appends the pick to the history and stamps record n, both or neither.
-    void record(std::int64_t n, const HistoryRecord& pick) {
-        // Other copies append to the same history: the record goes at the
-        // end as found under the lock, held until the pick is whole (its
-        // withdrawal below must not cut another copy's record).
-        const HistoryAppendLock lock(history_);
-        const std::int64_t at = nextHistoryRecord(history_);
-        history_.write(at, pick.data());
-        const PersonRecord onFile = current_;
-        current_.setField(PersonField::LastPicked, request_.pickDate);
-        // A count already at the largest value stays there rather than wrap.
-        const std::int32_t times = current_.timesPicked();
-        if (times < std::numeric_limits<std::int32_t>::max()) current_.setTimesPicked(times + 1);
+    // Writes the pending picks: their history records in one append, then
+    // the people in record order, those on the same or neighbouring pages in
+    // one write. A pick is its history record and its stamped person
+    // together: when a write fails, the whole batch is taken back, so the
+    // files hold exactly the picks listed before it.
+    void writePending() {
+        if (pending_.empty()) return;
+        const auto count = static_cast<std::int64_t>(pending_.size());
+        // Other copies append to the same history: the batch goes at its end
+        // as found under the lock, held until the batch is whole (taking it
+        // back must not cut another copy's records).
+        std::optional<HistoryAppendLock> lock;
         try {
-            database_.write(n, current_.data(), onFile.data());
+            lock.emplace(history_);
         } catch (const FileError&) {
-            // A pick is its history record and its stamped person together:
-            // without the one, the other is taken back.
-            current_ = onFile;
-            try {
-                history_.withdraw(at);
-            } catch (const FileError&) {
-                // The first failure is the one worth reporting.
-            }
+            dropPending();
             throw;
         }
+        nextHistory_ = nextHistoryRecord(history_);
+        appendHistory();
+        std::vector<std::size_t> order(pending_.size());
+        for (std::size_t i = 0; i < order.size(); ++i) order[i] = i;
+        std::sort(order.begin(), order.end(),
+                  [this](std::size_t a, std::size_t b) { return pending_[a].n < pending_[b].n; });
+        std::size_t written = 0;
+        try {
+            while (written < order.size()) {
+                std::size_t end = written + 1;
+                while (end < order.size() &&
+                       nearby(pending_[order[end - 1]].n, pending_[order[end]].n))
+                    ++end;
+                writeRun(order, written, end);
+                written = end;
+            }
+        } catch (const FileError&) {
+            takeBack(order, written);
+            throw;
+        }
+        nextHistory_ += count;
+        picked_ += count;
+        for (const PendingPick& pick : pending_) onAccepted_(pick.line);
+        clearPending();
+    }
+
+    // Writes the picks order[from] to order[to - 1], neighbours in the
+    // file, in one write from the first to the last, the records between
+    // them as the file holds them. A failed write puts the span back itself.
+    void writeRun(const std::vector<std::size_t>& order, std::size_t from, std::size_t to) {
+        const std::int64_t first = pending_[order[from]].n;
+        const std::int64_t count = pending_[order[to - 1]].n - first + 1;
+        const std::size_t bytes = static_cast<std::size_t>(count) * kPersonRecordSize;
+        const char* onFile = view_.data() + offsetOf(first);
+        runBefore_.assign(onFile, bytes);
+        runAfter_.assign(onFile, bytes);
+        for (std::size_t i = from; i < to; ++i) {
+            const PendingPick& pick = pending_[order[i]];
+            PersonRecord stamped = pick.onFile;
+            stamp(stamped, request_.pickDate);
+            std::copy_n(stamped.data(), kPersonRecordSize,
+                        runAfter_.data() + (offsetOf(pick.n) - offsetOf(first)));
+        }
+        database_.writeRecords(first, runAfter_.data(), count, runBefore_.data());
+    }
+
+    // The one place the history grows: the pending picks' records, appended
+    // after those already on file.
+    void appendHistory() {
+        try {
+            history_.writeRecords(nextHistory_, pendingHistory_.data(),
+                                  static_cast<std::int64_t>(pending_.size()));
+        } catch (const FileError&) {
+            dropPending();
+            throw;
+        }
+    }
+
+    // The batch is not written: it is forgotten, and the buffer holds the
+    // last record read as the file has it.
+    void dropPending() {
+        clearPending();
+        std::copy_n(recordAt(lastRead_), kPersonRecordSize, current_.data());
+    }
+
+    // After a failed write: the first `written` people of `order` go back to
+    // their bytes before the batch, and the batch's history records are cut
+    // off. The failed write has already put back its own record.
+    void takeBack(const std::vector<std::size_t>& order, std::size_t written) {
+        try {
+            for (std::size_t i = 0; i < written; ++i) {
+                const PendingPick& pick = pending_[order[i]];
+                database_.file().restoreAt(
+                    static_cast<std::uint64_t>(pick.n - 1) * kPersonRecordSize, pick.onFile.data(),
+                    kPersonRecordSize);
+            }
+            history_.withdraw(nextHistory_);
+        } catch (const FileError&) {
+            // The first failure is the one worth reporting.
+        }
+        dropPending();
+    }
+
+    void clearPending() {
+        for (const PendingPick& pick : pending_)
+            pendingMark_[static_cast<std::size_t>(pick.n)] = false;
+        pendingAt_.clear();
+        pending_.clear();
+        pendingHistory_.clear();
     }
 
     // Many draws in a row were rejected: find, in one pass, every record that
@@ -121,6 +264,7 @@ private:
     // uniformly among them gives each the same chance as drawing over the
     // whole file and rejecting the rest, and the run ends when none is left.
     void survey() {
+        writePending();
         candidates_.emplace();
         PersonRecord person;
         for (std::int64_t n = 1; n <= total_; ++n) {
@@ -141,10 +285,28 @@ private:
     const std::int64_t total_;
     const FileView view_;
     std::mt19937_64 generator_;
+    std::int64_t nextHistory_;
+    const std::size_t picksPerBatch_;
     std::int64_t picked_ = 0;
     std::int64_t examined_ = 0;
     std::unordered_set<std::string> listed_;
     std::optional<std::vector<std::int64_t>> candidates_;
+
+    // Accepted picks not yet on file, in draw order.
+    struct PendingPick {
+        std::int64_t n;
+        PersonRecord onFile;  // as the file holds it before the pick
+        std::string line;
+    };
+    std::vector<PendingPick> pending_;
+    std::unordered_map<std::int64_t, std::size_t> pendingAt_;  // record number -> pending_
+    std::vector<bool> pendingMark_;  // by record number: in pendingAt_, a quick first test
+    std::string pendingHistory_;
+    std::int64_t lastRead_ = 0;
+    bool stopped_ = false;
+    mutable PersonRecord stamped_;  // a pending pick as recordAt() shows it
+    std::string runBefore_;         // writeRun()'s span before and after
+    std::string runAfter_;
 };
 
 }  // namespace
@@ -165,10 +327,12 @@ PickOutcome runPick(const PickRequest& request, PersonRecord& current, const Pic
         return outcome;
     }
     RecordFile history = RecordFile::open(request.historyPath, kHistoryRecordSize);
+    bool stopped = false;
     try {
         RandomPick pick(request, database, history, current, onAccepted);
         outcome.picked = pick.run();
         outcome.recordsExamined = pick.examined();
+        stopped = pick.stopped();
     } catch (...) {
         // Whatever was picked before the failure stays on file.
         try {
@@ -186,8 +350,10 @@ PickOutcome runPick(const PickRequest& request, PersonRecord& current, const Pic
     }
     history.close();
     database.close();
-    outcome.kind =
-        outcome.picked == request.count ? PickOutcome::Kind::Picked : PickOutcome::Kind::RanOut;
+    if (outcome.picked == request.count)
+        outcome.kind = PickOutcome::Kind::Picked;
+    else
+        outcome.kind = stopped ? PickOutcome::Kind::Stopped : PickOutcome::Kind::RanOut;
     return outcome;
 }
 

@@ -2,8 +2,9 @@
 // The random pick: draws distinct, non-omitted people from a people database
 // uniformly, with replacement, until `count` are accepted. Each accepted
 // person is appended to the history and written back with LastPicked and a
-// raised TimesPicked before the next draw; the run ends early, keeping what
-// it picked, when nobody eligible is left.
+// raised TimesPicked, in batches of picks written together (a later draw of
+// a person already picked sees them stamped); the run ends early, keeping
+// what it picked, when nobody eligible is left.
 
 #include <cstdint>
 #include <functional>
@@ -25,6 +26,11 @@ struct PickRequest {
     // Flush both files to the disk at the end; tests running thousands of
     // picks in a throwaway folder turn it off.
     bool flushToDisk = true;
+    // Accepted picks written to the files together; 0 for the usual batch.
+    std::size_t picksPerBatch = 0;
+    // When set, called after each draw with the number accepted so far;
+    // false stops the pick, which keeps what it accepted.
+    std::function<bool(std::int64_t accepted)> keepGoing = nullptr;
 };
 
 struct PickOutcome {
@@ -32,6 +38,7 @@ struct PickOutcome {
         Picked,   // all `count` people picked
         TooMany,  // more asked for than the database holds; nothing drawn
         RanOut,   // fewer eligible people than asked for; `picked` were kept
+        Stopped,  // keepGoing said to stop; `picked` were kept
     };
     Kind kind = Kind::Picked;
     std::int64_t picked = 0;
@@ -41,11 +48,12 @@ struct PickOutcome {
 };
 
 // Receives each accepted person's result line, in draw order, once that
-// pick is on file.
+// pick is on file (a batch at a time).
 using PickSink = std::function<void(const std::string& resultLine)>;
 
 // Runs one pick. `current` receives every record read and keeps the last.
-// File failures are FileErrors; picks made before one stay on file.
+// File failures are FileErrors; the batches written before one stay on
+// file, and the batch being written is taken back whole.
 PickOutcome runPick(const PickRequest& request, PersonRecord& current, const PickSink& onAccepted);
 
 // The number of consecutive rejected draws after which the pick counts the

@@ -55,7 +55,7 @@ std::string_view sortKey(const char* record) {
     return trimmed(std::string_view(record + kLastNameField.offset, kLastNameField.width));
 }
 
-ChangeOutcome alphabetize(AppState& state) {
+ChangeOutcome alphabetize(AppState& state, ReplacedFile* replaced) {
     const std::string tempPath =
         tempPathBeside(state.databaseFolder + state.databaseFileName, kSortTempName);
     try {
@@ -69,7 +69,7 @@ ChangeOutcome alphabetize(AppState& state) {
 
     RecordFile database = openPeople(state.databasePath, File::Mode::Read);
     const std::int64_t whole = database.wholeRecords();
-    const FileView view = FileView::map(database.file());
+    FileView view = FileView::map(database.file());
     std::vector<SortEntry> entries = readKeys(view, whole);
     // std::string_view compares as unsigned bytes: by character code.
     std::stable_sort(entries.begin(), entries.end(),
@@ -86,6 +86,10 @@ ChangeOutcome alphabetize(AppState& state) {
         std::copy_n(
             view.data() + static_cast<std::uint64_t>(entries.front().index) * kPersonRecordSize,
             kPersonRecordSize, state.currentPerson.data());
+    if (replaced) {
+        replaced->file = std::move(database.file());
+        replaced->view.emplace(std::move(view));
+    }
     state.databasePath = state.databaseFolder + state.databaseFileName;
     return outcome;
 }

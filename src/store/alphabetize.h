@@ -8,6 +8,7 @@
 
 #include "store/appstate.h"
 #include "store/changeoutcome.h"
+#include "store/wholefilereplace.h"
 
 namespace raffolo {
 
@@ -18,8 +19,9 @@ namespace raffolo {
 // No change is reported when there are no records. A failure before the
 // rename leaves the database as it was, removes the temporary file and is
 // thrown as FileError; after it, the sort is done and only its flush to the
-// disk can fail.
-ChangeOutcome alphabetize(AppState& state);
+// disk can fail. The replaced file is closed, or handed to `replaced` when
+// given.
+ChangeOutcome alphabetize(AppState& state, ReplacedFile* replaced = nullptr);
 
 // The sort key of a record: its LastName trimmed of spaces.
 std::string_view sortKey(const char* record);

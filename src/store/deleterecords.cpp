@@ -12,7 +12,7 @@
 
 namespace raffolo {
 
-ChangeOutcome deleteRecord(AppState& state) {
+ChangeOutcome deleteRecord(AppState& state, ReplacedFile* replaced) {
     ChangeOutcome outcome;
     if (state.currentRecord < 1) return outcome;
     const std::string& path = state.databasePath;
@@ -46,7 +46,8 @@ ChangeOutcome deleteRecord(AppState& state) {
                                std::numeric_limits<std::int32_t>::max()));
     if (state.recordCount == 0) state.currentRecord = 0;
     // `database` is a read-only handle on the old file; closing it says
-    // nothing about the new one, so it closes quietly as it goes.
+    // nothing about the new one, so it closes quietly as it goes, or later.
+    if (replaced) replaced->file = std::move(database.file());
     return outcome;
 }
 

@@ -3,6 +3,7 @@
 
 #include "store/appstate.h"
 #include "store/changeoutcome.h"
+#include "store/wholefilereplace.h"
 
 namespace raffolo {
 
@@ -12,8 +13,9 @@ namespace raffolo {
 // the file (0, or past the end after the last record was deleted).
 // Afterwards RecordCount is fresh, CurrentRecord keeps its number (0 when
 // the database is left empty) and CurrentPerson holds the last record
-// copied. A failure before the rename is thrown and changes nothing.
-ChangeOutcome deleteRecord(AppState& state);
+// copied. A failure before the rename is thrown and changes nothing. The
+// replaced file is closed, or handed to `replaced` when given.
+ChangeOutcome deleteRecord(AppState& state, ReplacedFile* replaced = nullptr);
 
 // Empties the database file in place: RecordCount 0, CurrentRecord 0. The
 // emptying is the commit point; only its flush to the disk can fail after.

@@ -36,10 +36,16 @@ void RecordFile::read(std::int64_t n, char* record) const {
 }
 
 void RecordFile::write(std::int64_t n, const char* record, const char* onFile) {
-    if (n < 1 || n > recordCount() + 1)
+    writeRecords(n, record, 1, onFile);
+}
+
+void RecordFile::writeRecords(std::int64_t n, const char* records, std::int64_t count,
+                              const char* onFile) {
+    if (n < 1 || n > recordCount() + 1 || count < 1)
         throw FileError("write", path(), "Record " + std::to_string(n) + " lies outside the file");
+    const std::size_t bytes = static_cast<std::size_t>(count) * recordSize_;
     const std::uint64_t offset = static_cast<std::uint64_t>(n - 1) * recordSize_;
-    const std::uint64_t end = offset + recordSize_;
+    const std::uint64_t end = offset + bytes;
     const std::uint64_t before = size_;
     // The bytes this write covers that are already on file: a write that
     // fails part-way puts them back, so the file never holds a record that
@@ -47,14 +53,14 @@ void RecordFile::write(std::int64_t n, const char* record, const char* onFile) {
     const std::size_t overlap =
         offset < before ? static_cast<std::size_t>(std::min(end, before) - offset) : 0;
     std::string fromFile;
-    const char* old = overlap == recordSize_ ? onFile : nullptr;
+    const char* old = overlap == bytes ? onFile : nullptr;
     if (overlap > 0 && !old) {
         fromFile.resize(overlap);
         file_.readAt(offset, fromFile.data(), overlap);
         old = fromFile.data();
     }
     try {
-        file_.writeAt(offset, record, recordSize_);
+        file_.writeAt(offset, records, bytes);
     } catch (const FileError&) {
         try {
             if (overlap > 0) file_.restoreAt(offset, old, overlap);

@@ -32,6 +32,10 @@ public:
     // previous length. `onFile`, when the caller holds them, are the record's
     // bytes now on file (n <= wholeRecords()), which spares reading them.
     void write(std::int64_t n, const char* record, const char* onFile = nullptr);
+    // Writes `count` consecutive records from n on in one step, with the same
+    // rules as write(): a failure part-way leaves the file as it was.
+    void writeRecords(std::int64_t n, const char* records, std::int64_t count,
+                      const char* onFile = nullptr);
     // Takes back record n, the last one appended, when a step that belonged
     // with it failed: the file is cut back to end before it.
     void withdraw(std::int64_t n);

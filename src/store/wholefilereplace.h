@@ -15,6 +15,7 @@
 
 #include "store/file.h"
 #include "store/fileerror.h"
+#include "store/fileview.h"
 
 namespace raffolo {
 
@@ -38,6 +39,15 @@ using ReplacedHandler = std::function<void(File locked)>;
 // holds locked is that copy's replacement in progress: it is left alone and
 // a FileError says so.
 void removeLeftover(const std::string& tempPath);
+
+// The file a replacement took the place of, still open (and mapped): the
+// system frees its space when the last handle goes, which for a large file
+// can take a noticeable time. A command hands it back so that the caller can
+// let it go later, off the path the user waits on.
+struct ReplacedFile {
+    File file;
+    std::optional<FileView> view;
+};
 
 // Appends to a file through a large buffer; flush() writes what is pending.
 class BlockWriter {

@@ -5,7 +5,7 @@
 #include <QKeySequence>
 #include <QLabel>
 #include <QLineEdit>
-#include <QListWidget>
+#include <QListView>
 #include <QPlainTextEdit>
 #include <QPushButton>
 #include <QShortcut>
@@ -21,6 +21,7 @@
 #include "ui/activationtracker.h"
 #include "ui/dialogs.h"
 #include "ui/errorboundary.h"
+#include "ui/resultlistmodel.h"
 #include "ui/session.h"
 #include "ui/text.h"
 #include "ui/twipslayout.h"
@@ -157,8 +158,14 @@ void MainWindow::createControls() {
     bold.setBold(true);
     resultsLabel->setFont(bold);
     layout_.placeLabel(resultsLabel, 240, 3600);
-    list1_ = new QListWidget(this);
+    list1_ = new QListView(this);
     list1_->setObjectName(QStringLiteral("List1"));
+    // Every line is one row of the same height: the view need not measure
+    // each of a large pick's lines.
+    list1_->setUniformItemSizes(true);
+    list1_->setEditTriggers(QAbstractItemView::NoEditTriggers);
+    results_ = new ResultListModel(list1_);
+    list1_->setModel(results_);
     list1_->setAccessibleName(QStringLiteral("Results of the last random pick"));
     resultsLabel->setBuddy(list1_);
     layout_.place(list1_, 240, 3840, 3615, 2205);
@@ -351,7 +358,7 @@ void MainWindow::activate() {
         applied = applyDefaultDatabase(state, workingDirectory());
         if (applied) lockCurrentDatabase(state);
     });
-    list1_->clear();
+    results_->clear();
     button("cmdNew")->setFocus();
     clearForm(toQString(systemDateText()));
 

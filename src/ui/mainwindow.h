@@ -11,11 +11,13 @@
 
 class QLabel;
 class QLineEdit;
-class QListWidget;
+class QListView;
 class QPlainTextEdit;
 class QPushButton;
 
 namespace raffolo {
+
+class ResultListModel;
 
 class MainWindow : public QWidget {
     Q_OBJECT
@@ -31,7 +33,8 @@ public:
     bool collectRecord();
     void showRecordCount();  // RecordCount into Label16
 
-    QListWidget* resultsList() const { return list1_; }
+    QListView* resultsList() const { return list1_; }
+    ResultListModel* resultsModel() const { return results_; }
 
     // Runs the activation behaviour (the tracker calls it).
     void activate();
@@ -112,7 +115,8 @@ private:
     QLineEdit* txtTimesPicked_ = nullptr;
     QLineEdit* txtOmit_ = nullptr;
     QLabel* label16_ = nullptr;
-    QListWidget* list1_ = nullptr;
+    QListView* list1_ = nullptr;
+    ResultListModel* results_ = nullptr;
     // The notes as the record held them, and as the box gives them back.
     struct {
         QString stored;

@@ -10,9 +10,11 @@
 #include "store/clearomits.h"
 #include "store/deleterecords.h"
 #include "store/fileerror.h"
+#include "ui/busycursor.h"
 #include "ui/dialogs.h"
 #include "ui/errorboundary.h"
 #include "ui/mainwindow.h"
+#include "ui/releaselater.h"
 #include "ui/searchwindow.h"
 #include "ui/session.h"
 #include "ui/sourcewindow.h"
@@ -62,7 +64,13 @@ void MainWindow::deleteRecord() {
                             QStringLiteral("DELETE!!!!"), Dialogs::Icon::Question))
         return;
     ChangeOutcome outcome;
-    if (!guarded(this, [&] { outcome = raffolo::deleteRecord(state); })) return;
+    ReplacedFile replaced;
+    const bool done = guarded(this, [&] {
+        const BusyCursor busy;
+        outcome = raffolo::deleteRecord(state, &replaced);
+    });
+    releaseLater(std::move(replaced));
+    if (!done) return;
     if (!outcome) {
         refuseDeleteWithoutRecord();
         return;
@@ -103,7 +111,11 @@ void MainWindow::deleteAll() {
 void MainWindow::clearOmits() {
     if (!mayChangeDatabase(this)) return;
     ChangeOutcome outcome;
-    if (!guarded(this, [&] { outcome = raffolo::clearOmits(appState()); })) return;
+    if (!guarded(this, [&] {
+            const BusyCursor busy;
+            outcome = raffolo::clearOmits(appState());
+        }))
+        return;
     if (!outcome) {
         dialogs().message(this, QStringLiteral("There are no records in the database."));
         return;
@@ -114,8 +126,10 @@ void MainWindow::clearOmits() {
 void MainWindow::alphabetize() {
     if (!mayChangeDatabase(this)) return;
     ChangeOutcome outcome;
+    ReplacedFile replaced;
     try {
-        outcome = raffolo::alphabetize(appState());
+        const BusyCursor busy;
+        outcome = raffolo::alphabetize(appState(), &replaced);
     } catch (const FileError& error) {
         dialogs().message(this,
                           QStringLiteral("The database could not be alphabetized.\n\n%1")
@@ -123,6 +137,7 @@ void MainWindow::alphabetize() {
                           QString(), Dialogs::Icon::Critical);
         return;
     }
+    releaseLater(std::move(replaced));
     if (!outcome) dialogs().message(this, QStringLiteral("There are not any records in database."));
     reportDone(this, QStringLiteral("Database has been alphabetized!"), outcome.unconfirmed);
 }

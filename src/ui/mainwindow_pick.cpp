@@ -1,8 +1,9 @@
 // The main window's pick and report commands: Raffolo, Print Results, Print
 // Listing and View History.
 
-#include <QListWidget>
+#include <QListView>
 #include <QPointer>
+#include <algorithm>
 
 #include "pick/pickcount.h"
 #include "pick/pickseed.h"
@@ -10,11 +11,13 @@
 #include "reports/listingreport.h"
 #include "reports/listreport.h"
 #include "store/datetext.h"
+#include "ui/busycursor.h"
 #include "ui/dialogs.h"
 #include "ui/errorboundary.h"
 #include "ui/historywindow.h"
 #include "ui/mainwindow.h"
 #include "ui/reportviewer.h"
+#include "ui/resultlistmodel.h"
 #include "ui/session.h"
 #include "ui/text.h"
 
@@ -31,6 +34,12 @@ QString outcomeText(const PickOutcome& outcome, std::int64_t asked) {
                        "Only %1 of the %2 people asked for could be picked: everyone "
                        "else in the database is marked Omit or has already been "
                        "picked in this run. The %1 picked are listed and recorded.")
+                .arg(outcome.picked)
+                .arg(asked);
+        case PickOutcome::Kind::Stopped:
+            return QStringLiteral(
+                       "The pick was cancelled: %1 of the %2 people asked for have "
+                       "been picked, listed and recorded.")
                 .arg(outcome.picked)
                 .arg(asked);
         case PickOutcome::Kind::Picked:
@@ -55,9 +64,12 @@ void MainWindow::pick() {
         return;
     }
 
-    list1_->clear();
+    results_->clear();
     AppState& state = appState();
     PickOutcome outcome;
+    // The lines go to the list in one step at the end, picked or failed.
+    std::vector<std::string> lines;
+    lines.reserve(static_cast<std::size_t>(std::min<std::int64_t>(asked.count, 1 << 20)));
     const bool finished = guarded(this, [&] {
         PickRequest request;
         request.databasePath = state.databasePath;
@@ -65,20 +77,27 @@ void MainWindow::pick() {
         request.count = asked.count;
         request.pickDate = dateText();
         request.seed = pickSeed();
+        // The bar follows the draws; the busy cursor also covers the last
+        // writes and the flush to the disk, after the bar has filled.
+        const BusyCursor busy;
+        const auto progress =
+            dialogs().startProgress(this, QStringLiteral("Picking people..."), asked.count);
+        request.keepGoing = [&](std::int64_t accepted) { return progress->update(accepted); };
         outcome = runPick(request, state.currentPerson,
-                          [this](const std::string& line) { list1_->addItem(toQString(line)); });
+                          [&lines](const std::string& line) { lines.push_back(line); });
     });
+    results_->append(std::move(lines));
     list1_->repaint();
     if (finished) dialogs().message(this, outcomeText(outcome, asked.count));
 }
 
 void MainWindow::printResults() {
-    if (list1_->count() == 0) {
+    if (results_->rowCount() == 0) {
         dialogs().message(this, QStringLiteral("There are no results to print out."));
         return;
     }
     if (guarded(this,
-                [&] { writeResultsReport(kResultsReportName, dateText(), listLines(list1_)); }))
+                [&] { writeResultsReport(kResultsReportName, dateText(), results_->lines()); }))
         showReport(this, kResultsReportName);
 }
 
@@ -89,6 +108,7 @@ void MainWindow::printListing() {
         return;
     }
     if (guarded(this, [&] {
+            const BusyCursor busy;
             writeListingReport(kListingReportName, state.databasePath, state.currentPerson);
         }))
         showReport(this, kListingReportName);

@@ -14,6 +14,7 @@
 
 #include "store/locate.h"
 #include "ui/activationtracker.h"
+#include "ui/busycursor.h"
 #include "ui/errorboundary.h"
 #include "ui/session.h"
 #include "ui/text.h"
@@ -135,10 +136,12 @@ void SearchWindow::search() {
     AppState& state = appState();
     std::vector<std::string> found;
     if (!guarded(this, [&] {
+            const BusyCursor busy;
             found =
                 searchPeople(state.databasePath, toFileText(text1_->text()), state.currentPerson);
         }))
         return;
+    const BusyCursor busy;
     QStringList texts;
     texts.reserve(static_cast<qsizetype>(found.size()));
     for (const std::string& item : found) texts.append(toQString(item));

@@ -38,8 +38,8 @@ struct PickRun {
     std::string history() const { return folder.file("history.dat"); }
 
     PickOutcome pick(std::int64_t count, std::uint64_t seed = 7, std::int64_t surveyAfter = 0,
-                     bool flush = true) {
-        PickRequest request{database(), history(), count, kToday, seed, surveyAfter, flush};
+                     bool flush = true, std::size_t batch = 0) {
+        PickRequest request{database(), history(), count, kToday, seed, surveyAfter, flush, batch};
         return runPick(request, current,
                        [this](const std::string& line) { lines.push_back(line); });
     }
@@ -198,30 +198,69 @@ TEST(RandomPickTest, OrdinaryPickDoesNotReadTheWholeFile) {
 
 // Whichever file operation fails, the run ends with that failure, and every
 // pick on file is whole: one history record per stamped person, the picks
-// listed before the failure exactly those.
+// listed before the failure exactly those. Picks are written in batches: the
+// batches before the failure stay, the failing one is taken back whole, also
+// when it failed after some of its people were written (people far apart in
+// the file go out in separate writes).
 TEST(RandomPickTest, FailureKeepsEarlierPicksWhole) {
-    for (int n = 1;; ++n) {
-        SCOPED_TRACE("operation " + std::to_string(n) + " fails");
-        PickRun run;
-        writePeople(run.database(), distinctPeople(5));
-        faults::clear();
-        faults::failOperation(n, ENOSPC);
-        bool failed = false;
-        try {
-            run.pick(3);
-        } catch (const FileError&) {
-            failed = true;
+    struct Case {
+        int people;
+        std::int64_t asked;
+        std::size_t batch;  // 0: the usual
+    };
+    for (const Case c : {Case{5, 4, 1}, Case{5, 4, 2}, Case{5, 4, 0}, Case{400, 20, 0}}) {
+        const std::size_t batch = c.batch;
+        std::set<std::size_t> kept;
+        // Every file operation of a clean run fails in turn. (Not every
+        // failure ends the pick: one where locks are not to be had lets the
+        // pick go on unguarded.)
+        int operations = 0;
+        {
+            PickRun run;
+            writePeople(run.database(), distinctPeople(c.people));
+            faults::clear();
+            run.pick(c.asked, 7, 0, true, batch);
+            operations = faults::operationCount();
+            faults::clear();
         }
-        faults::clear();
-        if (!failed) break;
-        const std::size_t historySize =
-            std::filesystem::exists(run.history()) ? run.folder.size("history.dat") : 0;
-        EXPECT_EQ(historySize % kHistoryRecordSize, 0u);
-        std::size_t stamped = 0;
-        for (const PersonRecord& p : readPeople(run.database()))
-            stamped += static_cast<std::size_t>(p.timesPicked());
-        EXPECT_EQ(historySize / kHistoryRecordSize, stamped);
-        EXPECT_EQ(run.lines.size(), stamped);
+        for (int n = 1; n <= operations; ++n) {
+            SCOPED_TRACE(std::to_string(c.people) + " people, batch " + std::to_string(batch) +
+                         ", operation " + std::to_string(n) + " fails");
+            PickRun run;
+            writePeople(run.database(), distinctPeople(c.people));
+            faults::clear();
+            faults::failOperation(n, ENOSPC);
+            bool failed = false;
+            try {
+                run.pick(c.asked, 7, 0, true, batch);
+            } catch (const FileError&) {
+                failed = true;
+            }
+            faults::clear();
+            if (!failed) continue;
+            const std::size_t historySize =
+                std::filesystem::exists(run.history()) ? run.folder.size("history.dat") : 0;
+            EXPECT_EQ(historySize % kHistoryRecordSize, 0u);
+            std::size_t stamped = 0;
+            for (const PersonRecord& p : readPeople(run.database())) {
+                stamped += static_cast<std::size_t>(p.timesPicked());
+                // A person is either untouched or stamped whole.
+                EXPECT_EQ(
+                    p.field(PersonField::LastPicked).find_first_not_of(' ') == std::string::npos,
+                    p.timesPicked() == 0);
+            }
+            EXPECT_EQ(historySize / kHistoryRecordSize, stamped);
+            EXPECT_EQ(run.lines.size(), stamped);
+            if (batch > 0) {
+                EXPECT_EQ(stamped % batch, 0u);
+            }
+            kept.insert(stamped);
+        }
+        // Failures came both before anything was written and after a batch.
+        EXPECT_TRUE(kept.contains(0));
+        if (batch == 1 || batch == 2) {
+            EXPECT_TRUE(kept.contains(2));
+        }
     }
 }
 

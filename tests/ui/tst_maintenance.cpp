@@ -7,6 +7,7 @@
 #include <QLineEdit>
 #include <QPushButton>
 #include <QTest>
+#include <QThreadPool>
 #include <cerrno>
 #include <cstring>
 
@@ -24,6 +25,15 @@ using raffolo::testing::activate;
 using raffolo::testing::FreshSession;
 
 namespace {
+
+// Open handles of this process on files that no longer have a name.
+int handlesOnRemovedFiles() {
+    int count = 0;
+    const QDir fds(QStringLiteral("/proc/self/fd"));
+    for (const QString& fd : fds.entryList(QDir::Files | QDir::System))
+        if (QFile::symLinkTarget(fds.filePath(fd)).endsWith(QLatin1String(" (deleted)"))) ++count;
+    return count;
+}
 
 PersonRecord person(const char* last, const char* omit = "N") {
     PersonRecord p;
@@ -203,6 +213,30 @@ private slots:
                  QDir::current().absoluteFilePath("people2.dat").toStdString());
         click(w, "cmdFront2");
         QCOMPARE(text(w, "txtLastName"), QStringLiteral("Smith"));
+    }
+
+    // Delete and Alphabetize replace the whole file: the replaced one is let
+    // go (on a worker thread), and the closing message has the usual cursor.
+    void replacingCommandsLetGoOfTheReplacedFile() {
+        for (const char* command : {"cmdDelete", "cmdSort"}) {
+            FreshSession session;
+            ScriptedDialogs dialogs;
+            fivePeople(session);
+            MainWindow w;
+            QVERIFY(activate(&w));
+            const int before = handlesOnRemovedFiles();
+            bool busyAtMessage = true;
+            dialogs.onShown = [&](const ScriptedDialogs::Shown&) {
+                busyAtMessage = QApplication::overrideCursor() != nullptr;
+            };
+            dialogs.yesNoAnswers = {true};
+            click(w, command);
+            QCOMPARE(dialogs.messages().size(), 1);
+            QVERIFY2(!busyAtMessage, command);
+            QVERIFY(!QApplication::overrideCursor());
+            QVERIFY(QThreadPool::globalInstance()->waitForDone(10000));
+            QCOMPARE(handlesOnRemovedFiles(), before);
+        }
     }
 
     void alphabetizeWithoutRecordsGivesBothMessages() {

@@ -5,7 +5,7 @@
 #include <QApplication>
 #include <QLabel>
 #include <QLineEdit>
-#include <QListWidget>
+#include <QListView>
 #include <QPlainTextEdit>
 #include <QPushButton>
 #include <QShowEvent>
@@ -17,6 +17,7 @@
 #include "testmain.h"
 #include "ui/activationtracker.h"
 #include "ui/mainwindow.h"
+#include "ui/resultlistmodel.h"
 #include "ui/session.h"
 #include "ui/text.h"
 #include "windowtesting.h"
@@ -103,7 +104,7 @@ private slots:
         }
         QCOMPARE(box(w, "txtLastName")->accessibleName(), QStringLiteral("Last Name"));
         QVERIFY(w.findChild<QPlainTextEdit*>("txtNotes"));
-        QVERIFY(w.findChild<QListWidget*>("List1"));
+        QVERIFY(w.findChild<QListView*>("List1"));
         // Every caption fits its button at the layout's scale.
         for (const auto& b : buttons) {
             QPushButton* found = button(w, b.name);
@@ -140,21 +141,21 @@ private slots:
         QCOMPARE(count(w), QStringLiteral("2"));
         QCOMPARE(appState().currentRecord, 1);
 
-        auto* list = w.findChild<QListWidget*>("List1");
-        list->addItem(QStringLiteral("a result"));
+        const QAbstractItemModel* list = w.findChild<QListView*>("List1")->model();
+        w.resultsModel()->append({"a result"});
         // A window that is not one of the program's tracked windows (like a
         // message box) does not count.
         QWidget untracked;
         QVERIFY(activate(&untracked));
         QVERIFY(activate(&w));
-        QCOMPARE(list->count(), 1);
+        QCOMPARE(list->rowCount(), 1);
 
         // Coming back from another window of the program runs it.
         QWidget other;
         ActivationTracker::instance().track(&other, [] {});
         QVERIFY(activate(&other));
         QVERIFY(activate(&w));
-        QCOMPARE(list->count(), 0);
+        QCOMPARE(list->rowCount(), 0);
     }
 
     void browsingStaysInsideTheFileAndShowsFullWidthFields() {
@@ -383,10 +384,9 @@ private slots:
         QCOMPARE(box(w, "txtOmit")->text(), QStringLiteral("N"));
         QCOMPARE(box(w, "txtDateEntered")->text(), toQString(systemDateText()));
         // Getting the focus later is no second activation.
-        auto* list = w.findChild<QListWidget*>("List1");
-        list->addItem(QStringLiteral("a result"));
+        w.resultsModel()->append({"a result"});
         QVERIFY(activate(&w));
-        QCOMPARE(list->count(), 1);
+        QCOMPARE(w.resultsModel()->rowCount(), 1);
     }
 
     void systemDateIsTheLocalesShortFormWhenItFitsWhole_data() {

@@ -4,7 +4,7 @@
 #include <QApplication>
 #include <QDir>
 #include <QLineEdit>
-#include <QListWidget>
+#include <QListView>
 #include <QPushButton>
 #include <QTest>
 
@@ -16,6 +16,7 @@
 #include "ui/activationtracker.h"
 #include "ui/historywindow.h"
 #include "ui/mainwindow.h"
+#include "ui/resultlistmodel.h"
 #include "ui/session.h"
 #include "ui/text.h"
 #include "windowtesting.h"
@@ -46,9 +47,11 @@ void writePeople(const FreshSession& session, int count, const char* omit = "N")
     file.close();
 }
 
-QStringList items(const QListWidget* list) {
+// The lines the results list shows, first to last.
+QStringList items(MainWindow& w) {
+    const QAbstractItemModel* model = w.resultsList()->model();
     QStringList texts;
-    for (int i = 0; i < list->count(); ++i) texts << list->item(i)->text();
+    for (int i = 0; i < model->rowCount(); ++i) texts << model->index(i, 0).data().toString();
     return texts;
 }
 
@@ -58,7 +61,6 @@ class PickTest : public QObject {
     Q_OBJECT
 
 private:
-    static QListWidget* results(MainWindow& w) { return w.resultsList(); }
     static void press(MainWindow& w, const char* name) {
         w.findChild<QPushButton*>(QString::fromLatin1(name))->click();
     }
@@ -81,7 +83,7 @@ private slots:
         writePeople(session, 5);
         MainWindow w;
         QVERIFY(activate(&w));
-        results(w)->addItem("from the last run");
+        w.resultsModel()->append({"from the last run"});
         const QByteArray before = session.read("people2.dat");
 
         dialogs.inputAnswers = {answer};
@@ -93,7 +95,7 @@ private slots:
         QCOMPARE(dialogs.shown.front().defaultText, QStringLiteral("0"));
         QCOMPARE(dialogs.messages().size(), refused ? 1 : 0);
         if (refused) QVERIFY(dialogs.messages().front().contains(answer));
-        QCOMPARE(items(results(w)), QStringList{"from the last run"});
+        QCOMPARE(items(w), QStringList{"from the last run"});
         QCOMPARE(session.read("people2.dat"), before);
         QVERIFY(!QFile::exists(session.path("history.dat")));
     }
@@ -110,12 +112,11 @@ private slots:
         dialogs.inputAnswers = {"3x"};
         press(w, "cmdPick");
         QCOMPARE(dialogs.messages(), QStringList{kResultsObtained});
-        QCOMPARE(results(w)->count(), 3);
+        QCOMPARE(items(w).size(), 3);
         const std::vector<HistoryRecord> history = readHistory(session.filePath("history.dat"));
         QCOMPARE(history.size(), std::size_t(3));
         for (int i = 0; i < 3; ++i) {
-            QVERIFY(results(w)->item(i)->text().startsWith(
-                toQString(history[i].codePrefix()).trimmed() + ' '));
+            QVERIFY(items(w)[i].startsWith(toQString(history[i].codePrefix()).trimmed() + ' '));
             QCOMPARE(toQString(history[i].pickDate()), QString::fromStdString(dateText()));
         }
         // The boxes, the current record and edit mode are left alone.
@@ -127,7 +128,7 @@ private slots:
         dialogs.clear();
         dialogs.inputAnswers = {"5"};
         press(w, "cmdPick");
-        QCOMPARE(results(w)->count(), 5);
+        QCOMPARE(items(w).size(), 5);
         QCOMPARE(readHistory(session.filePath("history.dat")).size(), std::size_t(8));
     }
 
@@ -137,12 +138,12 @@ private slots:
         writePeople(session, 5);
         MainWindow w;
         QVERIFY(activate(&w));
-        results(w)->addItem("from the last run");
+        w.resultsModel()->append({"from the last run"});
         dialogs.inputAnswers = {"6"};
         press(w, "cmdPick");
         QCOMPARE(dialogs.messages(),
                  QStringList{"You cannot pick more than what is in the database."});
-        QCOMPARE(results(w)->count(), 0);
+        QCOMPARE(items(w).size(), 0);
         QVERIFY(!QFile::exists(session.path("history.dat")));
     }
 
@@ -160,9 +161,35 @@ private slots:
         press(w, "cmdPick");
         QCOMPARE(dialogs.messages().size(), 1);
         QVERIFY(dialogs.messages().front().startsWith("Only 1 of the 3"));
-        QCOMPARE(results(w)->count(), 1);
-        QVERIFY(results(w)->item(0)->text().startsWith("C2 "));
+        QCOMPARE(items(w).size(), 1);
+        QVERIFY(items(w)[0].startsWith("C2 "));
         QCOMPARE(readHistory(session.filePath("history.dat")).size(), std::size_t(1));
+    }
+
+    // A long pick shows its progress; cancelling it keeps, lists and
+    // records the people picked so far, and says how many.
+    void cancellingThePickKeepsWhatWasPicked() {
+        FreshSession session;
+        ScriptedDialogs dialogs;
+        writePeople(session, 200);
+        MainWindow w;
+        QVERIFY(activate(&w));
+        dialogs.cancelProgressAfter = 30;
+        dialogs.inputAnswers = {"150"};
+        press(w, "cmdPick");
+        QCOMPARE(dialogs.progressUpdates, 30);
+        const qsizetype listed = items(w).size();
+        QVERIFY(listed > 0 && listed <= 30);
+        QCOMPARE(dialogs.messages(),
+                 QStringList{QStringLiteral("The pick was cancelled: %1 of the 150 people asked "
+                                            "for have been picked, listed and recorded.")
+                                 .arg(listed)});
+        QCOMPARE(readHistory(session.filePath("history.dat")).size(), std::size_t(listed));
+        qsizetype stamped = 0;
+        RecordFile file = openPeople(session.filePath("people2.dat"), File::Mode::Read);
+        for (std::int64_t n = 1; n <= file.wholeRecords(); ++n)
+            stamped += readPerson(file, n).timesPicked();
+        QCOMPARE(stamped, listed);
     }
 
     void printResultsWritesTheLastPick() {
@@ -185,7 +212,7 @@ private slots:
         QByteArray expected = "Raffolo 2.00 Random Pick Results For " +
                               QByteArray::fromStdString(dateText()) + "\r\n" + QByteArray(80, '=') +
                               "\r\n\r\n";
-        for (const QString& line : items(results(w))) expected += line.toLatin1() + "\r\n";
+        for (const QString& line : items(w)) expected += line.toLatin1() + "\r\n";
         QCOMPARE(text, expected + "\r\n");
         QCOMPARE(dialogs.shown.back().kind, QStringLiteral("editor"));
         QCOMPARE(dialogs.shown.back().text, QStringLiteral("results.txt"));
