@@ -49,7 +49,11 @@ File File::open(const std::string& path, Mode mode) {
     }
     if (path.empty()) throw FileError("open", path, "No file name was given");
     const int fd = ::open(path.c_str(), flags, 0666);
-    if (fd < 0) throw systemError("open", path, errno);
+    if (fd < 0) {
+        if (mode == Mode::CreateNew && errno == EEXIST)
+            throw FileError("create", path, kExistsReason);
+        throw systemError("open", path, errno);
+    }
     struct stat info {};
     if (::fstat(fd, &info) == 0 && S_ISDIR(info.st_mode)) {
         ::close(fd);

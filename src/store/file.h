@@ -19,7 +19,8 @@ public:
         Replace,            // created, or emptied when it exists
         ReadOrCreate,       // read only; created empty when missing (so a
                             // file on a read-only medium can still be read)
-        CreateNew,          // read and write; must not exist yet
+        CreateNew,          // read and write; must not exist yet (when it
+                            // does, the FileError's reason is kExistsReason)
     };
 
     // Locks between copies of the program (advisory). A lock belongs to the
@@ -34,6 +35,8 @@ public:
     static constexpr std::uint64_t kLockOffset = std::uint64_t{1} << 62;
     // The reason given when another copy holds a lock a command needs.
     static constexpr const char* kInUseReason = "It is in use by another copy of Raffolo";
+    // The reason given when a file opened with CreateNew is already there.
+    static constexpr const char* kExistsReason = "It already exists";
 
     File() = default;
     static File open(const std::string& path, Mode mode);

@@ -19,16 +19,23 @@ bool lockTemporary(File& file) {
 }  // namespace
 
 void removeLeftover(const std::string& tempPath) {
-    if (fileExists(tempPath)) {
-        File leftover;
-        try {
-            leftover = File::open(tempPath, File::Mode::ReadWriteExisting);
-        } catch (const FileError&) {
-            // Gone meanwhile, or not writable: no replacement in progress.
-        }
-        if (leftover.isOpen() && !lockTemporary(leftover))
-            throw FileError("create", tempPath, File::kInUseReason);
+    if (!fileExists(tempPath)) return;
+    // Only what is held locked is removed, and it stays held until it is
+    // gone: another copy may make the name its own new file at any moment,
+    // and that file must not be lost to this removal.
+    File leftover;
+    try {
+        leftover = File::open(tempPath, File::Mode::ReadWriteExisting);
+    } catch (const FileError&) {
+        // Gone meanwhile, or not writable: no replacement is in progress
+        // with it, and one that cannot be written is removed by its name.
+        if (fileExists(tempPath)) removeFile(tempPath, true);
+        return;
     }
+    if (!lockTemporary(leftover)) throw FileError("create", tempPath, File::kInUseReason);
+    // Renamed or removed since it was opened: what the name holds now is
+    // another copy's.
+    if (!leftover.isAt(tempPath)) return;
     removeFile(tempPath, true);
 }
 
@@ -39,7 +46,16 @@ File createLockedTemporary(const std::string& tempPath) {
     // A leftover is removed rather than opened and emptied: were it a link,
     // the new content would land in whatever file it shares.
     removeLeftover(tempPath);
-    File temp = File::open(tempPath, File::Mode::CreateNew);
+    File temp;
+    try {
+        temp = File::open(tempPath, File::Mode::CreateNew);
+    } catch (const FileError& error) {
+        // Made again since the leftover went: another copy's replacement
+        // has just begun under the same name.
+        if (error.reason() == File::kExistsReason)
+            throw FileError("create", tempPath, File::kInUseReason);
+        throw;
+    }
     if (!lockTemporary(temp) || !temp.isAt(tempPath)) {
         // Another copy took or replaced the new file in between; what is
         // at the name now is its business.

@@ -234,6 +234,8 @@ TEST(TwoCopiesTest, DeletesOnTwoDatabasesOfOneFolderNeverTakeTheOthersFile) {
     const std::string doneA = a.finish();
     const std::string doneB = b.finish();
     for (const auto& [name, done] : {std::pair{std::string("a"), doneA}, {"b", doneB}}) {
+        ASSERT_TRUE(!done.empty() && done.find_first_not_of("0123456789") == std::string::npos)
+            << name << ": " << done;
         const int deleted = std::stoi(done);
         std::vector<PersonRecord> expected = numberedPeople(name, kPeople);
         expected.erase(expected.begin(), expected.begin() + deleted);
