@@ -97,8 +97,9 @@ TEST_F(ExportTest, PartialTrailingRecordIsNotExported) {
 
 TEST_F(ExportTest, FailureKeepsTheOldFileWhole) {
     folder.write("out.txt", "old content");
-    // Operations: open database, open temporary, read, write...
-    faults::failOperation(4, ENOSPC);
+    // From the fourth operation on (the temporary is made by then), the
+    // disk is full.
+    faults::failOperation(4, ENOSPC, true);
     EXPECT_THROW(run(ticksOf({1, 2})), FileError);
     faults::clear();
     EXPECT_EQ(folder.read("out.txt"), "old content");
