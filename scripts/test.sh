@@ -29,6 +29,12 @@ fi
 stage "Tests"
 ctest --test-dir build --output-on-failure -j "$jobs" --timeout 600
 
+stage "Debian package"
+# The suite's install test has checked (and, with desktop-file-utils and
+# appstream installed, validated) what the package holds.
+(cd build && cpack -G DEB -B package >/dev/null)
+dpkg-deb --field build/package/raffolo_*.deb Package Version Depends
+
 if [ "${RAFFOLO_SKIP_ASAN:-0}" != 1 ]; then
   stage "Sanitizer build"
   cmake -S . -B build-asan -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo \

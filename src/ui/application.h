@@ -1,8 +1,10 @@
 #pragma once
 // The program's QApplication: a last guard that turns any exception escaping
-// an event handler into a message instead of ending the program.
+// an event handler into a message instead of ending the program. It also
+// gives every window the program's icon.
 
 #include <QApplication>
+#include <QIcon>
 
 namespace raffolo {
 
@@ -10,6 +12,8 @@ class Application : public QApplication {
 public:
     Application(int& argc, char** argv);
     bool notify(QObject* receiver, QEvent* event) override;
+    // The program's own icon in every size it is shipped in.
+    static QIcon programIcon();
 };
 
 }  // namespace raffolo
