@@ -11,6 +11,7 @@ namespace raffolo {
 
 Application::Application(int& argc, char** argv) : QApplication(argc, argv) {
     setApplicationName(QString::fromLatin1(kProgramTitle));
+    setApplicationVersion(QStringLiteral(RAFFOLO_VERSION));
     setDesktopFileName(QStringLiteral(RAFFOLO_APP_ID));
     setWindowIcon(programIcon());
 }
