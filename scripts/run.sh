@@ -4,7 +4,7 @@
 # folder given as argument.
 set -euo pipefail
 root="$(cd "$(dirname "$0")/.." && pwd)"
-bash "$root/scripts/setup.sh"
+bash "$root/scripts/setup.sh" run
 # With no folder named, start from the home folder, as the desktop's
 # launcher does, so that the program works in its data folder and never
 # leaves its files in the checkout.
