@@ -18,10 +18,11 @@ stage() { printf '\n==== %s (%s)\n' "$1" "$(date +%T)"; }
 
 stage "File layer check"
 # Every open, read, write, flush, rename and remove of the program goes
-# through src/store/file.* (and the mapped view beside it), so that each is
-# checked and the fault seam sees it.
-if grep -rnE '(^|[^A-Za-z0-9_])::(open|openat|creat|pwrite|pread|write|read|rename|renameat|unlink|remove|fsync|fdatasync|ftruncate|truncate|close|mmap)\(|\b(fopen|fdopen|freopen|std::remove|std::rename)\(|std::(o|i)?fstream|std::filesystem::' \
-     src --include='*.cpp' --include='*.h' | grep -vE '^src/store/(file|fileview)\.cpp:'; then
+# through src/store/file.h, implemented per system in src/store/file_*.cpp
+# (and the mapped view beside it), so that each is checked and the fault
+# seam sees it.
+if grep -rnE '(^|[^A-Za-z0-9_])::(open|openat|creat|pwrite|pread|write|read|rename|renameat|unlink|remove|fsync|fdatasync|ftruncate|truncate|close|mmap)\(|\b(fopen|fdopen|freopen|std::remove|std::rename|_wfopen|_wopen|CreateFile[AW]?|ReadFile|WriteFile|FlushFileBuffers|SetEndOfFile|MoveFileEx[AW]?|DeleteFile[AW]?|CreateFileMapping[AW]?|MapViewOfFile)\(|std::(o|i)?fstream|std::filesystem::' \
+     src --include='*.cpp' --include='*.h' | grep -vE '^src/store/(file|fileview)_(posix|windows)\.cpp:'; then
   echo "File access outside the file layer (src/store/file.h): route it through File." >&2
   exit 1
 fi

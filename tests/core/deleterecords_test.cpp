@@ -91,9 +91,13 @@ TEST(DeleteRecordTest, LeftoverTempFileIsReplacedNotWrittenThrough) {
         folder.write("bystander.txt", "keep me");
         const std::filesystem::path temp = folder.path() / "temp2.dat";
         switch (kind) {
-            case Leftover::Symlink:
-                std::filesystem::create_symlink(folder.path() / "bystander.txt", temp);
+            case Leftover::Symlink: {
+                // Windows lets only some users make links; the case is left out there.
+                std::error_code refused;
+                std::filesystem::create_symlink(folder.path() / "bystander.txt", temp, refused);
+                if (refused) continue;
                 break;
+            }
             case Leftover::HardLink:
                 std::filesystem::create_hard_link(folder.path() / "bystander.txt", temp);
                 break;
