@@ -11,6 +11,7 @@
 #include "store/file.h"
 #include "store/fileerror.h"
 #include "store/recordfile.h"
+#include "store/wholefilereplace.h"
 
 namespace raffolo {
 
@@ -32,10 +33,8 @@ ExportOutcome exportPeople(const ExportRequest& request, const ExchangeProgress&
     RecordFile database = openPeople(request.databasePath, File::Mode::Read);
     const std::int64_t total = database.wholeRecords();
 
-    const std::string temporary = exportTemporaryPath(request.exportPath);
     ExportOutcome outcome;
-    try {
-        File out = File::open(temporary, File::Mode::Replace);
+    replaceWholeFile(request.exportPath, exportTemporaryPath(request.exportPath), [&](File& out) {
         progress.begin(total);
         std::vector<char> records(static_cast<std::size_t>(kExportBatchRecords) *
                                   kPersonRecordSize);
@@ -61,18 +60,8 @@ ExportOutcome exportPeople(const ExportRequest& request, const ExchangeProgress&
             progress.reach(outcome.written);
         }
         if (!text.empty()) out.writeAt(offset, text.data(), text.size());
-        out.sync();
-        out.close();
         database.close();
-        renameFile(temporary, request.exportPath);
-    } catch (const FileError&) {
-        // The first error is the one to report.
-        discardFile(temporary);
-        throw;
-    }
-    // The new file is in place; a folder entry not on the disk yet is still
-    // a failure to report, since success promises a durable export.
-    syncFolderOf(request.exportPath);
+    });
     return outcome;
 }
 

@@ -1,10 +1,10 @@
 #pragma once
 // Export: writes the chosen fields of every whole record of a database, in
 // record order (omitted people too), one exchange line each. The file is
-// built under a temporary name in the target's folder, flushed to the disk
-// and renamed over the target, so the target holds either its old content or
-// the complete new one. Failures are FileErrors; the temporary file is then
-// removed.
+// replaced whole (wholefilereplace.h): the target holds either its old
+// content or the complete new one, keeps its permissions, stays a link when
+// it is one, and is refused when it could not be written. Failures are
+// FileErrors; the temporary file is then removed.
 
 #include <cstdint>
 #include <string>

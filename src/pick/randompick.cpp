@@ -34,8 +34,7 @@ public:
           onAccepted_(onAccepted),
           total_(database.wholeRecords()),
           view_(FileView::map(database.file(), false)),
-          generator_(request.seed),
-          nextHistory_(nextHistoryRecord(history)) {
+          generator_(request.seed) {
         listed_.reserve(static_cast<std::size_t>(std::min(request.count, total_)));
     }
 
@@ -82,8 +81,21 @@ private:
         std::string line = resultLine(current_);
         if (listed_.contains(line)) return false;
 
-        const HistoryRecord pick(current_, request_.pickDate);
-        history_.write(nextHistory_, pick.data());
+        record(n, HistoryRecord(current_, request_.pickDate));
+        ++picked_;
+        onAccepted_(line);
+        listed_.insert(std::move(line));
+        return true;
+    }
+
+    // Appends the pick to the history and stamps record n, both or neither.
+    void record(std::int64_t n, const HistoryRecord& pick) {
+        // Other copies append to the same history: the record goes at the
+        // end as found under the lock, held until the pick is whole (its
+        // withdrawal below must not cut another copy's record).
+        const HistoryAppendLock lock(history_);
+        const std::int64_t at = nextHistoryRecord(history_);
+        history_.write(at, pick.data());
         const PersonRecord onFile = current_;
         current_.setField(PersonField::LastPicked, request_.pickDate);
         // A count already at the largest value stays there rather than wrap.
@@ -96,18 +108,12 @@ private:
             // without the one, the other is taken back.
             current_ = onFile;
             try {
-                history_.withdraw(nextHistory_);
+                history_.withdraw(at);
             } catch (const FileError&) {
                 // The first failure is the one worth reporting.
             }
             throw;
         }
-        ++nextHistory_;
-
-        ++picked_;
-        onAccepted_(line);
-        listed_.insert(std::move(line));
-        return true;
     }
 
     // Many draws in a row were rejected: find, in one pass, every record that
@@ -135,7 +141,6 @@ private:
     const std::int64_t total_;
     const FileView view_;
     std::mt19937_64 generator_;
-    std::int64_t nextHistory_;
     std::int64_t picked_ = 0;
     std::int64_t examined_ = 0;
     std::unordered_set<std::string> listed_;

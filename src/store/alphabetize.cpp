@@ -59,7 +59,7 @@ SortOutcome alphabetize(AppState& state) {
     const std::string tempPath =
         tempPathBeside(state.databaseFolder + state.databaseFileName, kSortTempName);
     try {
-        removeFile(tempPath, true);
+        removeLeftover(tempPath);
     } catch (const FileError&) {
         // Opening the temporary file empty below replaces a leftover anyway.
     }
@@ -74,8 +74,9 @@ SortOutcome alphabetize(AppState& state) {
     std::stable_sort(entries.begin(), entries.end(),
                      [](const SortEntry& a, const SortEntry& b) { return a.name() < b.name(); });
 
-    replaceWholeFile(state.databasePath, tempPath,
-                     [&](File& temp) { writeSorted(view, entries, temp); });
+    replaceWholeFile(
+        state.databasePath, tempPath, [&](File& temp) { writeSorted(view, entries, temp); },
+        [&](File locked) { state.databaseLock.carryTo(std::move(locked)); });
     if (!entries.empty())
         std::copy_n(
             view.data() + static_cast<std::uint64_t>(entries.front().index) * kPersonRecordSize,

@@ -2,6 +2,7 @@
 
 #include <limits>
 
+#include "store/fileerror.h"
 #include "store/fixedtext.h"
 #include "store/recordfile.h"
 
@@ -29,13 +30,27 @@ std::int32_t clampToInt32(std::int64_t value) {
 }
 }  // namespace
 
-void applyDefaultDatabase(AppState& state, const std::string& workingFolder) {
-    if (!trimmed(state.databasePath).empty()) return;
+bool applyDefaultDatabase(AppState& state, const std::string& workingFolder) {
+    if (!trimmed(state.databasePath).empty()) return false;
     state.databasePath = kDefaultDatabaseName;
     state.databaseFolder = workingFolder;
     if (state.databaseFolder.empty() || !isSeparator(state.databaseFolder.back()))
         state.databaseFolder += kSeparator;
     state.databaseFileName = kDefaultDatabaseName;
+    return true;
+}
+
+void lockCurrentDatabase(AppState& state) {
+    if (state.databaseLock.holds(state.databasePath)) return;
+    state.databaseLock = DatabaseLock::take(state.databasePath);
+}
+
+void requireOwnership(const AppState& state) {
+    if (!state.databaseLock.inUse()) return;
+    throw FileError("change", absolutePath(state.databasePath),
+                    std::string(File::kInUseReason) +
+                        ", so this copy can only read it. To change it here, close the other "
+                        "copy and choose the database again.");
 }
 
 void totalRecords(AppState& state) {

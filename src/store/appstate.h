@@ -5,6 +5,7 @@
 #include <cstdint>
 #include <string>
 
+#include "store/databaselock.h"
 #include "store/personrecord.h"
 
 namespace raffolo {
@@ -21,11 +22,22 @@ struct AppState {
     std::int16_t editMode = 0;       // 1 while a located record is being edited
     std::string exportFileName;
     PersonRecord currentPerson;
+    // Held on databasePath while it is current (databaselock.h).
+    DatabaseLock databaseLock;
 };
 
 // When databasePath is blank: the default database "people2.dat" in
-// `workingFolder` (the folder it resolves against).
-void applyDefaultDatabase(AppState& state, const std::string& workingFolder);
+// `workingFolder` (the folder it resolves against). Returns true when it
+// applied it (the caller then takes its lock).
+bool applyDefaultDatabase(AppState& state, const std::string& workingFolder);
+
+// Takes the lock on databasePath as it becomes current, keeping the one held
+// when it is already that file.
+void lockCurrentDatabase(AppState& state);
+
+// Refuses a change to the current database while another copy of the
+// program owns it: a FileError naming the file in full.
+void requireOwnership(const AppState& state);
 
 // Opens databasePath (creating it empty when missing) and sets recordCount.
 void totalRecords(AppState& state);

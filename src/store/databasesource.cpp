@@ -26,12 +26,17 @@ void makeCurrent(AppState& state, const std::string& path) {
     const SourceParts previous = partsOf(state);
     state.databasePath = path;
     splitDatabasePath(state);
+    // The new lock is taken before the old one goes, and kept only once the
+    // file has been read: a failure leaves the previous database owned.
+    const bool held = state.databaseLock.holds(path);
+    DatabaseLock lock = held ? DatabaseLock() : DatabaseLock::take(path);
     try {
         state.currentRecord = firstRecordOf(path);
     } catch (...) {
         restore(state, previous);
         throw;
     }
+    if (!held) state.databaseLock = std::move(lock);
 }
 
 }  // namespace

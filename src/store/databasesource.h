@@ -1,7 +1,8 @@
 #pragma once
 // Choosing the current database: an existing file (Database) or a new one
-// (New). Either sets DatabasePath, splits it, and sets CurrentRecord from the
-// file's whole records (1 when it holds at least one, else 0).
+// (New). Either sets DatabasePath, splits it, takes its lock (read only when
+// another copy holds it: databaseLock.inUse()), and sets CurrentRecord from
+// the file's whole records (1 when it holds at least one, else 0).
 
 #include <string>
 

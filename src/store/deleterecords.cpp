@@ -27,7 +27,7 @@ bool deleteRecord(AppState& state) {
     replaceWholeFile(path, tempPathBeside(path, kDeleteTempName), [&](File& temp) {
         copyBetween(database.file(), 0, cutFrom, temp, 0);
         copyBetween(database.file(), cutTo, size - cutTo, temp, cutFrom);
-    });
+    }, [&](File locked) { state.databaseLock.carryTo(std::move(locked)); });
 
     // The buffer ends holding the last record copied, as if each had passed
     // through it.

@@ -1,6 +1,6 @@
 #pragma once
 // Test seam of the file layer: every open, read, write, flush, truncate,
-// rename and remove counts as one operation, and a test can make the Nth
+// rename, remove and lock counts as one operation, and a test can make the Nth
 // fail (once, or that one and every later one) with a chosen error number.
 
 namespace raffolo::faults {

@@ -5,6 +5,7 @@
 // Paths are UTF-8 on Windows (file_windows.cpp) and the system's bytes
 // elsewhere (file_posix.cpp).
 
+#include <chrono>
 #include <cstdint>
 #include <string>
 #include <string_view>
@@ -20,7 +21,19 @@ public:
         Replace,            // created, or emptied when it exists
         ReadOrCreate,       // read only; created empty when missing (so a
                             // file on a read-only medium can still be read)
+        CreateNew,          // read and write; must not exist yet
     };
+
+    // Locks between copies of the program (advisory). A lock belongs to the
+    // File it was taken through and lasts until unlock() or that File's
+    // close, however many other handles on the same file open and close
+    // meanwhile. It covers the one byte at kLockOffset, far past any data, so
+    // it never stops this or another copy reading or writing the content.
+    // An exclusive lock needs a handle open for writing.
+    enum class LockKind { Shared, Exclusive };
+    static constexpr std::uint64_t kLockOffset = std::uint64_t{1} << 62;
+    // The reason given when another copy holds a lock a command needs.
+    static constexpr const char* kInUseReason = "It is in use by another copy of Raffolo";
 
     File() = default;
     static File open(const std::string& path, Mode mode);
@@ -52,6 +65,21 @@ public:
     // Closes and reports a failing close; the destructor closes silently.
     void close();
 
+    // Takes the lock without waiting; false when another copy holds a
+    // conflicting one. Other failures (no locks on this file system) throw.
+    bool tryLock(LockKind kind);
+    // Tries for up to `patience`; false when another copy still holds it.
+    bool lockWithin(LockKind kind, std::chrono::milliseconds patience);
+    // Lets the lock go; never throws (a release step, left alone by the seam).
+    void unlock() noexcept;
+    // True when `path` still names the file open here, not one renamed over
+    // it since (checked after taking a lock on a file that may be replaced).
+    bool isAt(const std::string& path) const;
+
+    // Gives this file the permissions of the existing file `path`, and its
+    // owner where the system allows; nothing when `path` does not exist.
+    void takeAccessOf(const std::string& path);
+
 private:
     // Bulk access for the whole-file passes (fileview.h).
     friend class FileView;
@@ -73,6 +101,13 @@ void removeFile(const std::string& path, bool missingOk = false);
 // Removes a temporary file after a failure, as far as it can; never throws.
 // A clean-up step like File::cutBack: the test seam leaves it alone.
 void discardFile(const std::string& path) noexcept;
+// Throws the FileError that opening the existing file `path` for writing
+// would give (no permission, a read-only medium, not a plain file); opens it
+// without changing it. A missing file passes.
+void checkWritable(const std::string& path);
+// The file `path` names once every symbolic link on the way is followed
+// (`path` itself when it is no link); the file need not exist.
+std::string followLinks(const std::string& path);
 // Renames `from` over `to` in one step (both in the same folder).
 void renameFile(const std::string& from, const std::string& to);
 // Flushes a folder's entries (after a rename into it) to the disk.
@@ -88,5 +123,7 @@ std::string fileNameOf(const std::string& path);
 std::string joinPath(const std::string& folder, const std::string& name);
 // The current working directory.
 std::string workingDirectory();
+// `path` as a full path: a relative one is taken from the working directory.
+std::string absolutePath(const std::string& path);
 
 }  // namespace raffolo

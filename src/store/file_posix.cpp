@@ -4,8 +4,10 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <cerrno>
 #include <cstdio>
+#include <thread>
 #include <vector>
 
 #include "store/faultinjection.h"
@@ -40,6 +42,9 @@ File File::open(const std::string& path, Mode mode) {
             break;
         case Mode::ReadOrCreate:
             flags |= O_RDONLY | O_CREAT;
+            break;
+        case Mode::CreateNew:
+            flags |= O_RDWR | O_CREAT | O_EXCL;
             break;
     }
     if (path.empty()) throw FileError("open", path, "No file name was given");
@@ -144,6 +149,69 @@ void File::close() {
     if (::close(fd) != 0 && errno != EINTR) throw systemError("close", path_, errno);
 }
 
+// Open-file-description locks (Linux): unlike classic record locks they
+// belong to the descriptor they were taken through, so the program's habit of
+// opening and closing the same file in every command does not drop them.
+namespace {
+
+bool setLock(int fd, short type) {
+    struct flock range {};
+    range.l_type = type;
+    range.l_whence = SEEK_SET;
+    range.l_start = static_cast<off_t>(File::kLockOffset);
+    range.l_len = 1;
+    for (;;) {
+        if (::fcntl(fd, F_OFD_SETLK, &range) == 0) return true;
+        if (errno == EINTR) continue;
+        return false;
+    }
+}
+
+}  // namespace
+
+bool File::tryLock(LockKind kind) {
+    checkFault("lock", path_);
+    if (setLock(fd_, kind == LockKind::Exclusive ? F_WRLCK : F_RDLCK)) return true;
+    if (errno == EAGAIN || errno == EACCES) return false;
+    throw systemError("lock", path_, errno);
+}
+
+bool File::lockWithin(LockKind kind, std::chrono::milliseconds patience) {
+    const auto deadline = std::chrono::steady_clock::now() + patience;
+    auto pause = std::chrono::milliseconds(1);
+    while (!tryLock(kind)) {
+        if (std::chrono::steady_clock::now() >= deadline) return false;
+        std::this_thread::sleep_for(pause);
+        pause = std::min(pause * 2, std::chrono::milliseconds(50));
+    }
+    return true;
+}
+
+void File::unlock() noexcept {
+    if (fd_ >= 0) setLock(fd_, F_UNLCK);
+}
+
+bool File::isAt(const std::string& path) const {
+    struct stat open {};
+    struct stat named {};
+    return ::fstat(fd_, &open) == 0 && ::stat(path.c_str(), &named) == 0 &&
+           open.st_dev == named.st_dev && open.st_ino == named.st_ino;
+}
+
+void File::takeAccessOf(const std::string& path) {
+    struct stat old {};
+    if (::stat(path.c_str(), &old) != 0) return;
+    checkFault("set the permissions of", path_);
+    // The owner first: changing it clears the set-user and set-group bits,
+    // which the permissions then put back. Only the superuser may give a
+    // file away; others keep at least the group where they may.
+    if (::fchown(fd_, old.st_uid, old.st_gid) != 0) {
+        [[maybe_unused]] const int ignored = ::fchown(fd_, static_cast<uid_t>(-1), old.st_gid);
+    }
+    if (::fchmod(fd_, old.st_mode & 07777) != 0)
+        throw systemError("set the permissions of", path_, errno);
+}
+
 bool fileExists(const std::string& path) {
     struct stat info {};
     return ::stat(path.c_str(), &info) == 0;
@@ -168,6 +236,35 @@ void discardFile(const std::string& path) noexcept {
     ::unlink(path.c_str());
 }
 
+void checkWritable(const std::string& path) {
+    checkFault("open", path);
+    struct stat info {};
+    if (::stat(path.c_str(), &info) != 0) {
+        if (errno == ENOENT) return;
+        throw systemError("write", path, errno);
+    }
+    // A pipe or a device would be swapped for a plain file, not written.
+    if (!S_ISREG(info.st_mode)) throw FileError("write", path, "It is not an ordinary file");
+    const int fd = ::open(path.c_str(), O_WRONLY | O_NOCTTY | O_CLOEXEC);
+    if (fd < 0) throw systemError("write", path, errno);
+    ::close(fd);
+}
+
+std::string followLinks(const std::string& path) {
+    std::string current = path;
+    for (int hops = 0; hops < 40; ++hops) {
+        struct stat info {};
+        if (::lstat(current.c_str(), &info) != 0 || !S_ISLNK(info.st_mode)) return current;
+        std::vector<char> target(static_cast<std::size_t>(info.st_size > 0 ? info.st_size : 255) + 1);
+        const ssize_t length = ::readlink(current.c_str(), target.data(), target.size());
+        if (length < 0) throw systemError("follow the link", current, errno);
+        if (static_cast<std::size_t>(length) == target.size()) continue;  // grew meanwhile
+        const std::string next(target.data(), static_cast<std::size_t>(length));
+        current = !next.empty() && next.front() == '/' ? next : joinPath(folderOf(current), next);
+    }
+    throw systemError("follow the link", path, ELOOP);
+}
+
 void renameFile(const std::string& from, const std::string& to) {
     checkFault("rename", from);
     if (::rename(from.c_str(), to.c_str()) != 0) throw systemError("rename", from, errno);
@@ -190,6 +287,11 @@ std::string workingDirectory() {
         buffer.resize(buffer.size() * 2);
     }
     return std::string(buffer.data());
+}
+
+std::string absolutePath(const std::string& path) {
+    if (!path.empty() && path.front() == '/') return path;
+    return joinPath(workingDirectory(), path);
 }
 
 }  // namespace raffolo

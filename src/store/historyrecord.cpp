@@ -1,5 +1,8 @@
 #include "store/historyrecord.h"
 
+#include <chrono>
+
+#include "store/fileerror.h"
 #include "store/fixedtext.h"
 #include "store/recordfile.h"
 
@@ -36,8 +39,32 @@ std::int64_t nextHistoryRecord(const RecordFile& history) {
 
 void appendHistory(const std::string& path, const HistoryRecord& record) {
     RecordFile history = RecordFile::open(path, kHistoryRecordSize);
-    history.write(nextHistoryRecord(history), record.data());
+    {
+        const HistoryAppendLock lock(history);
+        history.write(nextHistoryRecord(history), record.data());
+    }
     history.close();
+}
+
+HistoryAppendLock::HistoryAppendLock(RecordFile& history) : history_(history) {
+    bool locked = true;
+    try {
+        // Another copy's append takes microseconds; seconds mean it is stuck.
+        locked = history.file().lockWithin(File::LockKind::Exclusive, std::chrono::seconds(5));
+    } catch (const FileError&) {
+        // No locks on this file system: the append goes on unguarded.
+    }
+    if (!locked) throw FileError("write", absolutePath(history.path()), File::kInUseReason);
+    try {
+        history.refresh();
+    } catch (...) {
+        history.file().unlock();
+        throw;
+    }
+}
+
+HistoryAppendLock::~HistoryAppendLock() {
+    history_.file().unlock();
 }
 
 std::vector<HistoryRecord> readHistory(const std::string& path) {

@@ -49,6 +49,20 @@ private:
 // after its last whole record, and closes it.
 void appendHistory(const std::string& path, const HistoryRecord& record);
 
+// Every copy of the program appends to the one history: an append holds the
+// history's lock (file.h) and takes the length under it. Waits a little for
+// another copy's append; a FileError when that copy keeps it longer.
+class HistoryAppendLock {
+public:
+    explicit HistoryAppendLock(RecordFile& history);
+    ~HistoryAppendLock();
+    HistoryAppendLock(const HistoryAppendLock&) = delete;
+    HistoryAppendLock& operator=(const HistoryAppendLock&) = delete;
+
+private:
+    RecordFile& history_;
+};
+
 // Every whole record of the history at `path`, in record-number order; a
 // partly written record at the end is not read. A missing file is created
 // empty.

@@ -38,6 +38,8 @@ public:
     // Writes record recordCount() + 1 and returns its number.
     std::int64_t append(const char* record);
 
+    // Takes the length afresh, for a file another copy may have appended to.
+    void refresh() { size_ = file_.size(); }
     void sync() { file_.sync(); }
     void close() { file_.close(); }
     File& file() { return file_; }

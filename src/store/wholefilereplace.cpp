@@ -4,25 +4,87 @@
 
 namespace raffolo {
 
-void replaceWholeFile(const std::string& targetPath, const std::string& tempPath,
-                      const std::function<void(File& temp)>& write) {
+namespace {
+
+// Locks a temporary file; true also where the file system has no locks, as
+// the replacement is still safe from everything but a second copy there.
+bool lockTemporary(File& file) {
     try {
-        // A leftover is removed rather than opened and emptied: were it a
-        // link, the new content would land in whatever file it shares.
-        removeFile(tempPath, true);
-        File temp = File::open(tempPath, File::Mode::Replace);
+        return file.tryLock(File::LockKind::Exclusive);
+    } catch (const FileError&) {
+        return true;
+    }
+}
+
+}  // namespace
+
+void removeLeftover(const std::string& tempPath) {
+    if (fileExists(tempPath)) {
+        File leftover;
+        try {
+            leftover = File::open(tempPath, File::Mode::ReadWriteExisting);
+        } catch (const FileError&) {
+            // Gone meanwhile, or not writable: no replacement in progress.
+        }
+        if (leftover.isOpen() && !lockTemporary(leftover))
+            throw FileError("create", tempPath, File::kInUseReason);
+    }
+    removeFile(tempPath, true);
+}
+
+namespace {
+
+// Creates `tempPath` afresh and locks it before anything is written to it.
+File createLockedTemporary(const std::string& tempPath) {
+    // A leftover is removed rather than opened and emptied: were it a link,
+    // the new content would land in whatever file it shares.
+    removeLeftover(tempPath);
+    File temp = File::open(tempPath, File::Mode::CreateNew);
+    if (!lockTemporary(temp) || !temp.isAt(tempPath)) {
+        // Another copy took or replaced the new file in between; what is
+        // at the name now is its business.
+        throw FileError("create", tempPath, File::kInUseReason);
+    }
+    return temp;
+}
+
+// `tempPath`'s name beside `target`, never `target` itself.
+std::string temporaryBeside(const std::string& target, const std::string& tempPath) {
+    const auto slash = tempPath.find_last_of('/');
+    const std::string name = slash == std::string::npos ? tempPath : tempPath.substr(slash + 1);
+    const std::string beside = joinPath(folderOf(target), name);
+    return beside == target ? beside + ".new" : beside;
+}
+
+}  // namespace
+
+void replaceWholeFile(const std::string& targetPath, const std::string& tempPath,
+                      const std::function<void(File& temp)>& write,
+                      const ReplacedHandler& onReplaced) {
+    // A link stays a link: the file it names is the one replaced, and the
+    // temporary file is made beside that file, on its file system.
+    const std::string target = followLinks(targetPath);
+    const std::string temporary = target == targetPath ? tempPath : temporaryBeside(target, tempPath);
+    // Renaming over a file needs no permission on the file itself; the
+    // replacement asks for what writing it in place would need.
+    checkWritable(target);
+    File temp = createLockedTemporary(temporary);
+    try {
         write(temp);
+        temp.takeAccessOf(target);
         temp.sync();
-        temp.close();
-        renameFile(tempPath, targetPath);
+        // The handle, and with it the lock, stays open through the rename:
+        // the new file is guarded from its creation on.
+        renameFile(temporary, target);
     } catch (...) {
         // The first failure is the one worth reporting.
-        discardFile(tempPath);
+        discardFile(temporary);
         throw;
     }
+    if (onReplaced) onReplaced(std::move(temp));
     // The rename is done; making it durable can still fail, but the target
     // already holds the complete new content.
-    syncFolderOf(targetPath);
+    syncFolderOf(target);
 }
 
 BlockWriter::BlockWriter(File& file, std::size_t blockSize) : file_(file), blockSize_(blockSize) {

@@ -3,7 +3,11 @@
 // file beside the target (same folder, same file system), flushed to disk and
 // renamed over the target in one step, so the target always holds either its
 // complete old or its complete new content. The temporary file is removed on
-// any failure and the failure is thrown on.
+// any failure and the failure is thrown on. It is locked (file.h) from its
+// creation, so two copies of the program never share one temporary name.
+// The new file gets the old one's permissions (and owner, where allowed); a
+// target that could not be opened for writing is refused, unchanged; and a
+// symbolic link is kept, the file it names being the one replaced.
 
 #include <functional>
 #include <string>
@@ -12,11 +16,23 @@
 
 namespace raffolo {
 
+// Receives a handle on the new file, still locked, as soon as it is renamed
+// into place (before the folder flush, which can still fail).
+using ReplacedHandler = std::function<void(File locked)>;
+
 // Writes the new content of `targetPath` through `write` into `tempPath`
-// (a leftover of that name is removed first), then replaces the target with
-// it. `tempPath` must lie in the target's folder.
+// (a leftover of that name is removed first, unless another copy holds it
+// locked), then replaces the target with it. `tempPath` must lie in the
+// target's folder (when the target is a link, its name is used beside the
+// file the link names).
 void replaceWholeFile(const std::string& targetPath, const std::string& tempPath,
-                      const std::function<void(File& temp)>& write);
+                      const std::function<void(File& temp)>& write,
+                      const ReplacedHandler& onReplaced = {});
+
+// Removes a leftover temporary file `tempPath`, if any. One that another copy
+// holds locked is that copy's replacement in progress: it is left alone and
+// a FileError says so.
+void removeLeftover(const std::string& tempPath);
 
 // Appends to a file through a large buffer; flush() writes what is pending.
 class BlockWriter {

@@ -120,6 +120,7 @@ void ImportWindow::runImport() {
         dialogs().message(this, QStringLiteral("You have not selected any fields to import."));
         return;
     }
+    if (!mayChangeDatabase(this)) return;
     AppState& state = appState();
     ImportOutcome outcome;
     const bool finished = guarded(this, [&] {

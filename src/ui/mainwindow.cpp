@@ -317,7 +317,11 @@ void MainWindow::applyOmitRule() {
 
 void MainWindow::activate() {
     AppState& state = appState();
-    guarded(this, [&] { applyDefaultDatabase(state, workingDirectory()); });
+    bool applied = false;
+    guarded(this, [&] {
+        applied = applyDefaultDatabase(state, workingDirectory());
+        if (applied) lockCurrentDatabase(state);
+    });
     list1_->clear();
     button("cmdNew")->setFocus();
     clearForm(QString::fromStdString(systemDateText()));
@@ -325,6 +329,7 @@ void MainWindow::activate() {
     const bool counted = guarded(this, [&] { totalRecords(state); });
     if (!counted) state.recordCount = 0;
     showRecordCount();
+    if (applied) tellWhenInUse(this);
 
     if (state.editMode != 1) {
         state.editMode = 0;

@@ -45,6 +45,7 @@ void MainWindow::finishSave() {
 
 void MainWindow::saveSingle() {
     if (trimmed(toFileText(txtLastName_->text())).empty()) return;
+    if (!mayChangeDatabase(this)) return;
     if (!collectRecord()) {
         dialogs().message(this, QStringLiteral("Times Picked must be a whole number from "
                                                "-2147483648 to 2147483647. Nothing was saved."));
@@ -62,6 +63,7 @@ void MainWindow::saveSingle() {
 
 void MainWindow::multiSave() {
     if (trimmed(toFileText(txtLastName_->text())).empty()) return;
+    if (!mayChangeDatabase(this)) return;
     AppState& state = appState();
     if (state.editMode == 1) {
         dialogs().message(this, QString::fromLatin1(kEditModeRefusal));

@@ -48,6 +48,7 @@ void MainWindow::chooseSource() {
 void MainWindow::deleteRecord() {
     AppState& state = appState();
     if (state.currentRecord == 0) return;
+    if (!mayChangeDatabase(this)) return;
     if (!dialogs().askYesNo(this, QStringLiteral("Are you sure about this?"),
                             QStringLiteral("DELETE!!!!"), Dialogs::Icon::Question))
         return;
@@ -60,6 +61,7 @@ void MainWindow::deleteRecord() {
 }
 
 void MainWindow::deleteAll() {
+    if (!mayChangeDatabase(this)) return;
     if (!dialogs().askYesNo(this,
                             QStringLiteral("This will DELETE the entire database? Are you sure?"),
                             QStringLiteral("DELETE ENTIRE DATABASE!!!"), Dialogs::Icon::Critical))
@@ -74,6 +76,7 @@ void MainWindow::deleteAll() {
 }
 
 void MainWindow::clearOmits() {
+    if (!mayChangeDatabase(this)) return;
     bool cleared = false;
     if (!guarded(this, [&] { cleared = raffolo::clearOmits(appState()); })) return;
     dialogs().message(this, cleared ? QStringLiteral("Omits have been set to 'No'.")
@@ -81,6 +84,7 @@ void MainWindow::clearOmits() {
 }
 
 void MainWindow::alphabetize() {
+    if (!mayChangeDatabase(this)) return;
     SortOutcome outcome = SortOutcome::Sorted;
     try {
         outcome = raffolo::alphabetize(appState());

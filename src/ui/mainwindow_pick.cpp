@@ -42,6 +42,7 @@ QString outcomeText(const PickOutcome& outcome, std::int64_t asked) {
 }  // namespace
 
 void MainWindow::pick() {
+    if (!mayChangeDatabase(this)) return;
     const QString answer =
         dialogs().inputBox(this, QStringLiteral("Enter number of random picks to generate?"),
                            QStringLiteral("RANDOM PICKS!"), QStringLiteral("0"));

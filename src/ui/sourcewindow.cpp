@@ -62,9 +62,12 @@ void SourceWindow::createControls() {
 void SourceWindow::openDatabase() {
     lastOpenName_ = dialogs().openFileName(this, QStringLiteral("Select source database file"),
                                            QStringLiteral(".dat"), lastOpenName_);
-    if (!openDatabaseSource(appState(), toPath(lastOpenName_)))
+    if (!openDatabaseSource(appState(), toPath(lastOpenName_))) {
         dialogs().message(
             this, QStringLiteral("This does not appear to be an active Raffolo 2.0 database!"));
+        return;
+    }
+    tellWhenInUse(this);
 }
 
 void SourceWindow::newDatabase() {
@@ -84,6 +87,7 @@ void SourceWindow::newDatabase() {
         return;
     }
     dialogs().message(this, QStringLiteral("This database source has been created!"));
+    tellWhenInUse(this);
 }
 
 }  // namespace raffolo

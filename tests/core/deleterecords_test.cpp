@@ -116,6 +116,26 @@ TEST(DeleteRecordTest, LeftoverTempFileIsReplacedNotWrittenThrough) {
     }
 }
 
+// The database is replaced by a new file; it stays the user's file: private
+// when it was, and reached through the link the user opened it by.
+TEST(DeleteRecordTest, APrivateDatabaseStaysPrivateAndALinkToItStaysALink) {
+    TempFolder folder;
+    std::filesystem::create_directory(folder.path() / "data");
+    const std::string real = folder.file("data/club.dat");
+    writeRecords(real, fivePeople());
+    std::filesystem::permissions(real, std::filesystem::perms::owner_read |
+                                           std::filesystem::perms::owner_write);
+    std::filesystem::create_symlink("data/club.dat", folder.path() / "club.dat");
+    AppState state = stateFor(folder.file("club.dat"), 2);
+    ASSERT_TRUE(deleteRecord(state));
+    EXPECT_TRUE(std::filesystem::is_symlink(folder.path() / "club.dat"));
+    EXPECT_EQ(readPeople(real).size(), 4u);
+    EXPECT_EQ(std::filesystem::status(real).permissions(),
+              std::filesystem::perms::owner_read | std::filesystem::perms::owner_write);
+    EXPECT_FALSE(folder.exists("temp2.dat"));
+    EXPECT_FALSE(folder.exists("data/temp2.dat"));
+}
+
 TEST(DeleteRecordTest, DatabaseNamedLikeTheTempFileSurvives) {
     TempFolder folder;
     const std::string path = folder.file("temp2.dat");

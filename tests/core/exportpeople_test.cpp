@@ -2,11 +2,16 @@
 
 #include <gtest/gtest.h>
 
+#include <sys/stat.h>
+#include <unistd.h>
+
 #include <cerrno>
+#include <cstring>
 #include <filesystem>
 
 #include "exchange/importpeople.h"
 #include "exchangeticks.h"
+#include "othercopy.h"
 #include "store/faultinjection.h"
 #include "store/fixedtext.h"
 #include "store/recordfile.h"
@@ -94,6 +99,98 @@ TEST_F(ExportTest, RefusesToOverwriteTheDatabase) {
 
 TEST_F(ExportTest, UnwritableFolderIsAFileError) {
     EXPECT_THROW(exportPeople({db(), folder.file("missing/out.txt"), ticksOf({1})}), FileError);
+}
+
+// The export replaces its target through a new file renamed over it; the
+// new file must still be the file the user had: its permissions and owner,
+// its link, and no way round a file the user may not write.
+TEST_F(ExportTest, ReplacementKeepsPermissionsAndOwner) {
+    const std::string out = folder.file("out.txt");
+    const bool superuser = ::geteuid() == 0;
+    for (const mode_t mode : {0600, 0640, 0604, 0755}) {
+        folder.write("out.txt", "old");
+        ASSERT_EQ(::chmod(out.c_str(), mode), 0);
+        // Only the superuser may give a file away; it keeps it as it was.
+        if (superuser) {
+            ASSERT_EQ(::chown(out.c_str(), 65534, 65534), 0);
+        }
+        run(ticksOf({1}));
+        struct stat info {};
+        ASSERT_EQ(::stat(out.c_str(), &info), 0);
+        EXPECT_EQ(info.st_mode & 07777, mode) << std::oct << mode;
+        if (superuser) {
+            EXPECT_EQ(info.st_uid, 65534u);
+            EXPECT_EQ(info.st_gid, 65534u);
+        }
+        EXPECT_EQ(folder.read("out.txt"), "\"Doe\"\r\n\"Roe\"\r\n\"\"\r\n");
+    }
+}
+
+TEST_F(ExportTest, ALinkStaysALinkAndTheFileItNamesIsReplaced) {
+    std::filesystem::create_directory(folder.path() / "elsewhere");
+    folder.write("elsewhere/real.txt", "old");
+    std::filesystem::create_symlink("elsewhere/real.txt", folder.path() / "link.txt");
+    std::filesystem::create_symlink("link.txt", folder.path() / "link2.txt");
+    for (const char* name : {"link.txt", "link2.txt"}) {
+        folder.write("elsewhere/real.txt", "old");
+        exportPeople({db(), folder.file(name), ticksOf({2})});
+        EXPECT_TRUE(std::filesystem::is_symlink(folder.path() / name)) << name;
+        EXPECT_EQ(folder.read("elsewhere/real.txt"), "\"Jane\"\r\n\"Rick\"\r\n\"Ann\"\r\n");
+        // The temporary file was made beside the real file and is gone.
+        EXPECT_EQ(std::distance(std::filesystem::directory_iterator(folder.path() / "elsewhere"),
+                                {}),
+                  1);
+    }
+}
+
+// A temporary file left by an export that was cut short is removed, not
+// written through: were it a link, another file would get the export.
+TEST_F(ExportTest, ALeftoverTemporaryIsRemovedNotWrittenThrough) {
+    folder.write("bystander.txt", "keep me");
+    std::filesystem::create_symlink(folder.path() / "bystander.txt",
+                                    exportTemporaryPath(folder.file("out.txt")));
+    run(ticksOf({1}));
+    EXPECT_EQ(folder.read("bystander.txt"), "keep me");
+    EXPECT_EQ(folder.read("out.txt"), "\"Doe\"\r\n\"Roe\"\r\n\"\"\r\n");
+    EXPECT_EQ(std::distance(std::filesystem::directory_iterator(folder.path()), {}), 3);
+}
+
+// What the user may not write is refused, and stays exactly as it was: a
+// read-only file (as an ordinary user: the superuser may write anything),
+// and what is no ordinary file at all.
+TEST_F(ExportTest, ATargetThatCouldNotBeWrittenIsRefusedUnchanged) {
+    ::chmod(folder.path().c_str(), 0777);
+    ::chmod(db().c_str(), 0644);
+    folder.write("readonly.txt", "keep me");
+    ::chmod(folder.file("readonly.txt").c_str(), 0444);
+    ASSERT_EQ(::mkfifo(folder.file("pipe").c_str(), 0666), 0);
+    ::chmod(folder.file("pipe").c_str(), 0666);
+    const std::string database = db();
+    auto exportTo = [database](const std::string& target) -> testing::CopyStep {
+        return [=](AppState&) {
+            exportPeople({database, target, ticksOf({1})});
+            return std::string("exported");
+        };
+    };
+    testing::OtherCopy ordinaryUser({
+        [](AppState&) {
+            if (::geteuid() == 0 && (::setgid(65534) != 0 || ::setuid(65534) != 0))
+                return std::string("could not become an ordinary user");
+            return std::string();
+        },
+        exportTo(folder.file("readonly.txt")),
+        exportTo(folder.file("pipe")),
+    });
+    ASSERT_EQ(ordinaryUser.step(), "");
+    EXPECT_EQ(ordinaryUser.step(),
+              "refused: " + folder.file("readonly.txt") + ": " + std::strerror(EACCES));
+    EXPECT_EQ(ordinaryUser.step(),
+              "refused: " + folder.file("pipe") + ": It is not an ordinary file");
+    EXPECT_EQ(folder.read("readonly.txt"), "keep me");
+    struct stat info {};
+    ASSERT_EQ(::stat(folder.file("pipe").c_str(), &info), 0);
+    EXPECT_TRUE(S_ISFIFO(info.st_mode));
+    EXPECT_EQ(std::distance(std::filesystem::directory_iterator(folder.path()), {}), 3);
 }
 
 // Export then import with the same boxes gives back the trimmed fields.

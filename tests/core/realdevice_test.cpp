@@ -261,8 +261,9 @@ TEST_F(RealDeviceTest, ReadOnlyMediumRefusesEveryCommandCleanly) {
 
     AppState state = stateFor(path);
     state.currentRecord = 2;
-    expectFileError([&] { deleteRecord(state); }, mountPoint_ + "/temp2.dat", EROFS);
-    expectFileError([&] { alphabetize(state); }, mountPoint_ + "/tempdb.dat", EROFS);
+    // Refused on the database itself, before any temporary file is made.
+    expectFileError([&] { deleteRecord(state); }, path, EROFS);
+    expectFileError([&] { alphabetize(state); }, path, EROFS);
     const ImportOutcome outcome =
         importPeople({folder_.file("in.txt"), path, lastAndFirst(), "12/12/2026"});
     ASSERT_FALSE(outcome.succeeded());
@@ -293,9 +294,9 @@ TEST_F(RealDeviceTest, ImmutableFilesRefuseEveryCommandCleanly) {
 
     AppState state = stateFor(path);
     state.currentRecord = 2;
-    // The temporary copy is built, but cannot replace an immutable file.
-    expectFileError([&] { deleteRecord(state); }, mountPoint_ + "/temp2.dat", EPERM);
-    expectFileError([&] { alphabetize(state); }, mountPoint_ + "/tempdb.dat", EPERM);
+    // An immutable file cannot be written, so it is not replaced either.
+    expectFileError([&] { deleteRecord(state); }, path, EPERM);
+    expectFileError([&] { alphabetize(state); }, path, EPERM);
     const ImportOutcome outcome =
         importPeople({folder_.file("in.txt"), path, lastAndFirst(), "12/12/2026"});
     ASSERT_FALSE(outcome.succeeded());

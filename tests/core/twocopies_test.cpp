@@ -1,0 +1,276 @@
+// Two copies of the program on one folder, each a process of its own: the
+// second copy of a database only reads it, and the one history both append
+// to loses no pick.
+
+#include <gtest/gtest.h>
+
+#include <map>
+#include <string>
+#include <vector>
+
+#include "maintenancefixture.h"
+#include "othercopy.h"
+#include "peoplefixture.h"
+#include "pick/randompick.h"
+#include "store/alphabetize.h"
+#include "store/databasesource.h"
+#include "store/deleterecords.h"
+#include "store/historyrecord.h"
+#include "store/recordfile.h"
+#include "store/saving.h"
+#include "tempfolder.h"
+
+namespace raffolo {
+namespace {
+
+using testing::CopyStep;
+using testing::namedPerson;
+using testing::OtherCopy;
+using testing::readPeople;
+using testing::TempFolder;
+using testing::writeRecords;
+
+std::string trimmedField(const PersonRecord& person, PersonField field) {
+    std::string text(person.field(field));
+    return text.substr(0, text.find_last_not_of(' ') + 1);
+}
+
+// The codes of the people in `path`, in record order, e.g. "1 2 3".
+std::string codesOf(const std::string& path) {
+    std::string codes;
+    for (const PersonRecord& person : readPeople(path))
+        codes += (codes.empty() ? "" : " ") + trimmedField(person, PersonField::Code);
+    return codes;
+}
+
+std::vector<PersonRecord> numberedPeople(const std::string& prefix, int count) {
+    std::vector<PersonRecord> people;
+    for (int i = 1; i <= count; ++i) {
+        PersonRecord person = namedPerson(prefix + std::to_string(i), prefix + std::to_string(i));
+        person.setTimesPicked(0);
+        people.push_back(person);
+    }
+    return people;
+}
+
+const char* lockText(const DatabaseLock& lock) {
+    switch (lock.state()) {
+        case DatabaseLock::State::Owned:
+            return "owned";
+        case DatabaseLock::State::InUse:
+            return "in use";
+        case DatabaseLock::State::Unguarded:
+            break;
+    }
+    return "unguarded";
+}
+
+// Makes `path` current as the database source window does.
+CopyStep choose(const std::string& path) {
+    return [path](AppState& state) {
+        if (!openDatabaseSource(state, path)) return std::string("not opened");
+        return std::string(lockText(state.databaseLock));
+    };
+}
+
+// What a Delete press runs: the ownership check, then the delete of record n.
+CopyStep deletePress(std::int32_t n) {
+    return [n](AppState& state) {
+        requireOwnership(state);
+        state.currentRecord = n;
+        deleteRecord(state);
+        return codesOf(state.databasePath);
+    };
+}
+
+std::string inUseRefusal(const std::string& path) {
+    return "refused: " + path + ": " + File::kInUseReason +
+           ", so this copy can only read it. To change it here, close the other copy and "
+           "choose the database again.";
+}
+
+// The runs that lost records: A shows person 4 and B deletes record 1; A
+// edits person 5 and B deletes record 2; both Multi-Save. B is refused each
+// time, and A's commands land on the people A meant.
+TEST(TwoCopiesTest, TheSecondCopyOfADatabaseOnlyReadsItAndTheFirstLosesNothing) {
+    TempFolder folder;
+    const std::string club = folder.file("club.dat");
+    writeRecords(club, numberedPeople("", 6));
+    OtherCopy a({
+        choose(club),
+        deletePress(4),
+        [](AppState& state) {  // Edit person 5 (now record 4), then Save Single
+            state.editMode = 1;
+            state.currentRecord = 4;
+            state.currentPerson = readPeople(state.databasePath)[3];
+            state.currentPerson.setField(PersonField::FirstName, "Edited");
+            saveSingle(state);
+            return codesOf(state.databasePath);
+        },
+        [](AppState& state) {
+            alphabetize(state);
+            return codesOf(state.databasePath);
+        },
+        [](AppState& state) {
+            state.currentPerson = namedPerson("Copy", "c");
+            const MultiSaveResult saved = multiSave(state, 2000, [](std::int64_t) { return true; });
+            return std::to_string(saved.written);
+        },
+    });
+    OtherCopy b({
+        choose(club),
+        deletePress(1),
+        choose(club),
+        deletePress(2),
+        choose(club),
+        [](AppState& state) {  // reading goes on while A owns the file
+            requireOwnership(state);
+            return std::string("writes");
+        },
+        choose(club),
+        deletePress(1),
+    });
+
+    EXPECT_EQ(a.step(), "owned");
+    EXPECT_EQ(b.step(), "in use");
+    EXPECT_EQ(b.step(), inUseRefusal(club));
+    EXPECT_EQ(a.step(), "1 2 3 5 6");
+    // The delete put a new file in the database's place; its lock came along.
+    EXPECT_EQ(b.step(), "in use");
+    EXPECT_EQ(b.step(), inUseRefusal(club));
+    EXPECT_EQ(a.step(), "1 2 3 5 6");
+    EXPECT_EQ(trimmedField(readPeople(club)[3], PersonField::FirstName), "Edited");
+    EXPECT_EQ(a.step(), "1 2 3 5 6");
+    EXPECT_EQ(b.step(), "in use");
+
+    a.start();  // Multi-Save while B tries to write too
+    EXPECT_EQ(b.step(), inUseRefusal(club));
+    EXPECT_EQ(a.finish(), "2000");
+    EXPECT_EQ(readPeople(club).size(), 2005u);
+
+    a.quit();  // the first copy ends: the database is free again
+    EXPECT_EQ(b.step(), "owned");
+    EXPECT_EQ(codesOf(folder.file("club.dat")).substr(0, 7), "1 2 3 5");
+    EXPECT_EQ(b.step().substr(0, 7), "2 3 5 6");
+}
+
+// Both copies pick at once from databases of their own: every pick of both
+// reaches the one history, and each person's Times Picked matches it.
+TEST(TwoCopiesTest, PicksOfTwoCopiesAtOnceAllReachTheSharedHistory) {
+    TempFolder folder;
+    constexpr int kPeople = 12000;
+    constexpr int kPicks = 11500;
+    const std::string history = folder.file("history.dat");
+    auto pickStep = [&](const std::string& path, std::uint64_t seed) -> CopyStep {
+        return [=](AppState& state) {
+            requireOwnership(state);
+            PickRequest request{path, history, kPicks, "12-13-2026", seed};
+            request.flushToDisk = false;
+            const PickOutcome outcome =
+                runPick(request, state.currentPerson, [](const std::string&) {});
+            return std::to_string(outcome.picked);
+        };
+    };
+    writeRecords(folder.file("a.dat"), numberedPeople("a", kPeople));
+    writeRecords(folder.file("b.dat"), numberedPeople("b", kPeople));
+    OtherCopy a({choose(folder.file("a.dat")), pickStep(folder.file("a.dat"), 1)});
+    OtherCopy b({choose(folder.file("b.dat")), pickStep(folder.file("b.dat"), 2)});
+    ASSERT_EQ(a.step(), "owned");
+    ASSERT_EQ(b.step(), "owned");
+    a.start();
+    b.start();
+    EXPECT_EQ(a.finish(), std::to_string(kPicks));
+    EXPECT_EQ(b.finish(), std::to_string(kPicks));
+
+    const std::vector<HistoryRecord> picks = readHistory(history);
+    EXPECT_EQ(picks.size(), 2u * kPicks);
+    EXPECT_EQ(std::filesystem::file_size(history), 2u * kPicks * kHistoryRecordSize);
+    std::map<std::string, int> inHistory;
+    for (const HistoryRecord& pick : picks) ++inHistory[std::string(pick.lastName())];
+    for (const char* name : {"a.dat", "b.dat"}) {
+        int picked = 0;
+        int mismatched = 0;
+        for (const PersonRecord& person : readPeople(folder.file(name))) {
+            picked += person.timesPicked();
+            const auto found = inHistory.find(std::string(person.field(PersonField::LastName)));
+            const int recorded = found == inHistory.end() ? 0 : found->second;
+            if (recorded != person.timesPicked()) ++mismatched;
+        }
+        EXPECT_EQ(picked, kPicks) << name;
+        EXPECT_EQ(mismatched, 0) << name;
+    }
+}
+
+// Deletes of two copies on two databases in one folder, at once: each copy
+// builds its new file under the same temporary name, and neither may ever
+// put the other's file in place of its own.
+TEST(TwoCopiesTest, DeletesOnTwoDatabasesOfOneFolderNeverTakeTheOthersFile) {
+    TempFolder folder;
+    constexpr int kPeople = 300;
+    constexpr int kDeletes = 120;
+    // Each copy deletes its first person again and again; a delete refused
+    // because the other copy is building its file is no loss.
+    const CopyStep deletes = [](AppState& state) {
+        int done = 0;
+        for (int i = 0; i < kDeletes; ++i) {
+            state.currentRecord = 1;
+            try {
+                deleteRecord(state);
+                ++done;
+            } catch (const FileError& error) {
+                if (error.reason() != File::kInUseReason) return testing::refusal(error);
+            }
+        }
+        return std::to_string(done);
+    };
+    writeRecords(folder.file("a.dat"), numberedPeople("a", kPeople));
+    writeRecords(folder.file("b.dat"), numberedPeople("b", kPeople));
+    OtherCopy a({choose(folder.file("a.dat")), deletes});
+    OtherCopy b({choose(folder.file("b.dat")), deletes});
+    ASSERT_EQ(a.step(), "owned");
+    ASSERT_EQ(b.step(), "owned");
+    a.start();
+    b.start();
+    const std::string doneA = a.finish();
+    const std::string doneB = b.finish();
+    for (const auto& [name, done] : {std::pair{std::string("a"), doneA}, {"b", doneB}}) {
+        const int deleted = std::stoi(done);
+        std::vector<PersonRecord> expected = numberedPeople(name, kPeople);
+        expected.erase(expected.begin(), expected.begin() + deleted);
+        std::string expectedCodes;
+        for (const PersonRecord& person : expected)
+            expectedCodes +=
+                (expectedCodes.empty() ? "" : " ") + trimmedField(person, PersonField::Code);
+        EXPECT_EQ(codesOf(folder.file(name + ".dat")), expectedCodes) << name;
+    }
+    EXPECT_FALSE(folder.exists("temp2.dat"));
+}
+
+// While the owner replaces the database again and again, a second copy that
+// keeps choosing it never ends up holding the lock of a file no longer there.
+TEST(TwoCopiesTest, ASecondCopyNeverOwnsTheDatabaseWhileTheOwnerReplacesIt) {
+    TempFolder folder;
+    const std::string club = folder.file("club.dat");
+    writeRecords(club, numberedPeople("", 200));
+    OtherCopy a({choose(club), [](AppState& state) {
+                     for (int i = 0; i < 150; ++i) {
+                         state.currentRecord = 1;
+                         deleteRecord(state);
+                     }
+                     return codesOf(state.databasePath).substr(0, 3);
+                 }});
+    OtherCopy b({[club](AppState&) {
+        int owned = 0;
+        for (int i = 0; i < 3000; ++i)
+            if (DatabaseLock::take(club).state() != DatabaseLock::State::InUse) ++owned;
+        return std::to_string(owned);
+    }});
+    ASSERT_EQ(a.step(), "owned");
+    a.start();
+    b.start();
+    EXPECT_EQ(b.finish(), "0");
+    EXPECT_EQ(a.finish(), "151");
+}
+
+}  // namespace
+}  // namespace raffolo
