@@ -176,17 +176,6 @@ bool File::tryLock(LockKind kind) {
     throw systemError("lock", path_, errno);
 }
 
-bool File::lockWithin(LockKind kind, std::chrono::milliseconds patience) {
-    const auto deadline = std::chrono::steady_clock::now() + patience;
-    auto pause = std::chrono::milliseconds(1);
-    while (!tryLock(kind)) {
-        if (std::chrono::steady_clock::now() >= deadline) return false;
-        std::this_thread::sleep_for(pause);
-        pause = std::min(pause * 2, std::chrono::milliseconds(50));
-    }
-    return true;
-}
-
 void File::unlock() noexcept {
     if (fd_ >= 0) setLock(fd_, F_UNLCK);
 }

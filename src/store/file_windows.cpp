@@ -110,6 +110,9 @@ File File::open(const std::string& path, Mode mode) {
             // can be read; created only when missing.
             access = GENERIC_READ;
             break;
+        case Mode::CreateNew:
+            disposition = CREATE_NEW;
+            break;
     }
     const std::wstring wide = widePath("open", path);
     // Shared like a POSIX descriptor: other handles may read, write, rename
@@ -227,15 +230,33 @@ void File::close() {
     if (!CloseHandle(handle)) throw windowsError("close", path_, GetLastError());
 }
 
-bool fileExists(const std::string& path) {
-    try {
-        return GetFileAttributesW(widePath("open", path).c_str()) != INVALID_FILE_ATTRIBUTES;
-    } catch (const FileError&) {
-        return false;
-    }
+// Byte-range locks through LockFileEx. Like the open-file-description locks
+// of the POSIX layer they belong to the handle they were taken through. The
+// locked byte lies far past any data, so Windows' enforcement of locked
+// ranges never touches a read or write. A File takes its lock once: Windows
+// neither converts a lock from shared to exclusive nor merges two.
+bool File::tryLock(LockKind kind) {
+    checkFault("lock", path_);
+    OVERLAPPED position = at(kLockOffset);
+    const DWORD flags = LOCKFILE_FAIL_IMMEDIATELY |
+                        (kind == LockKind::Exclusive ? LOCKFILE_EXCLUSIVE_LOCK : DWORD{0});
+    if (LockFileEx(handleOf(fd_), flags, 0, 1, 0, &position)) return true;
+    const DWORD error = GetLastError();
+    if (error == ERROR_LOCK_VIOLATION || error == ERROR_IO_PENDING) return false;
+    throw windowsError("lock", path_, error);
+}
+
+void File::unlock() noexcept {
+    if (fd_ == -1) return;
+    OVERLAPPED position = at(kLockOffset);
+    UnlockFileEx(handleOf(fd_), 0, 1, 0, &position);
 }
 
 namespace {
+
+bool identityOf(HANDLE handle, BY_HANDLE_FILE_INFORMATION& info) {
+    return GetFileInformationByHandle(handle, &info) != 0;
+}
 
 // The volume and file index of `path`, which name one file however it is
 // reached (links included).
@@ -250,20 +271,45 @@ bool identityOf(const std::string& path, BY_HANDLE_FILE_INFORMATION& info) {
         CreateFileW(wide.c_str(), 0, FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE,
                     nullptr, OPEN_EXISTING, FILE_FLAG_BACKUP_SEMANTICS, nullptr);
     if (handle == INVALID_HANDLE_VALUE) return false;
-    const bool known = GetFileInformationByHandle(handle, &info) != 0;
+    const bool known = identityOf(handle, info);
     CloseHandle(handle);
     return known;
 }
 
+bool sameIdentity(const BY_HANDLE_FILE_INFORMATION& a, const BY_HANDLE_FILE_INFORMATION& b) {
+    return a.dwVolumeSerialNumber == b.dwVolumeSerialNumber &&
+           a.nFileIndexHigh == b.nFileIndexHigh && a.nFileIndexLow == b.nFileIndexLow;
+}
+
 }  // namespace
+
+bool File::isAt(const std::string& path) const {
+    BY_HANDLE_FILE_INFORMATION open{};
+    BY_HANDLE_FILE_INFORMATION named{};
+    return identityOf(handleOf(fd_), open) && identityOf(path, named) &&
+           sameIdentity(open, named);
+}
+
+void File::takeAccessOf(const std::string& path) {
+    if (!fileExists(path)) return;
+    checkFault("set the permissions of", path_);
+    // A new file takes the permissions its folder passes on, which is where
+    // the old file's came from unless someone set its own; those, and its
+    // owner, are not copied here.
+}
+
+bool fileExists(const std::string& path) {
+    try {
+        return GetFileAttributesW(widePath("open", path).c_str()) != INVALID_FILE_ATTRIBUTES;
+    } catch (const FileError&) {
+        return false;
+    }
+}
 
 bool sameFile(const std::string& a, const std::string& b) {
     BY_HANDLE_FILE_INFORMATION first{};
     BY_HANDLE_FILE_INFORMATION second{};
-    return identityOf(a, first) && identityOf(b, second) &&
-           first.dwVolumeSerialNumber == second.dwVolumeSerialNumber &&
-           first.nFileIndexHigh == second.nFileIndexHigh &&
-           first.nFileIndexLow == second.nFileIndexLow;
+    return identityOf(a, first) && identityOf(b, second) && sameIdentity(first, second);
 }
 
 void removeFile(const std::string& path, bool missingOk) {
@@ -289,6 +335,53 @@ void discardFile(const std::string& path) noexcept {
         DeleteFileW(widePath("remove", path).c_str());
     } catch (...) {
     }
+}
+
+void checkWritable(const std::string& path) {
+    checkFault("open", path);
+    const std::wstring wide = widePath("write", path);
+    if (GetFileAttributesW(wide.c_str()) == INVALID_FILE_ATTRIBUTES) {
+        const DWORD error = GetLastError();
+        if (isMissing(error)) return;
+        throw windowsError("write", path, error);
+    }
+    if (isFolder(wide)) throw FileError("write", path, "It is not an ordinary file");
+    const HANDLE handle =
+        CreateFileW(wide.c_str(), GENERIC_WRITE, FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE,
+                    nullptr, OPEN_EXISTING, FILE_ATTRIBUTE_NORMAL, nullptr);
+    if (handle == INVALID_HANDLE_VALUE) throw windowsError("write", path, GetLastError());
+    // A device (CON, NUL, a port) would be swapped for a plain file, not written.
+    const bool ordinary = GetFileType(handle) == FILE_TYPE_DISK;
+    CloseHandle(handle);
+    if (!ordinary) throw FileError("write", path, "It is not an ordinary file");
+}
+
+std::string followLinks(const std::string& path) {
+    const std::wstring wide = widePath("follow the link", path);
+    const DWORD attributes = GetFileAttributesW(wide.c_str());
+    if (attributes == INVALID_FILE_ATTRIBUTES || !(attributes & FILE_ATTRIBUTE_REPARSE_POINT))
+        return path;
+    // A symbolic link or junction: the final path of what it leads to.
+    const HANDLE handle =
+        CreateFileW(wide.c_str(), 0, FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE,
+                    nullptr, OPEN_EXISTING, FILE_FLAG_BACKUP_SEMANTICS, nullptr);
+    if (handle == INVALID_HANDLE_VALUE) return path;  // leads nowhere (yet)
+    std::wstring target(MAX_PATH, L'\0');
+    DWORD length = GetFinalPathNameByHandleW(handle, target.data(),
+                                             static_cast<DWORD>(target.size()), VOLUME_NAME_DOS);
+    if (length >= target.size()) {
+        target.resize(length + 1);
+        length = GetFinalPathNameByHandleW(handle, target.data(),
+                                           static_cast<DWORD>(target.size()), VOLUME_NAME_DOS);
+    }
+    const DWORD error = GetLastError();
+    CloseHandle(handle);
+    if (length == 0 || length >= target.size()) throw windowsError("follow the link", path, error);
+    target.resize(length);
+    // "\\?\C:\..." and "\\?\UNC\server\..." back to their usual forms.
+    if (target.rfind(L"\\\\?\\UNC\\", 0) == 0) target = L"\\" + target.substr(7);
+    else if (target.rfind(L"\\\\?\\", 0) == 0) target = target.substr(4);
+    return utf8(target);
 }
 
 namespace {
@@ -389,6 +482,16 @@ std::string workingDirectory() {
         throw windowsError("find the working folder", ".", GetLastError());
     wide.resize(written);
     return utf8(wide);
+}
+
+std::string absolutePath(const std::string& path) {
+    const std::wstring wide = widePath("find the full path of", path);
+    const DWORD length = GetFullPathNameW(wide.c_str(), 0, nullptr, nullptr);
+    std::wstring full(length, L'\0');
+    const DWORD written = length ? GetFullPathNameW(wide.c_str(), length, full.data(), nullptr) : 0;
+    if (written == 0 || written >= length) return path;
+    full.resize(written);
+    return utf8(full);
 }
 
 }  // namespace raffolo

@@ -1,5 +1,9 @@
 // The parts of the file layer that are the same on every system: whole
-// reads built on partial ones, and the splitting and joining of paths.
+// reads built on partial ones, waiting for a lock, and the splitting and
+// joining of paths.
+
+#include <algorithm>
+#include <thread>
 
 #include "store/file.h"
 #include "store/fileerror.h"
@@ -33,6 +37,17 @@ void File::readAt(std::uint64_t offset, char* buffer, std::size_t size) const {
         if (got == 0) throw FileError("read", path_, "The file ended before the record did");
         done += got;
     }
+}
+
+bool File::lockWithin(LockKind kind, std::chrono::milliseconds patience) {
+    const auto deadline = std::chrono::steady_clock::now() + patience;
+    auto pause = std::chrono::milliseconds(1);
+    while (!tryLock(kind)) {
+        if (std::chrono::steady_clock::now() >= deadline) return false;
+        std::this_thread::sleep_for(pause);
+        pause = std::min(pause * 2, std::chrono::milliseconds(50));
+    }
+    return true;
 }
 
 void syncFolderOf(const std::string& path) {

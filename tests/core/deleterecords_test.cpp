@@ -119,6 +119,9 @@ TEST(DeleteRecordTest, LeftoverTempFileIsReplacedNotWrittenThrough) {
 // The database is replaced by a new file; it stays the user's file: private
 // when it was, and reached through the link the user opened it by.
 TEST(DeleteRecordTest, APrivateDatabaseStaysPrivateAndALinkToItStaysALink) {
+#ifdef _WIN32
+    GTEST_SKIP() << "POSIX permissions and symbolic links";
+#endif
     TempFolder folder;
     std::filesystem::create_directory(folder.path() / "data");
     const std::string real = folder.file("data/club.dat");

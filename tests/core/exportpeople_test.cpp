@@ -2,8 +2,10 @@
 
 #include <gtest/gtest.h>
 
+#ifndef _WIN32
 #include <sys/stat.h>
 #include <unistd.h>
+#endif
 
 #include <cerrno>
 #include <cstring>
@@ -11,7 +13,9 @@
 
 #include "exchange/importpeople.h"
 #include "exchangeticks.h"
+#ifndef _WIN32
 #include "othercopy.h"
+#endif
 #include "store/faultinjection.h"
 #include "store/fixedtext.h"
 #include "store/recordfile.h"
@@ -100,6 +104,9 @@ TEST_F(ExportTest, RefusesToOverwriteTheDatabase) {
 TEST_F(ExportTest, UnwritableFolderIsAFileError) {
     EXPECT_THROW(exportPeople({db(), folder.file("missing/out.txt"), ticksOf({1})}), FileError);
 }
+
+#ifndef _WIN32
+// POSIX permissions, owners, symbolic links and pipes.
 
 // The export replaces its target through a new file renamed over it; the
 // new file must still be the file the user had: its permissions and owner,
@@ -192,6 +199,8 @@ TEST_F(ExportTest, ATargetThatCouldNotBeWrittenIsRefusedUnchanged) {
     EXPECT_TRUE(S_ISFIFO(info.st_mode));
     EXPECT_EQ(std::distance(std::filesystem::directory_iterator(folder.path()), {}), 3);
 }
+
+#endif  // _WIN32
 
 // Export then import with the same boxes gives back the trimmed fields.
 TEST(ExchangeRoundTripTest, ExportThenImportGivesTheSamePeople) {
