@@ -24,10 +24,13 @@ bool deleteRecord(AppState& state) {
     const std::uint64_t size = database.sizeInBytes();
     const std::uint64_t cutFrom = static_cast<std::uint64_t>(doomed - 1) * kPersonRecordSize;
     const std::uint64_t cutTo = cutFrom + kPersonRecordSize;
-    replaceWholeFile(path, tempPathBeside(path, kDeleteTempName), [&](File& temp) {
-        copyBetween(database.file(), 0, cutFrom, temp, 0);
-        copyBetween(database.file(), cutTo, size - cutTo, temp, cutFrom);
-    }, [&](File locked) { state.databaseLock.carryTo(std::move(locked)); });
+    replaceWholeFile(
+        path, tempPathBeside(path, kDeleteTempName),
+        [&](File& temp) {
+            copyBetween(database.file(), 0, cutFrom, temp, 0);
+            copyBetween(database.file(), cutTo, size - cutTo, temp, cutFrom);
+        },
+        [&](File locked) { state.databaseLock.carryTo(std::move(locked)); });
 
     // The buffer ends holding the last record copied, as if each had passed
     // through it.

@@ -29,7 +29,9 @@ public:
     // close, however many other handles on the same file open and close
     // meanwhile. It covers the one byte at kLockOffset, far past any data, so
     // it never stops this or another copy reading or writing the content.
-    // An exclusive lock needs a handle open for writing.
+    // An exclusive lock needs a handle open for writing. The whole-file
+    // replacement renames a new file over one whose lock handle stays open,
+    // so every handle must allow that (FILE_SHARE_DELETE on Windows).
     enum class LockKind { Shared, Exclusive };
     static constexpr std::uint64_t kLockOffset = std::uint64_t{1} << 62;
     // The reason given when another copy holds a lock a command needs.

@@ -244,7 +244,8 @@ std::string followLinks(const std::string& path) {
     for (int hops = 0; hops < 40; ++hops) {
         struct stat info {};
         if (::lstat(current.c_str(), &info) != 0 || !S_ISLNK(info.st_mode)) return current;
-        std::vector<char> target(static_cast<std::size_t>(info.st_size > 0 ? info.st_size : 255) + 1);
+        std::vector<char> target(static_cast<std::size_t>(info.st_size > 0 ? info.st_size : 255) +
+                                 1);
         const ssize_t length = ::readlink(current.c_str(), target.data(), target.size());
         if (length < 0) throw systemError("follow the link", current, errno);
         if (static_cast<std::size_t>(length) == target.size()) continue;  // grew meanwhile

@@ -41,11 +41,13 @@ void File::readAt(std::uint64_t offset, char* buffer, std::size_t size) const {
 
 bool File::lockWithin(LockKind kind, std::chrono::milliseconds patience) {
     const auto deadline = std::chrono::steady_clock::now() + patience;
+    // Short pauses: the holder may let go for moments only (a pick between
+    // two draws), and a waiter that sleeps long would keep missing them.
     auto pause = std::chrono::milliseconds(1);
     while (!tryLock(kind)) {
         if (std::chrono::steady_clock::now() >= deadline) return false;
         std::this_thread::sleep_for(pause);
-        pause = std::min(pause * 2, std::chrono::milliseconds(50));
+        pause = std::min(pause * 2, std::chrono::milliseconds(5));
     }
     return true;
 }

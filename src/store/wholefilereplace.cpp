@@ -64,7 +64,8 @@ void replaceWholeFile(const std::string& targetPath, const std::string& tempPath
     // A link stays a link: the file it names is the one replaced, and the
     // temporary file is made beside that file, on its file system.
     const std::string target = followLinks(targetPath);
-    const std::string temporary = target == targetPath ? tempPath : temporaryBeside(target, tempPath);
+    const std::string temporary =
+        target == targetPath ? tempPath : temporaryBeside(target, tempPath);
     // Renaming over a file needs no permission on the file itself; the
     // replacement asks for what writing it in place would need.
     checkWritable(target);

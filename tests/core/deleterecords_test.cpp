@@ -126,8 +126,8 @@ TEST(DeleteRecordTest, APrivateDatabaseStaysPrivateAndALinkToItStaysALink) {
     std::filesystem::create_directory(folder.path() / "data");
     const std::string real = folder.file("data/club.dat");
     writeRecords(real, fivePeople());
-    std::filesystem::permissions(real, std::filesystem::perms::owner_read |
-                                           std::filesystem::perms::owner_write);
+    std::filesystem::permissions(
+        real, std::filesystem::perms::owner_read | std::filesystem::perms::owner_write);
     std::filesystem::create_symlink("data/club.dat", folder.path() / "club.dat");
     AppState state = stateFor(folder.file("club.dat"), 2);
     ASSERT_TRUE(deleteRecord(state));

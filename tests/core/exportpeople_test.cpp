@@ -144,9 +144,8 @@ TEST_F(ExportTest, ALinkStaysALinkAndTheFileItNamesIsReplaced) {
         EXPECT_TRUE(std::filesystem::is_symlink(folder.path() / name)) << name;
         EXPECT_EQ(folder.read("elsewhere/real.txt"), "\"Jane\"\r\n\"Rick\"\r\n\"Ann\"\r\n");
         // The temporary file was made beside the real file and is gone.
-        EXPECT_EQ(std::distance(std::filesystem::directory_iterator(folder.path() / "elsewhere"),
-                                {}),
-                  1);
+        EXPECT_EQ(
+            std::distance(std::filesystem::directory_iterator(folder.path() / "elsewhere"), {}), 1);
     }
 }
 

@@ -1,9 +1,8 @@
-#include "store/file.h"
-
 #include <gtest/gtest.h>
 
 #include <chrono>
 
+#include "store/file.h"
 #include "store/fileerror.h"
 #include "tempfolder.h"
 

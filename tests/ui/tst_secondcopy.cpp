@@ -99,8 +99,16 @@ private slots:
             std::function<void()> press;
         };
         const Command commands[] = {
-            {"Save Single", [&] { box(w, "txtLastName")->setText("New"); click(&w, "cmdUpdate1"); }},
-            {"Multi-Save", [&] { box(w, "txtLastName")->setText("New"); click(&w, "cmdUpdate2"); }},
+            {"Save Single",
+             [&] {
+                 box(w, "txtLastName")->setText("New");
+                 click(&w, "cmdUpdate1");
+             }},
+            {"Multi-Save",
+             [&] {
+                 box(w, "txtLastName")->setText("New");
+                 click(&w, "cmdUpdate2");
+             }},
             {"Raffolo", [&] { click(&w, "cmdPick"); }},
             {"Delete", [&] { click(&w, "cmdDelete"); }},
             {"All Delete", [&] { click(&w, "cmdAllDelete"); }},
