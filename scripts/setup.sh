@@ -1,12 +1,23 @@
 #!/usr/bin/env bash
-# Installs what Raffolo needs to build and test on Debian 12, then configures
-# and builds it in ./build. Safe to run again: installed packages are skipped.
+# Installs what Raffolo needs on Debian 12 and builds it in ./build.
+#   setup.sh run    what building and running need; builds the program only.
+#   setup.sh test   adds what the tests need (test and benchmark libraries,
+#                   clang for fuzzing, validators, the Windows cross-compiler
+#                   and Wine); builds everything.
+# Safe to run again: installed packages are skipped, the build folder is
+# configured once (again for the tests, which switch them on), and ninja
+# rebuilds only what changed.
 set -euo pipefail
 cd "$(dirname "$0")/.."
+purpose="${1:-run}"
 
-packages=(build-essential cmake ninja-build qt6-base-dev libgl-dev
-          libgtest-dev libgmock-dev libbenchmark-dev
-          clang libclang-rt-14-dev sqlite3 e2fsprogs coreutils)
+packages=(build-essential cmake ninja-build qt6-base-dev libgl-dev xdg-utils)
+if [ "$purpose" = test ]; then
+  packages+=(libgtest-dev libgmock-dev libbenchmark-dev
+             clang libclang-rt-14-dev sqlite3 e2fsprogs coreutils
+             desktop-file-utils appstream dpkg-dev
+             g++-mingw-w64-x86-64-posix wine64)
+fi
 
 missing=()
 for p in "${packages[@]}"; do
@@ -21,5 +32,15 @@ if [ ${#missing[@]} -gt 0 ]; then
   $sudo apt-get install -y -q --no-install-recommends "${missing[@]}"
 fi
 
-cmake -S . -B build -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo
-cmake --build build -j "$(nproc)"
+if [ "$purpose" = test ]; then
+  cmake -S . -B build -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo \
+        -DRAFFOLO_TESTS=ON -DRAFFOLO_BENCH=ON >/dev/null
+  cmake --build build -j "$(nproc)"
+else
+  # A build folder made by either purpose builds the program as it is.
+  if [ ! -f build/CMakeCache.txt ]; then
+    cmake -S . -B build -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo \
+          -DRAFFOLO_TESTS=OFF -DRAFFOLO_BENCH=OFF
+  fi
+  cmake --build build -j "$(nproc)" --target raffolo
+fi

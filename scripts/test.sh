@@ -1,16 +1,20 @@
 #!/usr/bin/env bash
 # Installs what is missing, builds, and runs every test:
-#   1. the ordinary build (./build) and its whole CTest suite;
-#   2. the same suite built with AddressSanitizer and UndefinedBehaviorSanitizer
+#   1. the ordinary build (./build), its whole CTest suite and the Debian
+#      package;
+#   2. the core and its tests cross-built for Windows with MinGW-w64
+#      (./build-windows) and run under Wine, on the Windows file layer;
+#   3. the same suite built with AddressSanitizer and UndefinedBehaviorSanitizer
 #      (./build-asan);
-#   3. when clang and fuzz/CMakeLists.txt are present, every libFuzzer target
+#   4. when clang and fuzz/CMakeLists.txt are present, every libFuzzer target
 #      (./build-fuzz), each run for a bounded time over a copy of its corpus.
 # Set RAFFOLO_FUZZ_SECONDS to change the time per fuzz target (default 40),
-# RAFFOLO_SKIP_ASAN=1 or RAFFOLO_SKIP_FUZZ=1 to leave a stage out.
+# RAFFOLO_SKIP_WINDOWS=1, RAFFOLO_SKIP_ASAN=1 or RAFFOLO_SKIP_FUZZ=1 to leave a
+# stage out.
 set -euo pipefail
 root="$(cd "$(dirname "$0")/.." && pwd)"
 cd "$root"
-bash scripts/setup.sh
+bash scripts/setup.sh test
 export QT_QPA_PLATFORM=offscreen
 jobs="$(nproc)"
 
@@ -18,16 +22,35 @@ stage() { printf '\n==== %s (%s)\n' "$1" "$(date +%T)"; }
 
 stage "File layer check"
 # Every open, read, write, flush, rename and remove of the program goes
-# through src/store/file.* (and the mapped view beside it), so that each is
-# checked and the fault seam sees it.
-if grep -rnE '(^|[^A-Za-z0-9_])::(open|openat|creat|pwrite|pread|write|read|rename|renameat|unlink|remove|fsync|fdatasync|ftruncate|truncate|close|mmap)\(|\b(fopen|fdopen|freopen|std::remove|std::rename)\(|std::(o|i)?fstream|std::filesystem::' \
-     src --include='*.cpp' --include='*.h' | grep -vE '^src/store/(file|fileview)\.cpp:'; then
+# through src/store/file.h, implemented per system in src/store/file_*.cpp
+# (and the mapped view beside it), so that each is checked and the fault
+# seam sees it.
+if grep -rnE '(^|[^A-Za-z0-9_])::(open|openat|creat|pwrite|pread|write|read|rename|renameat|unlink|remove|fsync|fdatasync|ftruncate|truncate|close|mmap)\(|\b(fopen|fdopen|freopen|std::remove|std::rename|_wfopen|_wopen|CreateFile[AW]?|ReadFile|WriteFile|FlushFileBuffers|SetEndOfFile|MoveFileEx[AW]?|DeleteFile[AW]?|CreateFileMapping[AW]?|MapViewOfFile)\(|std::(o|i)?fstream|std::filesystem::' \
+     src --include='*.cpp' --include='*.h' | grep -vE '^src/store/(file|fileview)_(posix|windows)\.cpp:'; then
   echo "File access outside the file layer (src/store/file.h): route it through File." >&2
   exit 1
 fi
 
 stage "Tests"
 ctest --test-dir build --output-on-failure -j "$jobs" --timeout 600
+
+stage "Debian package"
+# The suite's install test has checked (and, with desktop-file-utils and
+# appstream installed, validated) what the package holds.
+(cd build && cpack -G DEB -B package >/dev/null)
+dpkg-deb --field build/package/raffolo_*.deb Package Version Depends
+
+if [ "${RAFFOLO_SKIP_WINDOWS:-0}" != 1 ]; then
+  stage "Windows build of the core and its tests (MinGW-w64)"
+  cmake -S . -B build-windows -G Ninja -DCMAKE_BUILD_TYPE=Release \
+        -DCMAKE_TOOLCHAIN_FILE=cmake/mingw-w64.cmake -DRAFFOLO_UI=OFF -DRAFFOLO_BENCH=OFF >/dev/null
+  cmake --build build-windows -j "$jobs" --target coreTests
+  stage "Core tests on the Windows file layer, under Wine"
+  # A Wine prefix of its own in the build folder (made on the first run);
+  # no Mono or Gecko installers, no debug chatter.
+  WINEPREFIX="$root/build-windows/wine" WINEDEBUG=-all WINEDLLOVERRIDES="mscoree,mshtml=" \
+    ctest --test-dir build-windows --output-on-failure --timeout 1800
+fi
 
 if [ "${RAFFOLO_SKIP_ASAN:-0}" != 1 ]; then
   stage "Sanitizer build"

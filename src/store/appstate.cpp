@@ -9,6 +9,12 @@
 namespace raffolo {
 
 namespace {
+#ifdef _WIN32
+constexpr char kSeparator = '\\';
+#else
+constexpr char kSeparator = '/';
+#endif
+
 bool isSeparator(char c) {
 #ifdef _WIN32
     return c == '\\' || c == '/';
@@ -29,7 +35,7 @@ bool applyDefaultDatabase(AppState& state, const std::string& workingFolder) {
     state.databasePath = kDefaultDatabaseName;
     state.databaseFolder = workingFolder;
     if (state.databaseFolder.empty() || !isSeparator(state.databaseFolder.back()))
-        state.databaseFolder += '/';
+        state.databaseFolder += kSeparator;
     state.databaseFileName = kDefaultDatabaseName;
     return true;
 }

@@ -2,6 +2,8 @@
 // The file layer: every open, read, write, flush, rename and remove of the
 // program goes through here. Each call checks its result (short reads and
 // writes included) and throws FileError naming the file and the reason.
+// Paths are UTF-8 on Windows (file_windows.cpp) and the system's bytes
+// elsewhere (file_posix.cpp).
 
 #include <chrono>
 #include <cstdint>
@@ -88,9 +90,11 @@ private:
     friend class FileView;
     friend void copyBetween(const File& from, std::uint64_t fromOffset, std::uint64_t size,
                             File& to, std::uint64_t toOffset);
-    File(int fd, std::string path) : fd_(fd), path_(std::move(path)) {}
+    File(std::intptr_t fd, std::string path) : fd_(fd), path_(std::move(path)) {}
     void writeAll(std::uint64_t offset, const char* data, std::size_t size);
-    int fd_ = -1;
+    // The system's handle: a file descriptor, or a Windows HANDLE; -1 when
+    // closed (INVALID_HANDLE_VALUE on Windows).
+    std::intptr_t fd_ = -1;
     std::string path_;
 };
 
@@ -118,6 +122,8 @@ void syncFolder(const std::string& folder);
 void syncFolderOf(const std::string& path);
 // The folder part of `path` ("." when it has none).
 std::string folderOf(const std::string& path);
+// The name part of `path`: all of it when it has no folder part.
+std::string fileNameOf(const std::string& path);
 // `folder` joined with `name` by the platform's separator.
 std::string joinPath(const std::string& folder, const std::string& name);
 // The current working directory.

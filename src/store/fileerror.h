@@ -24,4 +24,11 @@ private:
 // A FileError for `path` whose reason is the system's text for `errorNumber`.
 FileError systemError(const std::string& operation, const std::string& path, int errorNumber);
 
+#ifdef _WIN32
+// A FileError for `path` whose reason is Windows' text for `errorCode`
+// (a GetLastError() value).
+FileError windowsError(const std::string& operation, const std::string& path,
+                       unsigned long errorCode);
+#endif
+
 }  // namespace raffolo

@@ -5,10 +5,9 @@
 namespace raffolo {
 
 std::string tempPathBeside(const std::string& databasePath, const std::string& name) {
-    const auto slash = databasePath.find_last_of('/');
-    const std::string baseName =
-        slash == std::string::npos ? databasePath : databasePath.substr(slash + 1);
-    const std::string folder = slash == std::string::npos ? std::string() : folderOf(databasePath);
+    const std::string baseName = fileNameOf(databasePath);
+    const std::string folder =
+        baseName.size() == databasePath.size() ? std::string() : folderOf(databasePath);
     return joinPath(folder, baseName == name ? name + ".new" : name);
 }
 

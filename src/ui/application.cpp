@@ -1,5 +1,7 @@
 #include "ui/application.h"
 
+#include <QDirIterator>
+
 #include <exception>
 
 #include "ui/commandguard.h"
@@ -10,6 +12,18 @@ namespace raffolo {
 
 Application::Application(int& argc, char** argv) : QApplication(argc, argv) {
     setApplicationName(QString::fromLatin1(kProgramTitle));
+    setApplicationVersion(QStringLiteral(RAFFOLO_VERSION));
+    setDesktopFileName(QStringLiteral(RAFFOLO_APP_ID));
+    setWindowIcon(programIcon());
+}
+
+QIcon Application::programIcon() {
+    // One file per size, as the desktop's icon theme holds them.
+    QIcon icon;
+    QDirIterator sizes(QStringLiteral(":/icons/hicolor"));
+    while (sizes.hasNext())
+        icon.addFile(sizes.next() + QStringLiteral("/apps/" RAFFOLO_APP_ID ".png"));
+    return icon;
 }
 
 bool Application::notify(QObject* receiver, QEvent* event) {

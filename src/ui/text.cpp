@@ -117,12 +117,22 @@ std::string systemDateText() {
 
 namespace raffolo {
 
+// The file layer takes UTF-8 on Windows, where the 8-bit code page cannot
+// hold every name, and the system's own bytes elsewhere.
 std::string toPath(const QString& path) {
+#ifdef Q_OS_WIN
+    return QDir::toNativeSeparators(path).toStdString();
+#else
     return QFile::encodeName(path).toStdString();
+#endif
 }
 
 QString fromPath(const std::string& path) {
+#ifdef Q_OS_WIN
+    return QString::fromStdString(path);
+#else
     return QFile::decodeName(QByteArray::fromStdString(path));
+#endif
 }
 
 QString displayPath(const std::string& path) {

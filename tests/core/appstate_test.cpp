@@ -2,6 +2,8 @@
 
 #include <gtest/gtest.h>
 
+#include <filesystem>
+
 #include "store/recordfile.h"
 #include "store/saving.h"
 #include "tempfolder.h"
@@ -32,9 +34,14 @@ TEST(AppStateTest, SplitDatabasePath) {
 TEST(AppStateTest, DefaultDatabaseOnlyWhenThePathIsBlank) {
     AppState state;
     state.databasePath = "  ";
-    applyDefaultDatabase(state, "/work/here");
+#ifdef _WIN32
+    const std::string here = "C:\\work\\here";
+#else
+    const std::string here = "/work/here";
+#endif
+    applyDefaultDatabase(state, here);
     EXPECT_EQ(state.databasePath, "people2.dat");
-    EXPECT_EQ(state.databaseFolder, "/work/here/");
+    EXPECT_EQ(state.databaseFolder, (std::filesystem::path(here) / "").string());
     EXPECT_EQ(state.databaseFileName, "people2.dat");
     state.databasePath = "/data/club.dat";
     applyDefaultDatabase(state, "/work/here");

@@ -26,7 +26,7 @@ TEST(DatabaseSourceTest, OpenSplitsThePathAndTakesCurrentRecordFromWholeRecords)
         AppState state = stateFor(folder.file("people2.dat"), 1);
         ASSERT_TRUE(openDatabaseSource(state, folder.file(c.name))) << c.name;
         EXPECT_EQ(state.databasePath, folder.file(c.name));
-        EXPECT_EQ(state.databaseFolder, folder.path().string() + "/");
+        EXPECT_EQ(state.databaseFolder, (folder.path() / "").string());
         EXPECT_EQ(state.databaseFileName, c.name);
         EXPECT_EQ(state.currentRecord, c.currentRecord) << c.name;
     }

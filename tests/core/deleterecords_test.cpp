@@ -91,9 +91,13 @@ TEST(DeleteRecordTest, LeftoverTempFileIsReplacedNotWrittenThrough) {
         folder.write("bystander.txt", "keep me");
         const std::filesystem::path temp = folder.path() / "temp2.dat";
         switch (kind) {
-            case Leftover::Symlink:
-                std::filesystem::create_symlink(folder.path() / "bystander.txt", temp);
+            case Leftover::Symlink: {
+                // Windows lets only some users make links; the case is left out there.
+                std::error_code refused;
+                std::filesystem::create_symlink(folder.path() / "bystander.txt", temp, refused);
+                if (refused) continue;
                 break;
+            }
             case Leftover::HardLink:
                 std::filesystem::create_hard_link(folder.path() / "bystander.txt", temp);
                 break;
@@ -115,6 +119,9 @@ TEST(DeleteRecordTest, LeftoverTempFileIsReplacedNotWrittenThrough) {
 // The database is replaced by a new file; it stays the user's file: private
 // when it was, and reached through the link the user opened it by.
 TEST(DeleteRecordTest, APrivateDatabaseStaysPrivateAndALinkToItStaysALink) {
+#ifdef _WIN32
+    GTEST_SKIP() << "POSIX permissions and symbolic links";
+#endif
     TempFolder folder;
     std::filesystem::create_directory(folder.path() / "data");
     const std::string real = folder.file("data/club.dat");

@@ -1,8 +1,11 @@
 #include "exchange/exportpeople.h"
 
 #include <gtest/gtest.h>
+
+#ifndef _WIN32
 #include <sys/stat.h>
 #include <unistd.h>
+#endif
 
 #include <cerrno>
 #include <cstring>
@@ -11,7 +14,9 @@
 
 #include "exchange/importpeople.h"
 #include "exchangeticks.h"
+#ifndef _WIN32
 #include "othercopy.h"
+#endif
 #include "store/faultinjection.h"
 #include "store/fixedtext.h"
 #include "store/recordfile.h"
@@ -155,6 +160,9 @@ TEST_F(ExportTest, UnwritableFolderIsAFileError) {
     EXPECT_THROW(exportPeople({db(), folder.file("missing/out.txt"), ticksOf({1})}), FileError);
 }
 
+#ifndef _WIN32
+// POSIX permissions, owners, symbolic links and pipes.
+
 // The export replaces its target through a new file renamed over it; the
 // new file must still be the file the user had: its permissions and owner,
 // its link, and no way round a file the user may not write.
@@ -245,6 +253,8 @@ TEST_F(ExportTest, ATargetThatCouldNotBeWrittenIsRefusedUnchanged) {
     EXPECT_TRUE(S_ISFIFO(info.st_mode));
     EXPECT_EQ(std::distance(std::filesystem::directory_iterator(folder.path()), {}), 3);
 }
+
+#endif  // _WIN32
 
 // Export then import with the same boxes gives back the trimmed fields.
 TEST(ExchangeRoundTripTest, ExportThenImportGivesTheSamePeople) {

@@ -86,15 +86,6 @@ std::uint64_t File::size() const {
     return static_cast<std::uint64_t>(info.st_size);
 }
 
-void File::readAt(std::uint64_t offset, char* buffer, std::size_t size) const {
-    std::size_t done = 0;
-    while (done < size) {
-        const std::size_t got = readSomeAt(offset + done, buffer + done, size - done);
-        if (got == 0) throw FileError("read", path_, "The file ended before the record did");
-        done += got;
-    }
-}
-
 std::size_t File::readSomeAt(std::uint64_t offset, char* buffer, std::size_t size) const {
     checkFault("read", path_);
     for (;;) {
@@ -189,19 +180,6 @@ bool File::tryLock(LockKind kind) {
     throw systemError("lock", path_, errno);
 }
 
-bool File::lockWithin(LockKind kind, std::chrono::milliseconds patience) {
-    const auto deadline = std::chrono::steady_clock::now() + patience;
-    // Short pauses: the holder may let go for moments only (a pick between
-    // two draws), and a waiter that sleeps long would keep missing them.
-    auto pause = std::chrono::milliseconds(1);
-    while (!tryLock(kind)) {
-        if (std::chrono::steady_clock::now() >= deadline) return false;
-        std::this_thread::sleep_for(pause);
-        pause = std::min(pause * 2, std::chrono::milliseconds(5));
-    }
-    return true;
-}
-
 void File::unlock() noexcept {
     if (fd_ >= 0) setLock(fd_, F_UNLCK);
 }
@@ -294,27 +272,6 @@ void syncFolder(const std::string& folder) {
     const int error = errno;
     ::close(fd);
     if (result != 0 && error != EINVAL) throw systemError("flush", folder, error);
-}
-
-void syncFolderOf(const std::string& path) {
-    try {
-        syncFolder(folderOf(path));
-    } catch (const FileError& error) {
-        throw FileError("flush", path, error.reason());
-    }
-}
-
-std::string folderOf(const std::string& path) {
-    const auto slash = path.find_last_of('/');
-    if (slash == std::string::npos) return ".";
-    if (slash == 0) return "/";
-    return path.substr(0, slash);
-}
-
-std::string joinPath(const std::string& folder, const std::string& name) {
-    if (folder.empty()) return name;
-    if (folder.back() == '/') return folder + name;
-    return folder + "/" + name;
 }
 
 std::string workingDirectory() {

@@ -1,0 +1,85 @@
+#include "ui/workfolder.h"
+
+#include <QCommandLineParser>
+#include <QCoreApplication>
+#include <QDir>
+#include <QFileInfo>
+#include <QStandardPaths>
+
+#include "ui/dialogs.h"
+
+namespace raffolo {
+
+namespace {
+
+bool sameFolder(const QString& a, const QString& b) {
+    if (a.isEmpty() || b.isEmpty()) return false;
+    const QString first = QFileInfo(a).canonicalFilePath();
+    return !first.isEmpty() && first == QFileInfo(b).canonicalFilePath();
+}
+
+}  // namespace
+
+WorkFolder chooseWorkFolder(const QString& named, const StartFolders& start) {
+    if (!named.isEmpty())
+        return {QDir::cleanPath(QDir(start.current).absoluteFilePath(named)), false};
+    const bool fromLauncher = sameFolder(start.current, start.home) ||
+                              QDir(start.current).isRoot() ||
+                              sameFolder(start.current, start.program);
+    if (!fromLauncher) return {QDir::cleanPath(QDir(start.current).absolutePath()), false};
+    const QString documents = start.documents.isEmpty() ? start.home : start.documents;
+    return {QDir::cleanPath(QDir(documents).absoluteFilePath(QStringLiteral("Raffolo"))), true};
+}
+
+StartFolders startFolders() {
+    return {QDir::currentPath(), QDir::homePath(), QCoreApplication::applicationDirPath(),
+            QStandardPaths::writableLocation(QStandardPaths::DocumentsLocation)};
+}
+
+QString enterWorkFolder(const WorkFolder& folder) {
+    const QString shown = QDir::toNativeSeparators(folder.path);
+    const QFileInfo info(folder.path);
+    if (folder.ownDataFolder && !info.exists() && !QDir().mkpath(folder.path))
+        return QStringLiteral("Could not create the data folder \"%1\".\n\nCheck that the "
+                              "folder above it exists and that you may write there.")
+            .arg(shown);
+    if (!info.exists())
+        return QStringLiteral("Could not work in the folder \"%1\".\n\nThe folder does not exist.")
+            .arg(shown);
+    if (!info.isDir())
+        return QStringLiteral("Could not work in the folder \"%1\".\n\nIt is a file, not a folder.")
+            .arg(shown);
+    if (!QDir::setCurrent(folder.path))
+        return QStringLiteral("Could not work in the folder \"%1\".\n\nThe folder cannot be "
+                              "opened; check its permissions.")
+            .arg(shown);
+    return QString();
+}
+
+bool startInWorkFolder(const QStringList& arguments) {
+    QCommandLineParser parser;
+    parser.setApplicationDescription(QStringLiteral(
+        "Keeps a file of people and draws people from it at random. Its files are kept in "
+        "the folder named, else in the folder it is started in from a terminal, else in "
+        "\"Raffolo\" in your documents folder."));
+    parser.addHelpOption();
+    parser.addVersionOption();
+    parser.addPositionalArgument(QStringLiteral("folder"),
+                                 QStringLiteral("The folder to keep the files in."),
+                                 QStringLiteral("[folder]"));
+    parser.process(arguments);
+    const QStringList named = parser.positionalArguments();
+    if (named.size() > 1) {
+        dialogs().message(nullptr, QStringLiteral("Name one folder at most.\n\n%1")
+                                       .arg(parser.helpText()),
+                          QString(), Dialogs::Icon::Critical);
+        return false;
+    }
+    const QString error =
+        enterWorkFolder(chooseWorkFolder(named.value(0), startFolders()));
+    if (error.isEmpty()) return true;
+    dialogs().message(nullptr, error, QString(), Dialogs::Icon::Critical);
+    return false;
+}
+
+}  // namespace raffolo
