@@ -20,4 +20,18 @@ struct ChangeOutcome {
     explicit operator bool() const { return changed; }
 };
 
+// Flushes and closes `file` (a File or RecordFile) once its change is made:
+// a failure then means the change is not confirmed on disk, so it is
+// returned rather than thrown.
+template <typename AnyFile>
+std::optional<FileError> flushAfterCommit(AnyFile& file) {
+    try {
+        file.sync();
+        file.close();
+    } catch (const FileError& error) {
+        return error;
+    }
+    return std::nullopt;
+}
+
 }  // namespace raffolo

@@ -84,12 +84,7 @@ ChangeOutcome clearOmits(AppState& state) {
     if (whole > 0)
         std::copy_n(view.data() + recordsEnd - kPersonRecordSize, kPersonRecordSize,
                     state.currentPerson.data());
-    try {
-        database.sync();
-        database.close();
-    } catch (const FileError& error) {
-        outcome.unconfirmed = error;
-    }
+    outcome.unconfirmed = flushAfterCommit(database);
     return outcome;
 }
 

@@ -59,12 +59,7 @@ ChangeOutcome deleteAll(AppState& state) {
     outcome.changed = true;
     state.recordCount = 0;
     state.currentRecord = 0;
-    try {
-        database.sync();
-        database.close();
-    } catch (const FileError& error) {
-        outcome.unconfirmed = error;
-    }
+    outcome.unconfirmed = flushAfterCommit(database);
     return outcome;
 }
 

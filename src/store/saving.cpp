@@ -3,6 +3,7 @@
 #include <cmath>
 #include <limits>
 
+#include "store/changeoutcome.h"
 #include "store/recordfile.h"
 
 namespace raffolo {
@@ -36,12 +37,7 @@ SaveOutcome saveSingle(AppState& state) {
     state.editMode = 0;
     state.currentRecord = asRecordNumber(n);
     state.recordCount = state.currentRecord;
-    try {
-        file.sync();
-        file.close();
-    } catch (const FileError& error) {
-        outcome.unconfirmed = error;
-    }
+    outcome.unconfirmed = flushAfterCommit(file);
     return outcome;
 }
 
