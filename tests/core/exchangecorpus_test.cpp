@@ -14,7 +14,7 @@ namespace raffolo {
 namespace {
 
 std::filesystem::path corpusFolder() {
-    return std::filesystem::path(__FILE__).parent_path() / ".." / ".." / "fuzz" / "corpus";
+    return std::filesystem::path(RAFFOLO_FUZZ_CORPUS);
 }
 
 TEST(ExchangeCorpusTest, EveryCorpusInputPassesTheFuzzCheck) {
