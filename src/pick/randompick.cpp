@@ -70,7 +70,6 @@ public:
           total_(database.wholeRecords()),
           view_(FileView::map(database.file(), drawsManyPages(request.count, total_))),
           generator_(request.seed),
-          nextHistory_(nextHistoryRecord(history)),
           picksPerBatch_(request.picksPerBatch > 0 ? request.picksPerBatch : kUsualPicksPerBatch) {
         listed_.reserve(static_cast<std::size_t>(std::min(request.count, total_)));
         pending_.reserve(std::min(picksPerBatch_, static_cast<std::size_t>(request.count)));
@@ -188,7 +187,6 @@ private:
             takeBack(order, written);
             throw;
         }
-        nextHistory_ += count;
         picked_ += count;
         for (const PendingPick& pick : pending_) onAccepted_(pick.line);
         clearPending();
@@ -285,7 +283,9 @@ private:
     const std::int64_t total_;
     const FileView view_;
     std::mt19937_64 generator_;
-    std::int64_t nextHistory_;
+    // Where the batch being written starts in the history, taken under its
+    // lock.
+    std::int64_t nextHistory_ = 0;
     const std::size_t picksPerBatch_;
     std::int64_t picked_ = 0;
     std::int64_t examined_ = 0;

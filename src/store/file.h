@@ -92,6 +92,9 @@ private:
                             File& to, std::uint64_t toOffset);
     File(std::intptr_t fd, std::string path) : fd_(fd), path_(std::move(path)) {}
     void writeAll(std::uint64_t offset, const char* data, std::size_t size);
+    // Writes what it can of the first half of `data` and says nothing of how
+    // it went: the part a full disk may take before a write fails.
+    void writeTorn(std::uint64_t offset, const char* data, std::size_t size) noexcept;
     // The system's handle: a file descriptor, or a Windows HANDLE; -1 when
     // closed (INVALID_HANDLE_VALUE on Windows).
     std::intptr_t fd_ = -1;

@@ -1,5 +1,3 @@
-#include "store/file.h"
-
 #include <fcntl.h>
 #include <sys/stat.h>
 #include <unistd.h>
@@ -11,6 +9,7 @@
 #include <vector>
 
 #include "store/faultinjection.h"
+#include "store/file.h"
 #include "store/fileerror.h"
 
 namespace raffolo {
@@ -95,21 +94,10 @@ std::size_t File::readSomeAt(std::uint64_t offset, char* buffer, std::size_t siz
     }
 }
 
-void File::writeAt(std::uint64_t offset, const char* data, std::size_t size) {
-    if (const int error = faults::next()) {
-        // An injected failure behaves like a full disk: part of the data may
-        // reach the file before the error.
-        if (size > 1) {
-            [[maybe_unused]] ssize_t partial =
-                ::pwrite(fd_, data, size / 2, static_cast<off_t>(offset));
-        }
-        throw systemError("write", path_, error);
-    }
-    writeAll(offset, data, size);
-}
-
-void File::restoreAt(std::uint64_t offset, const char* data, std::size_t size) {
-    writeAll(offset, data, size);
+void File::writeTorn(std::uint64_t offset, const char* data, std::size_t size) noexcept {
+    if (size < 2) return;
+    [[maybe_unused]] const ssize_t partial =
+        ::pwrite(fd_, data, size / 2, static_cast<off_t>(offset));
 }
 
 void File::writeAll(std::uint64_t offset, const char* data, std::size_t size) {

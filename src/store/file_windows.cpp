@@ -174,21 +174,10 @@ std::size_t File::readSomeAt(std::uint64_t offset, char* buffer, std::size_t siz
     throw windowsError("read", path_, error);
 }
 
-void File::writeAt(std::uint64_t offset, const char* data, std::size_t size) {
-    if (const int error = faults::next()) {
-        // An injected failure behaves like a full disk: part of the data may
-        // reach the file before the error.
-        if (size > 1) {
-            DWORD put = 0;
-            writeSome(handleOf(fd_), offset, data, size / 2, put);
-        }
-        throw systemError("write", path_, error);
-    }
-    writeAll(offset, data, size);
-}
-
-void File::restoreAt(std::uint64_t offset, const char* data, std::size_t size) {
-    writeAll(offset, data, size);
+void File::writeTorn(std::uint64_t offset, const char* data, std::size_t size) noexcept {
+    if (size < 2) return;
+    DWORD put = 0;
+    writeSome(handleOf(fd_), offset, data, size / 2, put);
 }
 
 void File::writeAll(std::uint64_t offset, const char* data, std::size_t size) {

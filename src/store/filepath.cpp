@@ -1,10 +1,11 @@
 // The parts of the file layer that are the same on every system: whole
-// reads built on partial ones, waiting for a lock, and the splitting and
-// joining of paths.
+// reads built on partial ones, writes with the test seam's torn write,
+// waiting for a lock, and the splitting and joining of paths.
 
 #include <algorithm>
 #include <thread>
 
+#include "store/faultinjection.h"
 #include "store/file.h"
 #include "store/fileerror.h"
 
@@ -29,6 +30,20 @@ bool startsWithDrive(const std::string&) {
 #endif
 
 }  // namespace
+
+void File::writeAt(std::uint64_t offset, const char* data, std::size_t size) {
+    if (const int error = faults::next()) {
+        // An injected failure behaves like a full disk: part of the data may
+        // reach the file before the error.
+        writeTorn(offset, data, size);
+        throw systemError("write", path_, error);
+    }
+    writeAll(offset, data, size);
+}
+
+void File::restoreAt(std::uint64_t offset, const char* data, std::size_t size) {
+    writeAll(offset, data, size);
+}
 
 void File::readAt(std::uint64_t offset, char* buffer, std::size_t size) const {
     std::size_t done = 0;

@@ -117,7 +117,7 @@ private slots:
         QCOMPARE(dialogs.messages().last(),
                  QStringLiteral("You have not selected any fields to export."));
         QCOMPARE(dialogs.messages().size(), 3);
-        // Step 2 kept the typed name although step 4 refused.
+        // The typed name is kept although the export was refused.
         QCOMPARE(appState().exportFileName, std::string("out.txt"));
         QVERIFY(!QFile::exists(session.path("out.txt")));
         QVERIFY(w->isVisible());
