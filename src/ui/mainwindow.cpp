@@ -14,10 +14,9 @@
 #include <algorithm>
 #include <limits>
 
+#include "store/browse.h"
 #include "store/datetext.h"
-#include "store/file.h"
 #include "store/numbers.h"
-#include "store/recordfile.h"
 #include "ui/activationtracker.h"
 #include "ui/dialogs.h"
 #include "ui/errorboundary.h"
@@ -61,8 +60,6 @@ constexpr ButtonSpec kButtons[] = {
     {"cmdFront2", ">", "Forward One.", 5760, 6120, 495},
     {"cmdFront1", ">|", "End Of File.", 6480, 6120, 495},
 };
-
-enum Browse { kFirst, kBack, kForward, kLast };
 
 QString accessibleCaption(const char* caption) {
     QString text = QString::fromLatin1(caption);
@@ -379,9 +376,9 @@ void MainWindow::activate() {
 
 void MainWindow::activateEditMode() {
     AppState& state = appState();
-    bool exists = false;
-    guarded(this, [&] { exists = recordExists(state.databasePath, state.currentRecord); });
-    if (!exists) {
+    bool loaded = false;
+    if (!guarded(this, [&] { loaded = loadEditedRecord(state); })) return;
+    if (!loaded) {
         dialogs().message(this,
                           QStringLiteral("The record being edited (number %1) is no longer in "
                                          "the database \"%2\". The form is empty; Save Single "
@@ -391,58 +388,27 @@ void MainWindow::activateEditMode() {
         return;
     }
     dialogs().message(this, QStringLiteral("You are entering edit mode!"));
-    guarded(this, [&] {
-        RecordFile file = openPeople(state.databasePath, File::Mode::Read);
-        state.currentPerson = readPerson(file, state.currentRecord);
-        file.close();
-        fillBoxes(true);
-    });
+    fillBoxes(true);
 }
 
 // ---- Browsing and Quit --------------------------------------------------------
 
-void MainWindow::browseTo(int which) {
-    AppState& state = appState();
-    if (state.currentRecord == 0) return;
-    guarded(this, [&] {
-        RecordFile file = openPeople(state.databasePath, File::Mode::Read);
-        // Only whole records are shown; a partial record at the end is not a person.
-        const std::int64_t n = file.wholeRecords();
-        if (n == 0) throw FileError("read", state.databasePath, "The database holds no records");
-        std::int64_t next = state.currentRecord;
-        switch (which) {
-            case kFirst:
-                next = 1;
-                break;
-            case kBack:
-                next = std::max<std::int64_t>(next - 1, 1);
-                break;
-            case kForward:
-                next = std::min<std::int64_t>(next + 1, n);
-                break;
-            case kLast:
-                next = n;
-                break;
-        }
-        next = std::min(next, n);
-        state.currentPerson = readPerson(file, next);
-        file.close();
-        state.currentRecord = static_cast<std::int32_t>(next);
-        showRecord();
-    });
+void MainWindow::browseTo(BrowseStep step) {
+    bool moved = false;
+    if (guarded(this, [&] { moved = browse(appState(), step); }) && moved) showRecord();
 }
 
 void MainWindow::firstRecord() {
-    browseTo(kFirst);
+    browseTo(BrowseStep::First);
 }
 void MainWindow::previousRecord() {
-    browseTo(kBack);
+    browseTo(BrowseStep::Back);
 }
 void MainWindow::nextRecord() {
-    browseTo(kForward);
+    browseTo(BrowseStep::Forward);
 }
 void MainWindow::lastRecord() {
-    browseTo(kLast);
+    browseTo(BrowseStep::Last);
 }
 
 void MainWindow::quit() {

@@ -6,6 +6,7 @@
 #include <utility>
 #include <vector>
 
+#include "store/browse.h"
 #include "store/personrecord.h"
 #include "ui/twipslayout.h"
 
@@ -76,7 +77,7 @@ private:
     void placeControls();
     void setKeyboardOrder();
     void connectSignals();
-    void browseTo(int which);
+    void browseTo(BrowseStep step);
     void activateEditMode();
     void fillBoxes(bool plainTimesPicked);
     QString notesText() const;   // the notes box as the record stores it
