@@ -2,8 +2,6 @@
 
 #include <QDirIterator>
 
-#include <exception>
-
 #include "ui/commandguard.h"
 #include "ui/dialogs.h"
 #include "ui/errorboundary.h"
@@ -36,13 +34,8 @@ bool Application::notify(QObject* receiver, QEvent* event) {
 bool Application::deliver(QObject* receiver, QEvent* event) {
     try {
         return QApplication::notify(receiver, event);
-    } catch (const FileError& error) {
-        reportFileError(nullptr, error);
-    } catch (const std::exception& error) {
-        dialogs().message(nullptr, QStringLiteral("An unexpected error occurred: %1")
-                                       .arg(QString::fromLocal8Bit(error.what())));
     } catch (...) {
-        dialogs().message(nullptr, QStringLiteral("An unexpected error occurred."));
+        reportCaughtException(nullptr);
     }
     return false;
 }

@@ -7,6 +7,19 @@
 
 namespace raffolo {
 
+namespace {
+
+// `text` after `lead` and a blank line, when there is a lead.
+QString led(const QString& lead, const QString& text) {
+    return lead.isEmpty() ? text : lead + QStringLiteral("\n\n") + text;
+}
+
+void showFailure(QWidget* parent, const QString& text) {
+    dialogs().message(parent, text, QString(), Dialogs::Icon::Critical);
+}
+
+}  // namespace
+
 QString fileErrorText(const FileError& error) {
     return QStringLiteral("Could not %1 the file \"%2\".\n\n%3")
         .arg(QString::fromStdString(error.operation()), displayPath(error.path()),
@@ -14,7 +27,7 @@ QString fileErrorText(const FileError& error) {
 }
 
 void reportFileError(QWidget* parent, const FileError& error) {
-    dialogs().message(parent, fileErrorText(error), QString(), Dialogs::Icon::Critical);
+    showFailure(parent, fileErrorText(error));
 }
 
 void reportDone(QWidget* parent, const QString& done, const std::optional<FileError>& unconfirmed) {
@@ -29,17 +42,34 @@ void reportDone(QWidget* parent, const QString& done, const std::optional<FileEr
                       QString(), Dialogs::Icon::Warning);
 }
 
+void reportCaughtException(QWidget* parent, const QString& lead) {
+    QString text;
+    try {
+        throw;
+    } catch (const FileError& error) {
+        text = fileErrorText(error);
+    } catch (...) {
+        text = QStringLiteral("An unexpected error occurred.");
+        try {
+            throw;
+        } catch (const std::exception& error) {
+            text += QStringLiteral("\n\n") + QString::fromLocal8Bit(error.what());
+        } catch (...) {
+        }
+    }
+    showFailure(parent, led(lead, text));
+}
+
 bool guarded(QWidget* parent, const std::function<void()>& work) {
+    return guarded(parent, QString(), work);
+}
+
+bool guarded(QWidget* parent, const QString& lead, const std::function<void()>& work) {
     try {
         work();
         return true;
-    } catch (const FileError& error) {
-        reportFileError(parent, error);
-    } catch (const std::exception& error) {
-        dialogs().message(parent,
-                          QStringLiteral("An unexpected error occurred: %1")
-                              .arg(QString::fromLocal8Bit(error.what())),
-                          QString(), Dialogs::Icon::Critical);
+    } catch (...) {
+        reportCaughtException(parent, lead);
     }
     return false;
 }

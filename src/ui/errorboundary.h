@@ -23,8 +23,14 @@ void reportFileError(QWidget* parent, const FileError& error);
 // confirmed on disk, with the file and the reason.
 void reportDone(QWidget* parent, const QString& done, const std::optional<FileError>& unconfirmed);
 
-// Runs `work`; a FileError or any other exception becomes a message box.
-// Returns true when `work` finished without one.
+// Runs `work`; a FileError or any other exception becomes a message box,
+// which opens with `lead` when one is given ("The database could not be
+// alphabetized."). Returns true when `work` finished without one.
 bool guarded(QWidget* parent, const std::function<void()>& work);
+bool guarded(QWidget* parent, const QString& lead, const std::function<void()>& work);
+
+// Inside a catch block: shows the message for the exception being handled,
+// as guarded() does.
+void reportCaughtException(QWidget* parent, const QString& lead = QString());
 
 }  // namespace raffolo

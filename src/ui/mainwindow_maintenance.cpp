@@ -9,7 +9,6 @@
 #include "store/appstate.h"
 #include "store/clearomits.h"
 #include "store/deleterecords.h"
-#include "store/fileerror.h"
 #include "ui/busycursor.h"
 #include "ui/dialogs.h"
 #include "ui/errorboundary.h"
@@ -127,16 +126,12 @@ void MainWindow::alphabetize() {
     if (!mayChangeDatabase(this)) return;
     ChangeOutcome outcome;
     ReplacedFile replaced;
-    try {
-        const BusyCursor busy;
-        outcome = raffolo::alphabetize(appState(), &replaced);
-    } catch (const FileError& error) {
-        dialogs().message(this,
-                          QStringLiteral("The database could not be alphabetized.\n\n%1")
-                              .arg(fileErrorText(error)),
-                          QString(), Dialogs::Icon::Critical);
-        return;
-    }
+    const bool done =
+        guarded(this, QStringLiteral("The database could not be alphabetized."), [&] {
+            const BusyCursor busy;
+            outcome = raffolo::alphabetize(appState(), &replaced);
+        });
+    if (!done) return;
     releaseLater(std::move(replaced));
     if (!outcome) dialogs().message(this, QStringLiteral("There are not any records in database."));
     reportDone(this, QStringLiteral("Database has been alphabetized!"), outcome.unconfirmed);

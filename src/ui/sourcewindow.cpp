@@ -6,7 +6,6 @@
 #include <QShortcut>
 
 #include "store/databasesource.h"
-#include "store/fileerror.h"
 #include "ui/activationtracker.h"
 #include "ui/dialogs.h"
 #include "ui/errorboundary.h"
@@ -74,18 +73,16 @@ void SourceWindow::newDatabase() {
     lastNewName_ = dialogs().saveFileName(
         this, QStringLiteral("Select a filename for a new source database.."),
         QStringLiteral("dat"), lastNewName_);
-    try {
-        newDatabaseSource(appState(), toPath(lastNewName_));
-    } catch (const FileError& error) {
-        const QString reason = lastNewName_.isEmpty() ? QStringLiteral("No file name was chosen.")
-                                                      : fileErrorText(error);
-        dialogs().message(this,
-                          QStringLiteral("No database source was created. %1\n\nThe "
-                                         "database \"%2\" stays current.")
-                              .arg(reason, displayPath(appState().databasePath)),
-                          QString(), Dialogs::Icon::Critical);
+    const QString lead = QStringLiteral("No database source was created. The database \"%1\" "
+                                        "stays current.")
+                             .arg(displayPath(appState().databasePath));
+    if (lastNewName_.isEmpty()) {
+        dialogs().message(this, lead + QStringLiteral("\n\nNo file name was chosen."), QString(),
+                          Dialogs::Icon::Critical);
         return;
     }
+    if (!guarded(this, lead, [&] { newDatabaseSource(appState(), toPath(lastNewName_)); }))
+        return;
     dialogs().message(this, QStringLiteral("This database source has been created!"));
     tellWhenInUse(this);
 }

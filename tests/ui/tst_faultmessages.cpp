@@ -9,13 +9,16 @@
 #include <QTest>
 #include <cerrno>
 #include <cstring>
+#include <stdexcept>
 
 #include "scripteddialogs.h"
 #include "store/faultinjection.h"
 #include "store/historyrecord.h"
 #include "store/recordfile.h"
 #include "testmain.h"
+#include "ui/errorboundary.h"
 #include "ui/mainwindow.h"
+#include "ui/text.h"
 #include "windowtesting.h"
 
 using namespace raffolo;
@@ -161,6 +164,41 @@ private slots:
                      qPrintable(text));
         }
         QVERIFY(QFileInfo(session.path(QStringLiteral("people2.dat"))).isDir());
+    }
+
+    void anyFailureBecomesOneCriticalMessageAfterItsLead_data() {
+        QTest::addColumn<int>("thrown");  // 0 a file error, 1 a standard one, 2 anything else
+        QTest::addColumn<QString>("lead");
+        QTest::addColumn<QString>("expected");
+        const QString fileText = QStringLiteral("Could not write the file \"%1\".\n\nDisk full")
+                                     .arg(displayPath("club.dat"));
+        const QString unexpected = QStringLiteral("An unexpected error occurred.");
+        QTest::newRow("file error") << 0 << QString() << fileText;
+        QTest::newRow("file error with a lead")
+            << 0 << QStringLiteral("Nothing was saved.")
+            << QStringLiteral("Nothing was saved.\n\n") + fileText;
+        QTest::newRow("standard error") << 1 << QString() << unexpected + "\n\nbad allocation";
+        QTest::newRow("standard error with a lead")
+            << 1 << QStringLiteral("Nothing was saved.")
+            << "Nothing was saved.\n\n" + unexpected + "\n\nbad allocation";
+        QTest::newRow("anything else") << 2 << QString() << unexpected;
+    }
+
+    void anyFailureBecomesOneCriticalMessageAfterItsLead() {
+        QFETCH(int, thrown);
+        QFETCH(QString, lead);
+        QFETCH(QString, expected);
+        ScriptedDialogs dialogs;
+        const bool finished = guarded(nullptr, lead, [thrown] {
+            if (thrown == 0) throw FileError("write", "club.dat", "Disk full");
+            if (thrown == 1) throw std::runtime_error("bad allocation");
+            throw 42;
+        });
+        QVERIFY(!finished);
+        QCOMPARE(dialogs.messages(), QStringList{expected});
+        QCOMPARE(dialogs.shown.front().icon, Dialogs::Icon::Critical);
+        QVERIFY(guarded(nullptr, lead, [] {}));
+        QCOMPARE(dialogs.shown.size(), std::size_t(1));
     }
 };
 
