@@ -1,6 +1,5 @@
 #include "ui/exportwindow.h"
 
-#include <QFont>
 #include <QFrame>
 #include <QLabel>
 #include <QLineEdit>
@@ -31,30 +30,27 @@ ExportWindow::ExportWindow() {
     TwipsLayout layout(this);
 
     // The frame around the check boxes, beneath them.
-    auto* shape1 = new QFrame(this);
-    shape1->setObjectName(QStringLiteral("Shape1"));
-    shape1->setFrameShape(QFrame::Box);
-    layout.place(shape1, 2040, 480, 3135, 3615);
-    auto* line1 = new QFrame(this);
-    line1->setObjectName(QStringLiteral("Line1"));
-    line1->setFrameShape(QFrame::VLine);
-    layout.place(line1, 2040, 720, 15, 3360);
+    auto* fieldsFrame = new QFrame(this);
+    fieldsFrame->setObjectName(QStringLiteral("Shape1"));
+    fieldsFrame->setFrameShape(QFrame::Box);
+    layout.place(fieldsFrame, 2040, 480, 3135, 3615);
+    auto* fieldsRule = new QFrame(this);
+    fieldsRule->setObjectName(QStringLiteral("Line1"));
+    fieldsRule->setFrameShape(QFrame::VLine);
+    layout.place(fieldsRule, 2040, 720, 15, 3360);
 
     QLabel* heading = addCaption(this, layout, "Label3", "Export Raffolo Data", 2160, 120);
-    QFont large = heading->font();
-    large.setBold(true);
-    large.setPointSizeF(large.pointSizeF() * 1.5);
-    heading->setFont(large);
+    styleHeading(heading, kLargeHeading);
 
     checks_ = std::make_unique<ExchangeChecks>(
         this, layout, 2280, 3720, std::array<int, 5>{600, 1200, 1800, 2400, 3000}, 3600);
 
-    QLabel* label4 = addCaption(this, layout, "Label4", "Export Filename:", 2040, 4200);
-    text1_ = new QLineEdit(QStringLiteral(" "), this);
-    text1_->setObjectName(QStringLiteral("Text1"));
-    text1_->setAccessibleName(QStringLiteral("Export Filename"));
-    label4->setBuddy(text1_);
-    layout.place(text1_, 2040, 4440, 1935, 285);
+    QLabel* fileNameLabel = addCaption(this, layout, "Label4", "Export Filename:", 2040, 4200);
+    fileNameBox_ = new QLineEdit(QStringLiteral(" "), this);
+    fileNameBox_->setObjectName(QStringLiteral("Text1"));
+    fileNameBox_->setAccessibleName(QStringLiteral("Export Filename"));
+    fileNameLabel->setBuddy(fileNameBox_);
+    layout.place(fileNameBox_, 2040, 4440, 1935, 285);
 
     QPushButton* browseButton = makeButton(this, "Command1", "&Browse");
     layout.place(browseButton, 4080, 4440, 1095, 255);
@@ -69,7 +65,7 @@ ExportWindow::ExportWindow() {
                        {2040, 4920, 3255, 255}, {"Label2", 5400, 4920});
     layout.finish(7515, 5505);
 
-    setKeyboardOrder(*checks_, {text1_, browseButton, exportButton, cancelButton});
+    setKeyboardOrder(*checks_, {fileNameBox_, browseButton, exportButton, cancelButton});
     connect(browseButton, &QPushButton::clicked, this, &ExportWindow::browse);
     connect(exportButton, &QPushButton::clicked, this, &ExportWindow::runExport);
     connect(cancelButton, &QPushButton::clicked, this, &QWidget::close);
@@ -83,14 +79,14 @@ void ExportWindow::activate() {
     AppState& state = appState();
     if (state.currentRecord == 0) return;
     state.exportFileName.clear();
-    text1_->clear();
+    fileNameBox_->clear();
     checks_->untickAll();
 }
 
 void ExportWindow::browse() {
     dialogName_ = dialogs().saveFileName(this, QString(), QString(), dialogName_);
     appState().exportFileName = toPath(dialogName_);
-    text1_->setText(dialogName_);
+    fileNameBox_->setText(dialogName_);
 }
 
 void ExportWindow::runExport() {
@@ -99,7 +95,7 @@ void ExportWindow::runExport() {
         dialogs().message(this, QStringLiteral("There are no records in the database to export."));
         return;
     }
-    const QString typed = text1_->text();
+    const QString typed = fileNameBox_->text();
     if (!trimmed(toFileText(typed)).empty()) state.exportFileName = toPath(typed);
     if (trimmed(state.exportFileName).empty()) {
         dialogs().message(this, QStringLiteral("You need to supply an export filename."));

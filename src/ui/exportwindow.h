@@ -30,7 +30,7 @@ public slots:
 
 private:
     std::unique_ptr<ExchangeChecks> checks_;
-    QLineEdit* text1_ = nullptr;
+    QLineEdit* fileNameBox_ = nullptr;
     QProgressBar* progress_ = nullptr;
     QString dialogName_;  // the name the save-file dialog last held
 };

@@ -1,11 +1,9 @@
 #include "ui/historywindow.h"
 
-#include <QKeySequence>
 #include <QLabel>
 #include <QLineEdit>
 #include <QListWidget>
 #include <QPushButton>
-#include <QShortcut>
 
 #include "reports/listreport.h"
 #include "store/appstate.h"
@@ -17,6 +15,7 @@
 #include "ui/text.h"
 #include "ui/twipslayout.h"
 #include "ui/uistyle.h"
+#include "ui/windowbehaviour.h"
 
 namespace raffolo {
 
@@ -44,49 +43,48 @@ HistoryWindow::HistoryWindow(QWidget* parent) : QWidget(parent, Qt::Window) {
     setWindowTitle(QStringLiteral("Raffolo History File"));
     setAttribute(Qt::WA_DeleteOnClose);
 
-    QLabel* label3 =
+    QLabel* dateHint =
         addLabel(this, "Label3", "Enter dates as MM/DD/YYYY, leave blank for entire file.");
-    QLabel* label1 = addLabel(this, "Label1", "From Date:");
-    QLabel* label2 = addLabel(this, "Label2", "To Date:");
-    txtFrom_ = addDateBox(this, "txtFrom", label1, "From Date");
-    txtTo_ = addDateBox(this, "txtTo", label2, "To Date");
-    list1_ = new QListWidget(this);
-    list1_->setObjectName(QStringLiteral("List1"));
-    list1_->setAccessibleName(QStringLiteral("Picks listed from the history file"));
-    list1_->setUniformItemSizes(true);
-    QPushButton* command1 = makeButton(this, "Command1", "&Search");
-    QPushButton* command3 = makeButton(this, "Command3", "&Print");
-    QPushButton* command2 = makeButton(this, "Command2", "&Cancel");
+    QLabel* fromLabel = addLabel(this, "Label1", "From Date:");
+    QLabel* toLabel = addLabel(this, "Label2", "To Date:");
+    txtFrom_ = addDateBox(this, "txtFrom", fromLabel, "From Date");
+    txtTo_ = addDateBox(this, "txtTo", toLabel, "To Date");
+    picksList_ = new QListWidget(this);
+    picksList_->setObjectName(QStringLiteral("List1"));
+    picksList_->setAccessibleName(QStringLiteral("Picks listed from the history file"));
+    picksList_->setUniformItemSizes(true);
+    QPushButton* searchButton = makeButton(this, "Command1", "&Search");
+    QPushButton* printButton = makeButton(this, "Command3", "&Print");
+    QPushButton* cancelButton = makeButton(this, "Command2", "&Cancel");
 
     TwipsLayout layout(this);
-    layout.placeLabel(label3, 2760, 120);
-    layout.placeLabel(label1, 360, 480);
+    layout.placeLabel(dateHint, 2760, 120);
+    layout.placeLabel(fromLabel, 360, 480);
     layout.place(txtFrom_, 360, 720, 1215, 285);
-    layout.placeLabel(label2, 7440, 480);
+    layout.placeLabel(toLabel, 7440, 480);
     layout.place(txtTo_, 7440, 720, 1215, 285);
-    layout.place(list1_, 120, 1200, 8655, 4545);
-    layout.place(command1, 360, 6000, 1215, 375);
-    layout.place(command3, 3120, 6000, 1215, 375);
-    layout.place(command2, 5760, 6000, 1215, 375);
+    layout.place(picksList_, 120, 1200, 8655, 4545);
+    layout.place(searchButton, 360, 6000, 1215, 375);
+    layout.place(printButton, 3120, 6000, 1215, 375);
+    layout.place(cancelButton, 5760, 6000, 1215, 375);
     layout.finish(8880, 6570);
 
     QWidget::setTabOrder(txtFrom_, txtTo_);
-    QWidget::setTabOrder(txtTo_, list1_);
-    QWidget::setTabOrder(list1_, command1);
-    QWidget::setTabOrder(command1, command3);
-    QWidget::setTabOrder(command3, command2);
+    QWidget::setTabOrder(txtTo_, picksList_);
+    QWidget::setTabOrder(picksList_, searchButton);
+    QWidget::setTabOrder(searchButton, printButton);
+    QWidget::setTabOrder(printButton, cancelButton);
 
-    connect(command1, &QPushButton::clicked, this, &HistoryWindow::search);
-    connect(command3, &QPushButton::clicked, this, &HistoryWindow::print);
-    connect(command2, &QPushButton::clicked, this, &QWidget::close);
-    auto* escape = new QShortcut(QKeySequence(Qt::Key_Escape), this);
-    connect(escape, &QShortcut::activated, this, &QWidget::close);
+    connect(searchButton, &QPushButton::clicked, this, &HistoryWindow::search);
+    connect(printButton, &QPushButton::clicked, this, &HistoryWindow::print);
+    connect(cancelButton, &QPushButton::clicked, this, &QWidget::close);
+    pressOnEscape(this, cancelButton);
 
     ActivationTracker::instance().track(this, [this] { activate(); });
 }
 
 void HistoryWindow::activate() {
-    list1_->clear();
+    picksList_->clear();
     txtFrom_->clear();
     txtTo_->clear();
     txtFrom_->setFocus();
@@ -103,16 +101,16 @@ void HistoryWindow::search() {
         QStringList items;
         items.reserve(static_cast<qsizetype>(lines->size()));
         for (const std::string& line : *lines) items << toQString(line);
-        list1_->addItems(items);
+        picksList_->addItems(items);
     });
 }
 
 void HistoryWindow::print() {
-    if (list1_->count() == 0) {
+    if (picksList_->count() == 0) {
         dialogs().message(this, QStringLiteral("There are no results to print out."));
         return;
     }
-    if (guarded(this, [&] { writeHistoryReport(kResultsReportName, listLines(list1_)); }))
+    if (guarded(this, [&] { writeHistoryReport(kResultsReportName, listLines(picksList_)); }))
         showReport(this, kResultsReportName);
 }
 

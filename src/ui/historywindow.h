@@ -25,7 +25,7 @@ public slots:
 private:
     QLineEdit* txtFrom_ = nullptr;
     QLineEdit* txtTo_ = nullptr;
-    QListWidget* list1_ = nullptr;
+    QListWidget* picksList_ = nullptr;
 };
 
 }  // namespace raffolo

@@ -1,16 +1,15 @@
 #include "ui/importexportwindow.h"
 
-#include <QKeySequence>
 #include <QLabel>
 #include <QPointer>
 #include <QPushButton>
-#include <QShortcut>
 
 #include "ui/activationtracker.h"
 #include "ui/exportwindow.h"
 #include "ui/importwindow.h"
 #include "ui/twipslayout.h"
 #include "ui/uistyle.h"
+#include "ui/windowbehaviour.h"
 
 namespace raffolo {
 
@@ -28,30 +27,24 @@ QPointer<ExportWindow> theExportWindow;
 
 }  // namespace
 
-void showAndRaise(QWidget* window) {
-    window->show();
-    window->raise();
-    window->activateWindow();
-}
-
 ImportExportWindow::ImportExportWindow() {
     setObjectName(QStringLiteral("frmImportExport"));
     setWindowTitle(QStringLiteral("Raffolo 2.00 - Import/Export Data"));
     setAttribute(Qt::WA_DeleteOnClose);
     TwipsLayout layout(this);
 
-    auto* label1 = new QLabel(QString::fromLatin1(kExplanation), this);
-    label1->setObjectName(QStringLiteral("Label1"));
-    label1->setWordWrap(true);
-    label1->setFrameShape(QFrame::Box);
-    label1->setAutoFillBackground(true);
-    QPalette colours = label1->palette();
+    auto* explanation = new QLabel(QString::fromLatin1(kExplanation), this);
+    explanation->setObjectName(QStringLiteral("Label1"));
+    explanation->setWordWrap(true);
+    explanation->setFrameShape(QFrame::Box);
+    explanation->setAutoFillBackground(true);
+    QPalette colours = explanation->palette();
     colours.setColor(QPalette::Window, colours.color(QPalette::Base));
     colours.setColor(QPalette::WindowText, colours.color(QPalette::Text));
-    label1->setPalette(colours);
-    label1->setAccessibleName(QStringLiteral("About import and export"));
-    label1->setAccessibleDescription(label1->text());
-    layout.place(label1, 120, 120, 6975, 975);
+    explanation->setPalette(colours);
+    explanation->setAccessibleName(QStringLiteral("About import and export"));
+    explanation->setAccessibleDescription(explanation->text());
+    layout.place(explanation, 120, 120, 6975, 975);
 
     auto* importData =
         makeButton(this, "cmdImportData", "&Import Data", "Import Data From ASCII File.");
@@ -66,8 +59,7 @@ ImportExportWindow::ImportExportWindow() {
     connect(importData, &QPushButton::clicked, this, &ImportExportWindow::showImport);
     connect(exportData, &QPushButton::clicked, this, &ImportExportWindow::showExport);
     connect(quit, &QPushButton::clicked, this, &QWidget::close);
-    auto* escape = new QShortcut(QKeySequence(Qt::Key_Escape), this);
-    connect(escape, &QShortcut::activated, quit, &QPushButton::click);
+    pressOnEscape(this, quit);
 
     // No behaviour of its own, but switching here counts as leaving the
     // import and export windows.

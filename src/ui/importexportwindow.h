@@ -35,7 +35,4 @@ private:
     bool closed_ = false;
 };
 
-// Shows `window` and brings it to the front.
-void showAndRaise(QWidget* window);
-
 }  // namespace raffolo

@@ -1,12 +1,9 @@
 #include "ui/importwindow.h"
 
-#include <QFont>
-#include <QKeySequence>
 #include <QLabel>
 #include <QLineEdit>
 #include <QProgressBar>
 #include <QPushButton>
-#include <QShortcut>
 
 #include "exchange/columnmap.h"
 #include "exchange/importpeople.h"
@@ -23,6 +20,7 @@
 #include "ui/text.h"
 #include "ui/twipslayout.h"
 #include "ui/uistyle.h"
+#include "ui/windowbehaviour.h"
 
 namespace raffolo {
 
@@ -61,18 +59,16 @@ ImportWindow::ImportWindow() {
 
     QLabel* heading =
         addCaption(this, layout, "Label1", "Select Fields To Import From Text File", 1680, 120);
-    QFont bold = heading->font();
-    bold.setBold(true);
-    heading->setFont(bold);
+    styleHeading(heading);
 
     checks_ = std::make_unique<ExchangeChecks>(
         this, layout, 2280, 3720, std::array<int, 5>{600, 1080, 1560, 2040, 2520}, 3120);
 
-    QLabel* label2 = addCaption(this, layout, "Label2", "Import Text File Name:", 1920, 4080);
+    QLabel* fileNameLabel = addCaption(this, layout, "Label2", "Import Text File Name:", 1920, 4080);
     filename_ = new QLineEdit(this);
     filename_->setObjectName(QStringLiteral("filename"));
     filename_->setAccessibleName(QStringLiteral("Import Text File Name"));
-    label2->setBuddy(filename_);
+    fileNameLabel->setBuddy(filename_);
     layout.place(filename_, 1920, 4320, 2295, 285);
 
     QPushButton* browseButton = makeButton(this, "cmdBrowse", "&Browse");
@@ -91,8 +87,7 @@ ImportWindow::ImportWindow() {
     connect(browseButton, &QPushButton::clicked, this, &ImportWindow::browse);
     connect(importButton, &QPushButton::clicked, this, &ImportWindow::runImport);
     connect(cancelButton, &QPushButton::clicked, this, &QWidget::close);
-    auto* escape = new QShortcut(QKeySequence(Qt::Key_Escape), this);
-    connect(escape, &QShortcut::activated, cancelButton, &QPushButton::click);
+    pressOnEscape(this, cancelButton);
 
     ActivationTracker::instance().track(this, [this] { activate(); });
 }

@@ -2,13 +2,11 @@
 
 #include <QApplication>
 #include <QFrame>
-#include <QKeySequence>
 #include <QLabel>
 #include <QLineEdit>
 #include <QListView>
 #include <QPlainTextEdit>
 #include <QPushButton>
-#include <QShortcut>
 #include <QTextCursor>
 #include <QTextDocument>
 #include <algorithm>
@@ -25,6 +23,7 @@
 #include "ui/text.h"
 #include "ui/twipslayout.h"
 #include "ui/uistyle.h"
+#include "ui/windowbehaviour.h"
 
 namespace raffolo {
 
@@ -143,29 +142,27 @@ void MainWindow::createControls() {
     totalLabel->setObjectName(QStringLiteral("lblTotalRecords"));
     styleCaptionLabel(totalLabel);
     layout_.placeLabel(totalLabel, 6000, 240);
-    label16_ = new QLabel(this);
-    label16_->setObjectName(QStringLiteral("Label16"));
+    recordCount_ = new QLabel(this);
+    recordCount_->setObjectName(QStringLiteral("Label16"));
     showCount(0);
-    layout_.place(label16_, 6000, 480, 975, 255);
+    layout_.place(recordCount_, 6000, 480, 975, 255);
 
     auto* resultsLabel = new QLabel(QStringLiteral("Results:"), this);
     resultsLabel->setObjectName(QStringLiteral("lblResults"));
     styleCaptionLabel(resultsLabel);
-    QFont bold = resultsLabel->font();
-    bold.setBold(true);
-    resultsLabel->setFont(bold);
+    styleHeading(resultsLabel);
     layout_.placeLabel(resultsLabel, 240, 3600);
-    list1_ = new QListView(this);
-    list1_->setObjectName(QStringLiteral("List1"));
+    resultsList_ = new QListView(this);
+    resultsList_->setObjectName(QStringLiteral("List1"));
     // Every line is one row of the same height: the view need not measure
     // each of a large pick's lines.
-    list1_->setUniformItemSizes(true);
-    list1_->setEditTriggers(QAbstractItemView::NoEditTriggers);
-    results_ = new ResultListModel(list1_);
-    list1_->setModel(results_);
-    list1_->setAccessibleName(QStringLiteral("Results of the last random pick"));
-    resultsLabel->setBuddy(list1_);
-    layout_.place(list1_, 240, 3840, 3615, 2205);
+    resultsList_->setUniformItemSizes(true);
+    resultsList_->setEditTriggers(QAbstractItemView::NoEditTriggers);
+    results_ = new ResultListModel(resultsList_);
+    resultsList_->setModel(results_);
+    resultsList_->setAccessibleName(QStringLiteral("Results of the last random pick"));
+    resultsLabel->setBuddy(resultsList_);
+    layout_.place(resultsList_, 240, 3840, 3615, 2205);
 }
 
 void MainWindow::createButtons() {
@@ -178,9 +175,7 @@ void MainWindow::createButtons() {
     button("cmdBack2")->setAccessibleName(QStringLiteral("Previous record"));
     button("cmdFront2")->setAccessibleName(QStringLiteral("Next record"));
     button("cmdFront1")->setAccessibleName(QStringLiteral("Last record"));
-    // Escape presses Quit.
-    auto* escape = new QShortcut(QKeySequence(Qt::Key_Escape), this);
-    connect(escape, &QShortcut::activated, this, &MainWindow::quit);
+    pressOnEscape(this, button("cmdQuit"));
 }
 
 void MainWindow::placeControls() {
@@ -195,7 +190,7 @@ void MainWindow::setKeyboardOrder() {
     QWidget* order[] = {
         txtCode_,        txtLastName_,   txtFirstName_,   txtMI_,    txtAddress1_, txtAddress2_,
         txtCity_,        txtState_,      txtZip_,         txtEmail_, txtPhone_,    txtNotes_,
-        txtDateEntered_, txtLastPicked_, txtTimesPicked_, txtOmit_,  list1_};
+        txtDateEntered_, txtLastPicked_, txtTimesPicked_, txtOmit_,  resultsList_};
     QWidget* previous = nullptr;
     for (QWidget* w : order) {
         if (previous) QWidget::setTabOrder(previous, w);
@@ -327,9 +322,9 @@ void MainWindow::showRecordCount() {
 
 void MainWindow::showCount(std::int64_t records) {
     const QString count = QString::number(records);
-    label16_->setText(count);
+    recordCount_->setText(count);
     // Assistive technology reads the name: let it carry the number too.
-    label16_->setAccessibleName(QStringLiteral("Total Records: %1").arg(count));
+    recordCount_->setAccessibleName(QStringLiteral("Total Records: %1").arg(count));
 }
 
 void MainWindow::applyOmitRule() {

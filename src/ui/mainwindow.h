@@ -32,9 +32,9 @@ public:
     // Copies the boxes into CurrentPerson; false when Times Picked lies
     // outside the signed 32-bit range (that field then keeps its old value).
     bool collectRecord();
-    void showRecordCount();  // RecordCount into Label16
+    void showRecordCount();  // RecordCount into the count label
 
-    QListView* resultsList() const { return list1_; }
+    QListView* resultsList() const { return resultsList_; }
     ResultListModel* resultsModel() const { return results_; }
 
     // Runs the activation behaviour (the tracker calls it).
@@ -115,8 +115,8 @@ private:
     QLineEdit* txtLastPicked_ = nullptr;
     QLineEdit* txtTimesPicked_ = nullptr;
     QLineEdit* txtOmit_ = nullptr;
-    QLabel* label16_ = nullptr;
-    QListView* list1_ = nullptr;
+    QLabel* recordCount_ = nullptr;
+    QListView* resultsList_ = nullptr;
     ResultListModel* results_ = nullptr;
     // The notes as the record held them, and as the box gives them back.
     struct {

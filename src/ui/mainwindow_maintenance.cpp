@@ -1,9 +1,7 @@
 // Record maintenance: Edit (the Locate window), Delete, All Delete, Clear
 // Omits, Alphabetize and the database source window.
 
-#include <QApplication>
 #include <QPushButton>
-#include <functional>
 
 #include "store/alphabetize.h"
 #include "store/appstate.h"
@@ -17,26 +15,9 @@
 #include "ui/searchwindow.h"
 #include "ui/session.h"
 #include "ui/sourcewindow.h"
+#include "ui/windowbehaviour.h"
 
 namespace raffolo {
-
-namespace {
-
-// Brings forward the open window named `objectName`, or opens a new one.
-void showSingle(const QString& objectName, const std::function<QWidget*()>& create) {
-    for (QWidget* window : QApplication::topLevelWidgets()) {
-        if (window->objectName() == objectName && window->isVisible()) {
-            window->raise();
-            window->activateWindow();
-            return;
-        }
-    }
-    QWidget* window = create();
-    window->show();
-    window->activateWindow();
-}
-
-}  // namespace
 
 void MainWindow::editRecord() {
     if (appState().currentRecord == 0) return;

@@ -2,7 +2,6 @@
 // Listing and View History.
 
 #include <QListView>
-#include <QPointer>
 #include <algorithm>
 
 #include "pick/pickcount.h"
@@ -20,6 +19,7 @@
 #include "ui/resultlistmodel.h"
 #include "ui/session.h"
 #include "ui/text.h"
+#include "ui/windowbehaviour.h"
 
 namespace raffolo {
 
@@ -87,7 +87,7 @@ void MainWindow::pick() {
                           [&lines](const std::string& line) { lines.push_back(line); });
     });
     results_->append(std::move(lines));
-    list1_->repaint();
+    resultsList_->repaint();
     if (finished) dialogs().message(this, outcomeText(outcome, asked.count));
 }
 
@@ -116,11 +116,7 @@ void MainWindow::printListing() {
 
 void MainWindow::viewHistory() {
     // One history window at a time; a closed one starts afresh.
-    static QPointer<HistoryWindow> window;
-    if (!window) window = new HistoryWindow;
-    window->show();
-    window->raise();
-    window->activateWindow();
+    showSingle(QStringLiteral("frmHistory"), [] { return new HistoryWindow; });
 }
 
 }  // namespace raffolo

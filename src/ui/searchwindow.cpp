@@ -4,12 +4,10 @@
 #include <QEvent>
 #include <QFrame>
 #include <QKeyEvent>
-#include <QKeySequence>
 #include <QLabel>
 #include <QLineEdit>
 #include <QListWidget>
 #include <QPushButton>
-#include <QShortcut>
 #include <algorithm>
 
 #include "store/locate.h"
@@ -20,6 +18,7 @@
 #include "ui/text.h"
 #include "ui/twipslayout.h"
 #include "ui/uistyle.h"
+#include "ui/windowbehaviour.h"
 
 namespace raffolo {
 
@@ -52,10 +51,7 @@ void SearchWindow::createControls() {
 
     auto* heading = new QLabel(QStringLiteral("Locate Person"), this);
     heading->setObjectName(QStringLiteral("Label1"));
-    QFont large = heading->font();
-    large.setBold(true);
-    large.setPointSizeF(large.pointSizeF() * 1.5);
-    heading->setFont(large);
+    styleHeading(heading, kLargeHeading);
     layout.placeLabel(heading, 2760, 0);
 
     auto* rule = new QFrame(this);
@@ -66,11 +62,11 @@ void SearchWindow::createControls() {
     auto* prompt = new QLabel(QString::fromLatin1(kPrompt), this);
     prompt->setObjectName(QStringLiteral("Label2"));
     layout.placeLabel(prompt, 120, 600);
-    text1_ = new QLineEdit(this);
-    text1_->setObjectName(QStringLiteral("Text1"));
-    text1_->setAccessibleName(QString::fromLatin1(kPrompt).chopped(1));
-    prompt->setBuddy(text1_);
-    layout.place(text1_, 4320, 600, 3135, 285);
+    searchBox_ = new QLineEdit(this);
+    searchBox_->setObjectName(QStringLiteral("Text1"));
+    searchBox_->setAccessibleName(QString::fromLatin1(kPrompt).chopped(1));
+    prompt->setBuddy(searchBox_);
+    layout.place(searchBox_, 4320, 600, 3135, 285);
 
     lbResults_ = new QListWidget(this);
     lbResults_->setObjectName(QStringLiteral("lbResults"));
@@ -91,14 +87,13 @@ void SearchWindow::createControls() {
     layout.place(cancel, 6240, 6000, 1215, 255);
     layout.finish(7575, 6360);
 
-    setTabOrder(text1_, lbResults_);
+    setTabOrder(searchBox_, lbResults_);
     setTabOrder(lbResults_, search);
     setTabOrder(search, cancel);
 
     connect(search, &QPushButton::clicked, this, &SearchWindow::search);
     connect(cancel, &QPushButton::clicked, this, &QWidget::close);
-    connect(new QShortcut(QKeySequence(Qt::Key_Escape), this), &QShortcut::activated, this,
-            &QWidget::close);
+    pressOnEscape(this, cancel);
     connect(lbResults_, &QListWidget::itemSelectionChanged, this, &SearchWindow::choose);
     lbResults_->installEventFilter(this);
 }
@@ -128,8 +123,8 @@ bool SearchWindow::eventFilter(QObject* watched, QEvent* event) {
 
 void SearchWindow::activate() {
     lbResults_->clear();
-    text1_->clear();
-    text1_->setFocus();
+    searchBox_->clear();
+    searchBox_->setFocus();
 }
 
 void SearchWindow::search() {
@@ -138,7 +133,7 @@ void SearchWindow::search() {
     if (!guarded(this, [&] {
             const BusyCursor busy;
             found =
-                searchPeople(state.databasePath, toFileText(text1_->text()), state.currentPerson);
+                searchPeople(state.databasePath, toFileText(searchBox_->text()), state.currentPerson);
         }))
         return;
     const BusyCursor busy;
@@ -179,11 +174,7 @@ void SearchWindow::choose() {
     if (!guarded(this, [&] { chooseForEditing(appState(), number); })) return;
     chosen_ = true;
     close();
-    if (mainWindow_) {
-        mainWindow_->show();
-        mainWindow_->raise();
-        mainWindow_->activateWindow();
-    }
+    if (mainWindow_) showAndRaise(mainWindow_);
 }
 
 }  // namespace raffolo

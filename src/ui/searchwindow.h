@@ -34,7 +34,7 @@ private:
     void addSorted(QStringList texts);
 
     QPointer<QWidget> mainWindow_;
-    QLineEdit* text1_ = nullptr;
+    QLineEdit* searchBox_ = nullptr;
     QListWidget* lbResults_ = nullptr;
     bool chosen_ = false;  // a choice was made; the window is closing
 };

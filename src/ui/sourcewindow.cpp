@@ -1,9 +1,7 @@
 #include "ui/sourcewindow.h"
 
-#include <QKeySequence>
 #include <QLabel>
 #include <QPushButton>
-#include <QShortcut>
 
 #include "store/databasesource.h"
 #include "ui/activationtracker.h"
@@ -13,6 +11,7 @@
 #include "ui/text.h"
 #include "ui/twipslayout.h"
 #include "ui/uistyle.h"
+#include "ui/windowbehaviour.h"
 
 namespace raffolo {
 
@@ -54,8 +53,7 @@ void SourceWindow::createControls() {
     connect(open, &QPushButton::clicked, this, &SourceWindow::openDatabase);
     connect(create, &QPushButton::clicked, this, &SourceWindow::newDatabase);
     connect(cancel, &QPushButton::clicked, this, &QWidget::close);
-    connect(new QShortcut(QKeySequence(Qt::Key_Escape), this), &QShortcut::activated, this,
-            &QWidget::close);
+    pressOnEscape(this, cancel);
 }
 
 void SourceWindow::openDatabase() {

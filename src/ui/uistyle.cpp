@@ -1,6 +1,7 @@
 #include "ui/uistyle.h"
 
 #include <QEvent>
+#include <QFont>
 #include <QLabel>
 #include <QPalette>
 #include <QPushButton>
@@ -70,6 +71,13 @@ void styleCaptionLabel(QLabel* label) {
     static CaptionColourKeeper* keeper = new CaptionColourKeeper;
     applyCaptionColour(label);
     label->installEventFilter(keeper);
+}
+
+void styleHeading(QLabel* label, double scale) {
+    QFont font = label->font();
+    font.setBold(true);
+    if (scale != 1.0) font.setPointSizeF(font.pointSizeF() * scale);
+    label->setFont(font);
 }
 
 QPushButton* makeButton(QWidget* window, const char* name, const char* caption,

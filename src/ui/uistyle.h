@@ -11,6 +11,10 @@ namespace raffolo {
 // A caption label: dark blue text (a lighter blue on a dark palette).
 void styleCaptionLabel(QLabel* label);
 
+// A heading: the label's font in bold, `scale` times its size.
+void styleHeading(QLabel* label, double scale = 1.0);
+inline constexpr double kLargeHeading = 1.5;
+
 // The captions' blue on `background`: dark blue wherever it reads well
 // (contrast of at least 4.5:1), otherwise the darkest blue that does.
 QColor captionColour(const QColor& background);
