@@ -64,7 +64,8 @@ ImportWindow::ImportWindow() {
     checks_ = std::make_unique<ExchangeChecks>(
         this, layout, 2280, 3720, std::array<int, 5>{600, 1080, 1560, 2040, 2520}, 3120);
 
-    QLabel* fileNameLabel = addCaption(this, layout, "Label2", "Import Text File Name:", 1920, 4080);
+    QLabel* fileNameLabel =
+        addCaption(this, layout, "Label2", "Import Text File Name:", 1920, 4080);
     filename_ = new QLineEdit(this);
     filename_->setObjectName(QStringLiteral("filename"));
     filename_->setAccessibleName(QStringLiteral("Import Text File Name"));

@@ -107,11 +107,10 @@ void MainWindow::alphabetize() {
     if (!mayChangeDatabase(this)) return;
     ChangeOutcome outcome;
     ReplacedFile replaced;
-    const bool done =
-        guarded(this, QStringLiteral("The database could not be alphabetized."), [&] {
-            const BusyCursor busy;
-            outcome = raffolo::alphabetize(appState(), &replaced);
-        });
+    const bool done = guarded(this, QStringLiteral("The database could not be alphabetized."), [&] {
+        const BusyCursor busy;
+        outcome = raffolo::alphabetize(appState(), &replaced);
+    });
     if (!done) return;
     releaseLater(std::move(replaced));
     if (!outcome) dialogs().message(this, QStringLiteral("There are not any records in database."));

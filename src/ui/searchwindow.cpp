@@ -132,8 +132,8 @@ void SearchWindow::search() {
     std::vector<std::string> found;
     if (!guarded(this, [&] {
             const BusyCursor busy;
-            found =
-                searchPeople(state.databasePath, toFileText(searchBox_->text()), state.currentPerson);
+            found = searchPeople(state.databasePath, toFileText(searchBox_->text()),
+                                 state.currentPerson);
         }))
         return;
     const BusyCursor busy;

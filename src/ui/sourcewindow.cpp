@@ -71,16 +71,16 @@ void SourceWindow::newDatabase() {
     lastNewName_ = dialogs().saveFileName(
         this, QStringLiteral("Select a filename for a new source database.."),
         QStringLiteral("dat"), lastNewName_);
-    const QString lead = QStringLiteral("No database source was created. The database \"%1\" "
-                                        "stays current.")
+    const QString lead = QStringLiteral(
+                             "No database source was created. The database \"%1\" "
+                             "stays current.")
                              .arg(displayPath(appState().databasePath));
     if (lastNewName_.isEmpty()) {
         dialogs().message(this, lead + QStringLiteral("\n\nNo file name was chosen."), QString(),
                           Dialogs::Icon::Critical);
         return;
     }
-    if (!guarded(this, lead, [&] { newDatabaseSource(appState(), toPath(lastNewName_)); }))
-        return;
+    if (!guarded(this, lead, [&] { newDatabaseSource(appState(), toPath(lastNewName_)); })) return;
     dialogs().message(this, QStringLiteral("This database source has been created!"));
     tellWhenInUse(this);
 }

@@ -21,8 +21,7 @@
 #include "windowtesting.h"
 
 using namespace raffolo;
-using raffolo::testing::activate;
-using raffolo::testing::FreshSession;
+using namespace raffolo::testing;
 
 namespace {
 
@@ -43,12 +42,6 @@ PersonRecord person(const char* last, const char* omit = "N") {
     return p;
 }
 
-void writePeople(const std::string& path, std::initializer_list<PersonRecord> people) {
-    RecordFile file = openPeople(path, File::Mode::Replace);
-    for (const PersonRecord& p : people) file.append(p.data());
-    file.close();
-}
-
 // The trimmed last names of the records of `path`, in file order.
 QStringList namesIn(const std::string& path) {
     QStringList names;
@@ -67,171 +60,142 @@ QWidget* topLevel(const char* objectName) {
 
 }  // namespace
 
-class MaintenanceTest : public QObject {
+class MaintenanceTest : public WindowTest {
     Q_OBJECT
 
 private:
-    void click(MainWindow& w, const char* name) {
-        QTest::mouseClick(w.findChild<QPushButton*>(QString::fromLatin1(name)), Qt::LeftButton);
-    }
-    QString text(MainWindow& w, const char* name) {
-        return w.findChild<QLineEdit*>(QString::fromLatin1(name))->text().trimmed();
-    }
-    QString count(MainWindow& w) { return w.findChild<QLabel*>("Label16")->text(); }
+    QString text(MainWindow& w, const char* name) { return box(w, name)->text().trimmed(); }
     std::string db(const FreshSession& session) { return session.filePath("people2.dat"); }
-    void fivePeople(const FreshSession& session) {
-        writePeople(db(session), {person("A"), person("B"), person("C"), person("D"), person("E")});
+    static std::vector<PersonRecord> fivePeople() {
+        return {person("A"), person("B"), person("C"), person("D"), person("E")};
     }
 
 private slots:
     void deleteAnsweredNoChangesNothing() {
-        FreshSession session;
-        ScriptedDialogs dialogs;
-        fivePeople(session);
-        MainWindow w;
-        QVERIFY(activate(&w));
-        click(w, "cmdFront2");
-        click(w, "cmdFront2");
-        const QByteArray before = session.read("people2.dat");
-        click(w, "cmdDelete");  // no answer queued: No, the default
-        QCOMPARE(dialogs.shown.size(), std::size_t(1));
-        QCOMPARE(dialogs.shown[0].kind, QStringLiteral("question"));
-        QCOMPARE(dialogs.shown[0].text, QStringLiteral("Are you sure about this?"));
-        QCOMPARE(dialogs.shown[0].caption, QStringLiteral("DELETE!!!!"));
-        QCOMPARE(dialogs.shown[0].icon, Dialogs::Icon::Question);
-        QCOMPARE(session.read("people2.dat"), before);
+        MainWindowSession f;
+        QVERIFY(f.openOn(fivePeople()));
+        click(f.window, "cmdFront2");
+        click(f.window, "cmdFront2");
+        const QByteArray before = f.session.read("people2.dat");
+        click(f.window, "cmdDelete");  // no answer queued: No, the default
+        QCOMPARE(f.dialogs.shown.size(), std::size_t(1));
+        QCOMPARE(f.dialogs.shown[0].kind, QStringLiteral("question"));
+        QCOMPARE(f.dialogs.shown[0].text, QStringLiteral("Are you sure about this?"));
+        QCOMPARE(f.dialogs.shown[0].caption, QStringLiteral("DELETE!!!!"));
+        QCOMPARE(f.dialogs.shown[0].icon, Dialogs::Icon::Question);
+        QCOMPARE(f.session.read("people2.dat"), before);
         QCOMPARE(appState().currentRecord, 3);
-        QCOMPARE(text(w, "txtLastName"), QStringLiteral("C"));
+        QCOMPARE(text(f.window, "txtLastName"), QStringLiteral("C"));
     }
 
     void deleteYesRemovesTheCurrentRecord() {
-        FreshSession session;
-        ScriptedDialogs dialogs;
-        fivePeople(session);
-        MainWindow w;
-        QVERIFY(activate(&w));
-        click(w, "cmdFront2");
-        click(w, "cmdFront2");
-        dialogs.yesNoAnswers = {true};
-        click(w, "cmdDelete");
-        QCOMPARE(dialogs.messages(), QStringList{QStringLiteral("Record has been deleted!")});
-        QCOMPARE(namesIn(db(session)), (QStringList{"A", "B", "D", "E"}));
-        QCOMPARE(count(w), QStringLiteral("4"));
+        MainWindowSession f;
+        QVERIFY(f.openOn(fivePeople()));
+        click(f.window, "cmdFront2");
+        click(f.window, "cmdFront2");
+        f.dialogs.yesNoAnswers = {true};
+        click(f.window, "cmdDelete");
+        QCOMPARE(f.dialogs.messages(), QStringList{QStringLiteral("Record has been deleted!")});
+        QCOMPARE(namesIn(db(f.session)), (QStringList{"A", "B", "D", "E"}));
+        QCOMPARE(recordCount(f.window), QStringLiteral("4"));
         QCOMPARE(appState().currentRecord, 3);
-        QCOMPARE(text(w, "txtLastName"), QString());
-        QCOMPARE(text(w, "txtOmit"), QStringLiteral("N"));
-        QVERIFY(!QFile::exists(session.path("temp2.dat")));
+        QCOMPARE(text(f.window, "txtLastName"), QString());
+        QCOMPARE(text(f.window, "txtOmit"), QStringLiteral("N"));
+        QVERIFY(!QFile::exists(f.session.path("temp2.dat")));
 
         // The last and then the only record.
-        click(w, "cmdFront1");
-        dialogs.yesNoAnswers = {true};
-        click(w, "cmdDelete");
-        QCOMPARE(namesIn(db(session)), (QStringList{"A", "B", "D"}));
+        click(f.window, "cmdFront1");
+        f.dialogs.yesNoAnswers = {true};
+        click(f.window, "cmdDelete");
+        QCOMPARE(namesIn(db(f.session)), (QStringList{"A", "B", "D"}));
         QCOMPARE(appState().currentRecord, 4);
-        click(w, "cmdFront2");
-        QCOMPARE(text(w, "txtLastName"), QStringLiteral("D"));
+        click(f.window, "cmdFront2");
+        QCOMPARE(text(f.window, "txtLastName"), QStringLiteral("D"));
     }
 
     void deleteOfTheOnlyRecordLeavesNoCurrentRecord() {
-        FreshSession session;
-        ScriptedDialogs dialogs;
-        writePeople(db(session), {person("Solo")});
-        MainWindow w;
-        QVERIFY(activate(&w));
-        dialogs.yesNoAnswers = {true};
-        click(w, "cmdDelete");
-        QCOMPARE(session.read("people2.dat").size(), 0);
-        QCOMPARE(count(w), QStringLiteral("0"));
+        MainWindowSession f;
+        QVERIFY(f.openOn({person("Solo")}));
+        f.dialogs.yesNoAnswers = {true};
+        click(f.window, "cmdDelete");
+        QCOMPARE(f.session.read("people2.dat").size(), 0);
+        QCOMPARE(recordCount(f.window), QStringLiteral("0"));
         QCOMPARE(appState().currentRecord, 0);
-        dialogs.clear();
-        click(w, "cmdDelete");  // nothing to delete: no question at all
-        QVERIFY(dialogs.shown.empty());
+        f.dialogs.clear();
+        click(f.window, "cmdDelete");  // nothing to delete: no question at all
+        QVERIFY(f.dialogs.shown.empty());
     }
 
     void allDeleteAsksAndEmptiesTheDatabase() {
-        FreshSession session;
-        ScriptedDialogs dialogs;
-        fivePeople(session);
-        MainWindow w;
-        QVERIFY(activate(&w));
-        click(w, "cmdAllDelete");
-        QCOMPARE(dialogs.shown.at(0).text,
+        MainWindowSession f;
+        QVERIFY(f.openOn(fivePeople()));
+        click(f.window, "cmdAllDelete");
+        QCOMPARE(f.dialogs.shown.at(0).text,
                  QStringLiteral("This will DELETE the entire database? Are you sure?"));
-        QCOMPARE(dialogs.shown.at(0).caption, QStringLiteral("DELETE ENTIRE DATABASE!!!"));
-        QCOMPARE(dialogs.shown.at(0).icon, Dialogs::Icon::Critical);
-        QCOMPARE(namesIn(db(session)).size(), 5);
+        QCOMPARE(f.dialogs.shown.at(0).caption, QStringLiteral("DELETE ENTIRE DATABASE!!!"));
+        QCOMPARE(f.dialogs.shown.at(0).icon, Dialogs::Icon::Critical);
+        QCOMPARE(namesIn(db(f.session)).size(), 5);
 
-        dialogs.clear();
-        dialogs.yesNoAnswers = {true, true};
-        click(w, "cmdAllDelete");
-        QCOMPARE(dialogs.messages(), QStringList{QStringLiteral("Database has been deleted!")});
-        QVERIFY(QFile::exists(session.path("people2.dat")));
-        QCOMPARE(session.read("people2.dat").size(), 0);
-        QCOMPARE(count(w), QStringLiteral("0"));
+        f.dialogs.clear();
+        f.dialogs.yesNoAnswers = {true, true};
+        click(f.window, "cmdAllDelete");
+        QCOMPARE(f.dialogs.messages(), QStringList{QStringLiteral("Database has been deleted!")});
+        QVERIFY(QFile::exists(f.session.path("people2.dat")));
+        QCOMPARE(f.session.read("people2.dat").size(), 0);
+        QCOMPARE(recordCount(f.window), QStringLiteral("0"));
         QCOMPARE(appState().currentRecord, 0);
-        click(w, "cmdAllDelete");  // an empty database still asks and says so
-        QCOMPARE(dialogs.messages().size(), 2);
+        click(f.window, "cmdAllDelete");  // an empty database still asks and says so
+        QCOMPARE(f.dialogs.messages().size(), 2);
     }
 
     void clearOmitsSetsEveryMarkToN() {
-        FreshSession session;
-        ScriptedDialogs dialogs;
-        writePeople(db(session), {person("A", "Y"), person("B", "N"), person("C", "X")});
-        MainWindow w;
-        QVERIFY(activate(&w));
-        click(w, "cmdFront1");
-        w.findChild<QLineEdit*>("txtOmit")->setText(QStringLiteral("Y"));
-        click(w, "cmdClear");
-        QCOMPARE(dialogs.messages(), QStringList{QStringLiteral("Omits have been set to 'No'.")});
-        const QByteArray bytes = session.read("people2.dat");
+        MainWindowSession f;
+        QVERIFY(f.openOn({person("A", "Y"), person("B", "N"), person("C", "X")}));
+        click(f.window, "cmdFront1");
+        f.window.findChild<QLineEdit*>("txtOmit")->setText(QStringLiteral("Y"));
+        click(f.window, "cmdClear");
+        QCOMPARE(f.dialogs.messages(), QStringList{QStringLiteral("Omits have been set to 'No'.")});
+        const QByteArray bytes = f.session.read("people2.dat");
         for (int i = 0; i < 3; ++i) QCOMPARE(bytes.at(i * 520 + 519), 'N');
-        QCOMPARE(text(w, "txtOmit"), QStringLiteral("Y"));  // the boxes stay as they were
+        QCOMPARE(text(f.window, "txtOmit"), QStringLiteral("Y"));  // the boxes stay as they were
         QCOMPARE(appState().currentRecord, 3);
     }
 
     void clearOmitsWithoutRecordsSaysSo() {
-        FreshSession session;
-        ScriptedDialogs dialogs;
-        MainWindow w;
-        QVERIFY(activate(&w));
-        click(w, "cmdClear");
-        QCOMPARE(dialogs.messages(),
+        MainWindowSession f;
+        QVERIFY(activate(&f.window));
+        click(f.window, "cmdClear");
+        QCOMPARE(f.dialogs.messages(),
                  QStringList{QStringLiteral("There are no records in the database.")});
     }
 
     void alphabetizeSortsAndReports() {
-        FreshSession session;
-        ScriptedDialogs dialogs;
-        writePeople(db(session), {person("Smith"), person("adams"), person("Brown")});
-        MainWindow w;
-        QVERIFY(activate(&w));
-        click(w, "cmdSort");
-        QCOMPARE(dialogs.messages(),
+        MainWindowSession f;
+        QVERIFY(f.openOn({person("Smith"), person("adams"), person("Brown")}));
+        click(f.window, "cmdSort");
+        QCOMPARE(f.dialogs.messages(),
                  QStringList{QStringLiteral("Database has been alphabetized!")});
-        QCOMPARE(namesIn(db(session)), (QStringList{"Brown", "Smith", "adams"}));
+        QCOMPARE(namesIn(db(f.session)), (QStringList{"Brown", "Smith", "adams"}));
         QCOMPARE(appState().databasePath,
                  QDir::current().absoluteFilePath("people2.dat").toStdString());
-        click(w, "cmdFront2");
-        QCOMPARE(text(w, "txtLastName"), QStringLiteral("Smith"));
+        click(f.window, "cmdFront2");
+        QCOMPARE(text(f.window, "txtLastName"), QStringLiteral("Smith"));
     }
 
     // Delete and Alphabetize replace the whole file: the replaced one is let
     // go (on a worker thread), and the closing message has the usual cursor.
     void replacingCommandsLetGoOfTheReplacedFile() {
         for (const char* command : {"cmdDelete", "cmdSort"}) {
-            FreshSession session;
-            ScriptedDialogs dialogs;
-            fivePeople(session);
-            MainWindow w;
-            QVERIFY(activate(&w));
+            MainWindowSession f;
+            QVERIFY(f.openOn(fivePeople()));
             const int before = handlesOnRemovedFiles();
             bool busyAtMessage = true;
-            dialogs.onShown = [&](const ScriptedDialogs::Shown&) {
+            f.dialogs.onShown = [&](const ScriptedDialogs::Shown&) {
                 busyAtMessage = QApplication::overrideCursor() != nullptr;
             };
-            dialogs.yesNoAnswers = {true};
-            click(w, command);
-            QCOMPARE(dialogs.messages().size(), 1);
+            f.dialogs.yesNoAnswers = {true};
+            click(f.window, command);
+            QCOMPARE(f.dialogs.messages().size(), 1);
             QVERIFY2(!busyAtMessage, command);
             QVERIFY(!QApplication::overrideCursor());
             QVERIFY(QThreadPool::globalInstance()->waitForDone(10000));
@@ -240,49 +204,43 @@ private slots:
     }
 
     void alphabetizeWithoutRecordsGivesBothMessages() {
-        FreshSession session;
-        ScriptedDialogs dialogs;
-        session.write("tempdb.dat", "leftover");
-        MainWindow w;
-        QVERIFY(activate(&w));
-        click(w, "cmdSort");
-        QCOMPARE(dialogs.messages(),
+        MainWindowSession f;
+        f.session.write("tempdb.dat", "leftover");
+        QVERIFY(activate(&f.window));
+        click(f.window, "cmdSort");
+        QCOMPARE(f.dialogs.messages(),
                  (QStringList{QStringLiteral("There are not any records in database."),
                               QStringLiteral("Database has been alphabetized!")}));
-        QVERIFY(!QFile::exists(session.path("tempdb.dat")));
+        QVERIFY(!QFile::exists(f.session.path("tempdb.dat")));
     }
 
     void alphabetizeFailureIsReportedAndChangesNothing() {
-        FreshSession session;
-        ScriptedDialogs dialogs;
-        writePeople(db(session), {person("Smith"), person("adams"), person("Brown")});
-        QVERIFY(QDir(session.path(".")).mkdir("tempdb.dat"));  // the temporary cannot be made
-        MainWindow w;
-        QVERIFY(activate(&w));
-        const QByteArray before = session.read("people2.dat");
-        click(w, "cmdSort");
-        QCOMPARE(dialogs.messages().size(), 1);
-        const QString shown = dialogs.messages().first();
+        MainWindowSession f;
+        writePeople(db(f.session), {person("Smith"), person("adams"), person("Brown")});
+        QVERIFY(QDir(f.session.path(".")).mkdir("tempdb.dat"));  // the temporary cannot be made
+        QVERIFY(activate(&f.window));
+        const QByteArray before = f.session.read("people2.dat");
+        click(f.window, "cmdSort");
+        QCOMPARE(f.dialogs.messages().size(), 1);
+        const QString shown = f.dialogs.messages().first();
         QVERIFY2(shown.startsWith(QStringLiteral("The database could not be alphabetized.")),
                  qPrintable(shown));
         QVERIFY2(shown.contains(QStringLiteral("tempdb.dat")), qPrintable(shown));
-        QCOMPARE(session.read("people2.dat"), before);
+        QCOMPARE(f.session.read("people2.dat"), before);
     }
 
     void editOpensTheLocateWindowOnlyWithRecords() {
-        FreshSession session;
-        ScriptedDialogs dialogs;
-        MainWindow w;
-        QVERIFY(activate(&w));
-        click(w, "cmdEdit");
+        MainWindowSession f;
+        QVERIFY(activate(&f.window));
+        click(f.window, "cmdEdit");
         QVERIFY(!topLevel("frmSearch"));
 
-        writePeople(db(session), {person("A")});
+        writePeople(db(f.session), {person("A")});
         appState().currentRecord = 1;
-        click(w, "cmdEdit");
+        click(f.window, "cmdEdit");
         QWidget* search = topLevel("frmSearch");
         QVERIFY(search);
-        click(w, "cmdEdit");  // brings the same window forward
+        click(f.window, "cmdEdit");  // brings the same window forward
         int open = 0;
         for (QWidget* t : QApplication::topLevelWidgets())
             if (t->objectName() == QLatin1String("frmSearch") && t->isVisible()) ++open;
@@ -291,38 +249,35 @@ private slots:
     }
 
     void deleteAgainPastTheEndSaysThereIsNothingToDelete() {
-        FreshSession session;
-        ScriptedDialogs dialogs;
-        fivePeople(session);
-        MainWindow w;
-        QVERIFY(activate(&w));
-        click(w, "cmdFront1");
-        dialogs.yesNoAnswers = {true};
-        click(w, "cmdDelete");
+        MainWindowSession f;
+        QVERIFY(f.openOn(fivePeople()));
+        click(f.window, "cmdFront1");
+        f.dialogs.yesNoAnswers = {true};
+        click(f.window, "cmdDelete");
         QCOMPARE(appState().currentRecord, 5);  // one past the new last record
-        const QByteArray four = session.read("people2.dat");
+        const QByteArray four = f.session.read("people2.dat");
 
         // Stale boxes, count and focus, as another command could leave them.
-        w.findChild<QLineEdit*>("txtLastName")->setText(QStringLiteral("Stale"));
-        w.findChild<QLabel*>("Label16")->setText(QStringLiteral("99"));
-        w.findChild<QLineEdit*>("txtCity")->setFocus();
-        dialogs.clear();
-        dialogs.yesNoAnswers = {true};
-        click(w, "cmdDelete");
+        f.window.findChild<QLineEdit*>("txtLastName")->setText(QStringLiteral("Stale"));
+        f.window.findChild<QLabel*>("Label16")->setText(QStringLiteral("99"));
+        f.window.findChild<QLineEdit*>("txtCity")->setFocus();
+        f.dialogs.clear();
+        f.dialogs.yesNoAnswers = {true};
+        click(f.window, "cmdDelete");
 
-        QCOMPARE(session.read("people2.dat"), four);
-        QCOMPARE(dialogs.shown.size(), std::size_t(1));  // no question first
-        QCOMPARE(dialogs.shown[0].kind, QStringLiteral("message"));
-        QVERIFY2(dialogs.shown[0].text.startsWith(
+        QCOMPARE(f.session.read("people2.dat"), four);
+        QCOMPARE(f.dialogs.shown.size(), std::size_t(1));  // no question first
+        QCOMPARE(f.dialogs.shown[0].kind, QStringLiteral("message"));
+        QVERIFY2(f.dialogs.shown[0].text.startsWith(
                      QStringLiteral("There is no current record to delete.")),
-                 qPrintable(dialogs.shown[0].text));
-        QCOMPARE(count(w), QStringLiteral("4"));
-        QCOMPARE(text(w, "txtLastName"), QString());
-        QCOMPARE(text(w, "txtOmit"), QStringLiteral("N"));
-        QCOMPARE(QApplication::focusWidget(), w.findChild<QPushButton*>("cmdNew"));
+                 qPrintable(f.dialogs.shown[0].text));
+        QCOMPARE(recordCount(f.window), QStringLiteral("4"));
+        QCOMPARE(text(f.window, "txtLastName"), QString());
+        QCOMPARE(text(f.window, "txtOmit"), QStringLiteral("N"));
+        QCOMPARE(QApplication::focusWidget(), f.window.findChild<QPushButton*>("cmdNew"));
         QCOMPARE(appState().currentRecord, 5);
-        click(w, "cmdFront2");  // ">" still reaches the last record
-        QCOMPARE(text(w, "txtLastName"), QStringLiteral("D"));
+        click(f.window, "cmdFront2");  // ">" still reaches the last record
+        QCOMPARE(text(f.window, "txtLastName"), QStringLiteral("D"));
     }
 
     void aFailureAfterTheChangeFinishesTheCommand_data() {
@@ -360,32 +315,30 @@ private slots:
             int operations = 0;
         };
         const auto run = [&](int n, bool persistent) {
-            FreshSession session;
-            ScriptedDialogs dialogs;
-            writePeople(db(session), {person("Smith", "Y"), person("adams"), person("Brown", "Y"),
-                                      person("Lee"), person("Zed")});
-            MainWindow w;
+            MainWindowSession f;
+            writePeople(db(f.session), {person("Smith", "Y"), person("adams"), person("Brown", "Y"),
+                                        person("Lee"), person("Zed")});
             Run r;
-            if (!activate(&w)) return r;
-            click(w, "cmdFront2");
-            click(w, "cmdFront2");
-            dialogs.clear();
-            dialogs.yesNoAnswers = {true};
-            r.before = session.read("people2.dat");
+            if (!activate(&f.window)) return r;
+            click(f.window, "cmdFront2");
+            click(f.window, "cmdFront2");
+            f.dialogs.clear();
+            f.dialogs.yesNoAnswers = {true};
+            r.before = f.session.read("people2.dat");
             faults::clear();
             if (n > 0) faults::failOperation(n, persistent ? ENOSPC : EIO, persistent);
-            click(w, button.toLatin1().constData());
+            click(f.window, button.toLatin1().constData());
             r.operations = faults::operationCount();
             faults::clear();
-            r.bytes = session.read("people2.dat");
-            r.messages = dialogs.messages();
-            r.count = count(w);
-            r.lastName = text(w, "txtLastName");
+            r.bytes = f.session.read("people2.dat");
+            r.messages = f.dialogs.messages();
+            r.count = recordCount(f.window);
+            r.lastName = text(f.window, "txtLastName");
             r.currentRecord = appState().currentRecord;
             r.databasePath = appState().databasePath;
             // Paths are compared within the session's folder.
-            if (r.databasePath.rfind(session.filePath(QString()), 0) == 0)
-                r.databasePath.erase(0, session.filePath(QString()).size());
+            if (r.databasePath.rfind(f.session.filePath(QString()), 0) == 0)
+                r.databasePath.erase(0, f.session.filePath(QString()).size());
             return r;
         };
         const Run clean = run(0, false);
@@ -431,11 +384,9 @@ private slots:
     }
 
     void databaseOpensTheSourceWindow() {
-        FreshSession session;
-        ScriptedDialogs dialogs;
-        MainWindow w;
-        QVERIFY(activate(&w));
-        click(w, "cmdSource");
+        MainWindowSession f;
+        QVERIFY(activate(&f.window));
+        click(f.window, "cmdSource");
         QWidget* source = topLevel("frmSource");
         QVERIFY(source);
         source->close();

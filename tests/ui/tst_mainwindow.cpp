@@ -23,8 +23,7 @@
 #include "windowtesting.h"
 
 using namespace raffolo;
-using raffolo::testing::activate;
-using raffolo::testing::FreshSession;
+using namespace raffolo::testing;
 
 namespace {
 
@@ -37,33 +36,16 @@ PersonRecord person(const char* last, std::int32_t times = 0, const char* omit =
     return p;
 }
 
-void writePeople(const std::string& path, std::initializer_list<PersonRecord> people) {
-    RecordFile file = openPeople(path, File::Mode::Replace);
-    for (const PersonRecord& p : people) file.append(p.data());
-    file.close();
-}
-
 }  // namespace
 
-class MainWindowTest : public QObject {
+class MainWindowTest : public WindowTest {
     Q_OBJECT
-
-private:
-    QLineEdit* box(MainWindow& w, const char* name) {
-        return w.findChild<QLineEdit*>(QString::fromLatin1(name));
-    }
-    QPushButton* button(MainWindow& w, const char* name) {
-        return w.findChild<QPushButton*>(QString::fromLatin1(name));
-    }
-    QString count(MainWindow& w) { return w.findChild<QLabel*>("Label16")->text(); }
 
 private slots:
     void showsEveryControlWithItsNameCaptionAndTooltip() {
-        FreshSession session;
-        ScriptedDialogs dialogs;
-        MainWindow w;
-        QCOMPARE(w.windowTitle(), QStringLiteral("Raffolo 2.60"));
-        QCOMPARE(w.objectName(), QStringLiteral("frmBegin"));
+        MainWindowSession f;
+        QCOMPARE(f.window.windowTitle(), QStringLiteral("Raffolo 2.60"));
+        QCOMPARE(f.window.objectName(), QStringLiteral("frmBegin"));
         const struct {
             const char* name;
             const char* caption;
@@ -88,7 +70,7 @@ private slots:
                        {"cmdFront2", ">", "Forward One."},
                        {"cmdFront1", ">|", "End Of File."}};
         for (const auto& b : buttons) {
-            QPushButton* found = button(w, b.name);
+            QPushButton* found = button(f.window, b.name);
             QVERIFY2(found, b.name);
             QCOMPARE(found->text(), QString::fromLatin1(b.caption));
             QCOMPARE(found->toolTip(), QString::fromLatin1(b.tooltip));
@@ -99,15 +81,15 @@ private slots:
                                "txtZip",        "txtEmail",       "txtPhone",     "txtDateEntered",
                                "txtLastPicked", "txtTimesPicked", "txtOmit"};
         for (const char* name : boxes) {
-            QVERIFY2(box(w, name), name);
-            QVERIFY2(!box(w, name)->accessibleName().isEmpty(), name);
+            QVERIFY2(box(f.window, name), name);
+            QVERIFY2(!box(f.window, name)->accessibleName().isEmpty(), name);
         }
-        QCOMPARE(box(w, "txtLastName")->accessibleName(), QStringLiteral("Last Name"));
-        QVERIFY(w.findChild<QPlainTextEdit*>("txtNotes"));
-        QVERIFY(w.findChild<QListView*>("List1"));
+        QCOMPARE(box(f.window, "txtLastName")->accessibleName(), QStringLiteral("Last Name"));
+        QVERIFY(f.window.findChild<QPlainTextEdit*>("txtNotes"));
+        QVERIFY(f.window.findChild<QListView*>("List1"));
         // Every caption fits its button at the layout's scale.
         for (const auto& b : buttons) {
-            QPushButton* found = button(w, b.name);
+            QPushButton* found = button(f.window, b.name);
             QString text = found->text();
             text.remove('&');
             QVERIFY2(found->fontMetrics().horizontalAdvance(text) < found->width(), b.name);
@@ -115,82 +97,72 @@ private slots:
     }
 
     void firstStartCreatesAnEmptyDefaultDatabase() {
-        FreshSession session;
-        ScriptedDialogs dialogs;
-        MainWindow w;
-        QVERIFY(activate(&w));
-        QCOMPARE(count(w), QStringLiteral("0"));
+        MainWindowSession f;
+        QVERIFY(activate(&f.window));
+        QCOMPARE(recordCount(f.window), QStringLiteral("0"));
         QCOMPARE(appState().currentRecord, 0);
         QCOMPARE(appState().databasePath, std::string("people2.dat"));
-        QVERIFY(QFile::exists(session.path("people2.dat")));
-        QCOMPARE(session.read("people2.dat").size(), 0);
-        QCOMPARE(box(w, "txtOmit")->text(), QStringLiteral("N"));
+        QVERIFY(QFile::exists(f.session.path("people2.dat")));
+        QCOMPARE(f.session.read("people2.dat").size(), 0);
+        QCOMPARE(box(f.window, "txtOmit")->text(), QStringLiteral("N"));
         // The activation's reset writes the system's short date, not mm-dd-yyyy.
-        QCOMPARE(box(w, "txtDateEntered")->text(), QString::fromStdString(systemDateText()));
-        QCOMPARE(box(w, "txtCode")->text(), QString());
-        QTRY_VERIFY(button(w, "cmdNew")->hasFocus());
-        QVERIFY(dialogs.shown.empty());
+        QCOMPARE(box(f.window, "txtDateEntered")->text(), QString::fromStdString(systemDateText()));
+        QCOMPARE(box(f.window, "txtCode")->text(), QString());
+        QTRY_VERIFY(button(f.window, "cmdNew")->hasFocus());
+        QVERIFY(f.dialogs.shown.empty());
     }
 
     void activationRunsOnReturnFromAnotherProgramWindowOnly() {
-        FreshSession session;
-        ScriptedDialogs dialogs;
-        writePeople(session.filePath("people2.dat"), {person("Lee"), person("Roe")});
-        MainWindow w;
-        QVERIFY(activate(&w));
-        QCOMPARE(count(w), QStringLiteral("2"));
+        MainWindowSession f;
+        QVERIFY(f.openOn({person("Lee"), person("Roe")}));
+        QCOMPARE(recordCount(f.window), QStringLiteral("2"));
         QCOMPARE(appState().currentRecord, 1);
 
-        const QAbstractItemModel* list = w.findChild<QListView*>("List1")->model();
-        w.resultsModel()->append({"a result"});
+        const QAbstractItemModel* list = f.window.findChild<QListView*>("List1")->model();
+        f.window.resultsModel()->append({"a result"});
         // A window that is not one of the program's tracked windows (like a
         // message box) does not count.
         QWidget untracked;
         QVERIFY(activate(&untracked));
-        QVERIFY(activate(&w));
+        QVERIFY(activate(&f.window));
         QCOMPARE(list->rowCount(), 1);
 
         // Coming back from another window of the program runs it.
         QWidget other;
         ActivationTracker::instance().track(&other, [] {});
         QVERIFY(activate(&other));
-        QVERIFY(activate(&w));
+        QVERIFY(activate(&f.window));
         QCOMPARE(list->rowCount(), 0);
     }
 
     void browsingStaysInsideTheFileAndShowsFullWidthFields() {
-        FreshSession session;
-        ScriptedDialogs dialogs;
-        writePeople(session.filePath("people2.dat"),
-                    {person("Smith", 2), person("B"), person("C"), person("D"), person("E", -3)});
-        MainWindow w;
-        QVERIFY(activate(&w));
-        QTest::mouseClick(button(w, "cmdBack2"), Qt::LeftButton);
+        MainWindowSession f;
+        QVERIFY(
+            f.openOn({person("Smith", 2), person("B"), person("C"), person("D"), person("E", -3)}));
+        QTest::mouseClick(button(f.window, "cmdBack2"), Qt::LeftButton);
         QCOMPARE(appState().currentRecord, 1);
-        QCOMPARE(box(w, "txtLastName")->text(), QStringLiteral("Smith") + QString(20, ' '));
-        QCOMPARE(box(w, "txtTimesPicked")->text(), QStringLiteral(" 2"));
-        QTest::mouseClick(button(w, "cmdFront1"), Qt::LeftButton);
+        QCOMPARE(box(f.window, "txtLastName")->text(), QStringLiteral("Smith") + QString(20, ' '));
+        QCOMPARE(box(f.window, "txtTimesPicked")->text(), QStringLiteral(" 2"));
+        QTest::mouseClick(button(f.window, "cmdFront1"), Qt::LeftButton);
         QCOMPARE(appState().currentRecord, 5);
-        QCOMPARE(box(w, "txtTimesPicked")->text(), QStringLiteral("-3"));
-        QTest::mouseClick(button(w, "cmdFront2"), Qt::LeftButton);
+        QCOMPARE(box(f.window, "txtTimesPicked")->text(), QStringLiteral("-3"));
+        QTest::mouseClick(button(f.window, "cmdFront2"), Qt::LeftButton);
         QCOMPARE(appState().currentRecord, 5);
-        QTest::mouseClick(button(w, "cmdBack2"), Qt::LeftButton);
+        QTest::mouseClick(button(f.window, "cmdBack2"), Qt::LeftButton);
         QCOMPARE(appState().currentRecord, 4);
-        QTest::mouseClick(button(w, "cmdBack1"), Qt::LeftButton);
+        QTest::mouseClick(button(f.window, "cmdBack1"), Qt::LeftButton);
         QCOMPARE(appState().currentRecord, 1);
-        QCOMPARE(count(w), QStringLiteral("5"));
+        QCOMPARE(recordCount(f.window), QStringLiteral("5"));
     }
 
     void browsingDoesNothingWithoutRecords() {
-        FreshSession session;
-        ScriptedDialogs dialogs;
-        MainWindow w;
-        QVERIFY(activate(&w));
-        box(w, "txtLastName")->setText(QStringLiteral("typed"));
+        MainWindowSession f;
+        QVERIFY(activate(&f.window));
+        box(f.window, "txtLastName")->setText(QStringLiteral("typed"));
         for (const char* name : {"cmdBack1", "cmdBack2", "cmdFront2", "cmdFront1"})
-            QTest::mouseClick(button(w, name), Qt::LeftButton);
-        QCOMPARE(box(w, "txtLastName")->text(), QStringLiteral("typed"));
-        QVERIFY(dialogs.shown.empty());
+            QTest::mouseClick(button(f.window, name), Qt::LeftButton);
+        QCOMPARE(box(f.window, "txtLastName")->text(), QStringLiteral("typed"));
+        QVERIFY(f.dialogs.shown.empty());
     }
 
     void omitRuleKeepsOneUpperCaseCharacter_data() {
@@ -218,20 +190,17 @@ private slots:
     void omitRuleKeepsOneUpperCaseCharacter() {
         QFETCH(QString, typed);
         QFETCH(QString, shown);
-        FreshSession session;
-        ScriptedDialogs dialogs;
-        MainWindow w;
-        box(w, "txtOmit")->setText(QStringLiteral("Q"));  // a change away from the start text
-        box(w, "txtOmit")->setText(typed);
-        QCOMPARE(box(w, "txtOmit")->text(), shown);
+        MainWindowSession f;
+        box(f.window, "txtOmit")
+            ->setText(QStringLiteral("Q"));  // a change away from the start text
+        box(f.window, "txtOmit")->setText(typed);
+        QCOMPARE(box(f.window, "txtOmit")->text(), shown);
     }
 
     void omitRuleRunsOnTyping() {
-        FreshSession session;
-        ScriptedDialogs dialogs;
-        MainWindow w;
-        QVERIFY(activate(&w));
-        QLineEdit* omit = box(w, "txtOmit");
+        MainWindowSession f;
+        QVERIFY(activate(&f.window));
+        QLineEdit* omit = box(f.window, "txtOmit");
         omit->setFocus();
         omit->selectAll();
         QTest::keyClick(omit, Qt::Key_Y);
@@ -244,30 +213,27 @@ private slots:
     }
 
     void editModeActivationShowsTheRecordWithPlainCount() {
-        FreshSession session;
-        ScriptedDialogs dialogs;
-        writePeople(session.filePath("people2.dat"), {person("A"), person("Lee", 2)});
-        MainWindow w;
-        QVERIFY(activate(&w));
+        MainWindowSession f;
+        QVERIFY(f.openOn({person("A"), person("Lee", 2)}));
         appState().editMode = 1;
         appState().currentRecord = 2;
         QWidget other;
         ActivationTracker::instance().track(&other, [] {});
         QVERIFY(activate(&other));
-        QVERIFY(activate(&w));
-        QCOMPARE(dialogs.messages(), QStringList{"You are entering edit mode!"});
-        QCOMPARE(box(w, "txtLastName")->text(), QStringLiteral("Lee") + QString(22, ' '));
-        QCOMPARE(box(w, "txtTimesPicked")->text(), QStringLiteral("2"));
+        QVERIFY(activate(&f.window));
+        QCOMPARE(f.dialogs.messages(), QStringList{"You are entering edit mode!"});
+        QCOMPARE(box(f.window, "txtLastName")->text(), QStringLiteral("Lee") + QString(22, ' '));
+        QCOMPARE(box(f.window, "txtTimesPicked")->text(), QStringLiteral("2"));
         QCOMPARE(appState().editMode, 1);
 
         // Each return announces edit mode again and reloads the record,
         // discarding what was typed meanwhile.
-        box(w, "txtLastName")->setText(QStringLiteral("typed"));
+        box(f.window, "txtLastName")->setText(QStringLiteral("typed"));
         QVERIFY(activate(&other));
-        QVERIFY(activate(&w));
-        QCOMPARE(dialogs.messages(),
+        QVERIFY(activate(&f.window));
+        QCOMPARE(f.dialogs.messages(),
                  (QStringList{"You are entering edit mode!", "You are entering edit mode!"}));
-        QCOMPARE(box(w, "txtLastName")->text(), QStringLiteral("Lee") + QString(22, ' '));
+        QCOMPARE(box(f.window, "txtLastName")->text(), QStringLiteral("Lee") + QString(22, ' '));
         QCOMPARE(appState().currentRecord, 2);
     }
 
@@ -279,24 +245,22 @@ private slots:
 
     void editModeOnAMissingRecordShowsAnEmptyFormAndSaysSo() {
         QFETCH(int, record);
-        FreshSession session;
-        ScriptedDialogs dialogs;
-        writePeople(session.filePath("people2.dat"), {person("A"), person("B")});
-        const QByteArray before = session.read("people2.dat");
+        MainWindowSession f;
+        writePeople(f.session.filePath("people2.dat"), {person("A"), person("B")});
+        const QByteArray before = f.session.read("people2.dat");
         appState().editMode = 1;
         appState().currentRecord = record;
-        MainWindow w;
-        QVERIFY(activate(&w));
-        QCOMPARE(dialogs.messages().size(), 1);
-        QVERIFY(dialogs.messages().first().contains("no longer in the database"));
-        QCOMPARE(box(w, "txtLastName")->text(), QString());
-        QCOMPARE(session.read("people2.dat"), before);
+        QVERIFY(activate(&f.window));
+        QCOMPARE(f.dialogs.messages().size(), 1);
+        QVERIFY(f.dialogs.messages().first().contains("no longer in the database"));
+        QCOMPARE(box(f.window, "txtLastName")->text(), QString());
+        QCOMPARE(f.session.read("people2.dat"), before);
 
         // Saving then adds the typed person at the end instead of writing outside the file.
-        box(w, "txtLastName")->setText(QStringLiteral("New"));
-        QTest::mouseClick(button(w, "cmdUpdate1"), Qt::LeftButton);
-        QCOMPARE(dialogs.messages().last(), QStringLiteral("Record has been added!"));
-        const QByteArray after = session.read("people2.dat");
+        box(f.window, "txtLastName")->setText(QStringLiteral("New"));
+        QTest::mouseClick(button(f.window, "cmdUpdate1"), Qt::LeftButton);
+        QCOMPARE(f.dialogs.messages().last(), QStringLiteral("Record has been added!"));
+        const QByteArray after = f.session.read("people2.dat");
         QCOMPARE(after.size(), 3 * 520);
         QCOMPARE(after.left(1040), before);
         QCOMPARE(after.mid(1040 + 16, 3), QByteArray("New"));
@@ -305,8 +269,7 @@ private slots:
     }
 
     void boxesShowTheirFieldsFromTheFirstCharacter() {
-        FreshSession session;
-        ScriptedDialogs dialogs;
+        MainWindowSession f;
         PersonRecord p = person("Vandenberghe-Montgomery");
         p.setField(PersonField::FirstName, "Robert \"Bob\"");
         p.setField(PersonField::Code, "ABCDEFGHIJKLMNOP");
@@ -314,79 +277,74 @@ private slots:
         p.setField(PersonField::Notes, "Line one\r\nline two");
         p.setField(PersonField::DateEntered, "12/13/2026");
         p.setField(PersonField::LastPicked, "12/14/2026");
-        writePeople(session.filePath("people2.dat"), {p, person("Lee")});
-        MainWindow w;
-        QVERIFY(activate(&w));
+        QVERIFY(f.openOn({p, person("Lee")}));
         const char* names[] = {"txtCode",       "txtLastName",    "txtFirstName", "txtMI",
                                "txtAddress1",   "txtAddress2",    "txtCity",      "txtState",
                                "txtZip",        "txtEmail",       "txtPhone",     "txtDateEntered",
                                "txtLastPicked", "txtTimesPicked", "txtOmit"};
         auto checkAtStart = [&](const char* when) {
             for (const char* name : names)
-                QVERIFY2(box(w, name)->cursorPosition() == 0,
+                QVERIFY2(box(f.window, name)->cursorPosition() == 0,
                          qPrintable(QStringLiteral("%1 %2").arg(when, name)));
-            QCOMPARE(w.findChild<QPlainTextEdit*>("txtNotes")->textCursor().position(), 0);
+            QCOMPARE(f.window.findChild<QPlainTextEdit*>("txtNotes")->textCursor().position(), 0);
         };
         checkAtStart("activation");  // the date the activation wrote
-        QTest::mouseClick(button(w, "cmdBack1"), Qt::LeftButton);
+        QTest::mouseClick(button(f.window, "cmdBack1"), Qt::LeftButton);
         checkAtStart("browsing");
         // Still the whole field, trailing spaces included.
-        QCOMPARE(box(w, "txtLastName")->text(), QStringLiteral("Vandenberghe-Montgomery  "));
-        QCOMPARE(box(w, "txtFirstName")->text(),
+        QCOMPARE(box(f.window, "txtLastName")->text(), QStringLiteral("Vandenberghe-Montgomery  "));
+        QCOMPARE(box(f.window, "txtFirstName")->text(),
                  QStringLiteral("Robert \"Bob\"") + QString(13, ' '));
-        QCOMPARE(box(w, "txtCity")->text(), QStringLiteral("J\u00FCrgenstadt an der Ruhr  "));
+        QCOMPARE(box(f.window, "txtCity")->text(),
+                 QStringLiteral("J\u00FCrgenstadt an der Ruhr  "));
         // The box is narrower than its field: what it draws is the start.
-        QLineEdit* last = box(w, "txtLastName");
+        QLineEdit* last = box(f.window, "txtLastName");
         QVERIFY(last->fontMetrics().horizontalAdvance(last->text()) > last->width());
-        QTest::mouseClick(button(w, "cmdNew"), Qt::LeftButton);
+        QTest::mouseClick(button(f.window, "cmdNew"), Qt::LeftButton);
         checkAtStart("New");
         appState().editMode = 1;
         appState().currentRecord = 1;
         QWidget other;
         ActivationTracker::instance().track(&other, [] {});
         QVERIFY(activate(&other));
-        QVERIFY(activate(&w));
-        QCOMPARE(box(w, "txtLastName")->text(), QStringLiteral("Vandenberghe-Montgomery  "));
+        QVERIFY(activate(&f.window));
+        QCOMPARE(box(f.window, "txtLastName")->text(), QStringLiteral("Vandenberghe-Montgomery  "));
         checkAtStart("edit mode");
     }
 
     void recordCountIsSpokenWithItsNumber() {
-        FreshSession session;
-        ScriptedDialogs dialogs;
-        writePeople(session.filePath("people2.dat"), {person("Lee"), person("Roe")});
-        MainWindow w;
-        auto* label16 = w.findChild<QLabel*>("Label16");
+        MainWindowSession f;
+        writePeople(f.session.filePath("people2.dat"), {person("Lee"), person("Roe")});
+        auto* label16 = f.window.findChild<QLabel*>("Label16");
         // What assistive technology reads for the count.
         auto spoken = [label16] {
             return QAccessible::queryAccessibleInterface(label16)->text(QAccessible::Name);
         };
-        QVERIFY(activate(&w));
+        QVERIFY(activate(&f.window));
         QCOMPARE(spoken(), QStringLiteral("Total Records: 2"));
-        box(w, "txtLastName")->setText(QStringLiteral("Poe"));
-        QTest::mouseClick(button(w, "cmdUpdate1"), Qt::LeftButton);
-        QCOMPARE(count(w), QStringLiteral("3"));
+        box(f.window, "txtLastName")->setText(QStringLiteral("Poe"));
+        QTest::mouseClick(button(f.window, "cmdUpdate1"), Qt::LeftButton);
+        QCOMPARE(recordCount(f.window), QStringLiteral("3"));
         QCOMPARE(spoken(), QStringLiteral("Total Records: 3"));
     }
 
     void firstShowingActivatesWithoutTheFocus() {
-        FreshSession session;
-        ScriptedDialogs dialogs;
-        writePeople(session.filePath("people2.dat"), {person("Lee"), person("Roe")});
-        MainWindow w;
+        MainWindowSession f;
+        writePeople(f.session.filePath("people2.dat"), {person("Lee"), person("Roe")});
         // Shown, but the window manager keeps the focus elsewhere: the window
         // gets its showing and no activation (the offscreen platform would
         // activate a window it shows, so the showing is sent alone).
         QVERIFY(QApplication::activeWindow() == nullptr);
         QShowEvent shown;
-        QCoreApplication::sendEvent(&w, &shown);
-        QTRY_COMPARE(count(w), QStringLiteral("2"));
+        QCoreApplication::sendEvent(&f.window, &shown);
+        QTRY_COMPARE(recordCount(f.window), QStringLiteral("2"));
         QCOMPARE(appState().currentRecord, 1);
-        QCOMPARE(box(w, "txtOmit")->text(), QStringLiteral("N"));
-        QCOMPARE(box(w, "txtDateEntered")->text(), toQString(systemDateText()));
+        QCOMPARE(box(f.window, "txtOmit")->text(), QStringLiteral("N"));
+        QCOMPARE(box(f.window, "txtDateEntered")->text(), toQString(systemDateText()));
         // Getting the focus later is no second activation.
-        w.resultsModel()->append({"a result"});
-        QVERIFY(activate(&w));
-        QCOMPARE(w.resultsModel()->rowCount(), 1);
+        f.window.resultsModel()->append({"a result"});
+        QVERIFY(activate(&f.window));
+        QCOMPARE(f.window.resultsModel()->rowCount(), 1);
     }
 
     void systemDateIsTheLocalesShortFormWhenItFitsWhole_data() {
@@ -427,16 +385,14 @@ private slots:
     }
 
     void unreadableDatabaseIsReportedAndNothingEnds() {
-        FreshSession session;
-        ScriptedDialogs dialogs;
-        QDir(session.path(QString())).mkdir(QStringLiteral("folder.dat"));
-        appState().databasePath = session.filePath("folder.dat");
-        MainWindow w;
-        QVERIFY(activate(&w));
-        QCOMPARE(count(w), QStringLiteral("0"));
+        MainWindowSession f;
+        QDir(f.session.path(QString())).mkdir(QStringLiteral("folder.dat"));
+        appState().databasePath = f.session.filePath("folder.dat");
+        QVERIFY(activate(&f.window));
+        QCOMPARE(recordCount(f.window), QStringLiteral("0"));
         QCOMPARE(appState().currentRecord, 0);
-        QCOMPARE(dialogs.messages().size(), 1);
-        QVERIFY(dialogs.messages().first().contains("folder.dat"));
+        QCOMPARE(f.dialogs.messages().size(), 1);
+        QVERIFY(f.dialogs.messages().first().contains("folder.dat"));
     }
 };
 

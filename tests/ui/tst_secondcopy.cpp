@@ -22,20 +22,20 @@
 #include "windowtesting.h"
 
 using namespace raffolo;
-using raffolo::testing::activate;
-using raffolo::testing::FreshSession;
+using namespace raffolo::testing;
 
 namespace {
 
-void writePeople(const std::string& path, std::initializer_list<const char*> lastNames) {
-    RecordFile file = openPeople(path, File::Mode::Replace);
+// People of these last names, all omitted.
+void writeOmitted(const std::string& path, std::initializer_list<const char*> lastNames) {
+    std::vector<PersonRecord> people;
     for (const char* name : lastNames) {
         PersonRecord p;
         p.setField(PersonField::LastName, name);
         p.setField(PersonField::Omit, "Y");
-        file.append(p.data());
+        people.push_back(p);
     }
-    file.close();
+    writePeople(path, people);
 }
 
 // The lock another copy of the program would hold on `path`.
@@ -67,32 +67,21 @@ QString refusal(const QString& path) {
 
 }  // namespace
 
-class SecondCopyTest : public QObject {
+class SecondCopyTest : public WindowTest {
     Q_OBJECT
-
-private:
-    void click(QWidget* w, const char* name) {
-        QTest::mouseClick(w->findChild<QPushButton*>(QString::fromLatin1(name)), Qt::LeftButton);
-    }
-    QLineEdit* box(MainWindow& w, const char* name) {
-        return w.findChild<QLineEdit*>(QString::fromLatin1(name));
-    }
 
 private slots:
     void startingOnAHeldDatabaseReadsItAndRefusesEveryChange() {
-        FreshSession session;
-        ScriptedDialogs dialogs;
-        const std::string db = session.filePath("people2.dat");
-        writePeople(db, {"Moss", "Lee", "Kent"});
+        MainWindowSession f;
+        const std::string db = f.session.filePath("people2.dat");
+        writeOmitted(db, {"Moss", "Lee", "Kent"});
         const File other = heldElsewhere(db);
-        const QByteArray before = session.read("people2.dat");
-
-        MainWindow w;
-        QVERIFY(activate(&w));
-        QCOMPARE(dialogs.messages(), QStringList{inUseNotice(session.path("people2.dat"))});
-        QCOMPARE(w.findChild<QLabel*>("Label16")->text().trimmed(), QStringLiteral("3"));
-        click(&w, "cmdFront2");  // browsing reads on
-        QCOMPARE(box(w, "txtLastName")->text().trimmed(), QStringLiteral("Lee"));
+        const QByteArray before = f.session.read("people2.dat");
+        QVERIFY(activate(&f.window));
+        QCOMPARE(f.dialogs.messages(), QStringList{inUseNotice(f.session.path("people2.dat"))});
+        QCOMPARE(f.window.findChild<QLabel*>("Label16")->text().trimmed(), QStringLiteral("3"));
+        click(&f.window, "cmdFront2");  // browsing reads on
+        QCOMPARE(box(f.window, "txtLastName")->text().trimmed(), QStringLiteral("Lee"));
 
         struct Command {
             const char* name;
@@ -101,22 +90,22 @@ private slots:
         const Command commands[] = {
             {"Save Single",
              [&] {
-                 box(w, "txtLastName")->setText("New");
-                 click(&w, "cmdUpdate1");
+                 box(f.window, "txtLastName")->setText("New");
+                 click(&f.window, "cmdUpdate1");
              }},
             {"Multi-Save",
              [&] {
-                 box(w, "txtLastName")->setText("New");
-                 click(&w, "cmdUpdate2");
+                 box(f.window, "txtLastName")->setText("New");
+                 click(&f.window, "cmdUpdate2");
              }},
-            {"Raffolo", [&] { click(&w, "cmdPick"); }},
-            {"Delete", [&] { click(&w, "cmdDelete"); }},
-            {"All Delete", [&] { click(&w, "cmdAllDelete"); }},
-            {"Clear Omits", [&] { click(&w, "cmdClear"); }},
-            {"Alphabetize", [&] { click(&w, "cmdSort"); }},
+            {"Raffolo", [&] { click(&f.window, "cmdPick"); }},
+            {"Delete", [&] { click(&f.window, "cmdDelete"); }},
+            {"All Delete", [&] { click(&f.window, "cmdAllDelete"); }},
+            {"Clear Omits", [&] { click(&f.window, "cmdClear"); }},
+            {"Alphabetize", [&] { click(&f.window, "cmdSort"); }},
             {"Import",
              [&] {
-                 session.write("in.txt", "\"Poe\"\r\n");
+                 f.session.write("in.txt", "\"Poe\"\r\n");
                  ImportExportWindow::open()->findChild<QPushButton*>("cmdImportData")->click();
                  ImportWindow* import = ImportExportWindow::importWindow();
                  activate(import);
@@ -128,51 +117,49 @@ private slots:
              }},
         };
         for (const Command& command : commands) {
-            dialogs.clear();
-            dialogs.yesNoAnswers = {true};
-            dialogs.inputAnswers = {QStringLiteral("1")};
+            f.dialogs.clear();
+            f.dialogs.yesNoAnswers = {true};
+            f.dialogs.inputAnswers = {QStringLiteral("1")};
             command.press();
             // Refused before any question, with the file named in full.
-            QCOMPARE(dialogs.shown.size(), std::size_t{1});
-            QVERIFY2(dialogs.messages() == QStringList{refusal(session.path("people2.dat"))},
+            QCOMPARE(f.dialogs.shown.size(), std::size_t{1});
+            QVERIFY2(f.dialogs.messages() == QStringList{refusal(f.session.path("people2.dat"))},
                      command.name);
-            QVERIFY2(session.read("people2.dat") == before, command.name);
+            QVERIFY2(f.session.read("people2.dat") == before, command.name);
         }
-        QVERIFY(!QFile::exists(session.path("history.dat")));
+        QVERIFY(!QFile::exists(f.session.path("history.dat")));
     }
 
     void choosingAHeldDatabaseSaysSoAndChoosingItAgainLaterOwnsIt() {
-        FreshSession session;
-        ScriptedDialogs dialogs;
-        const std::string club = session.filePath("club.dat");
-        writePeople(club, {"Moss", "Lee"});
-        MainWindow w;
-        QVERIFY(activate(&w));
-        QVERIFY(!lockable(session.filePath("people2.dat")));  // this copy owns the default
+        MainWindowSession f;
+        const std::string club = f.session.filePath("club.dat");
+        writeOmitted(club, {"Moss", "Lee"});
+        QVERIFY(activate(&f.window));
+        QVERIFY(!lockable(f.session.filePath("people2.dat")));  // this copy owns the default
         std::optional<File> other = heldElsewhere(club);
 
         auto choose = [&] {
             QPointer<SourceWindow> source = new SourceWindow;
             activate(source);
-            dialogs.clear();
-            dialogs.fileAnswers = {session.path("club.dat")};
+            f.dialogs.clear();
+            f.dialogs.fileAnswers = {f.session.path("club.dat")};
             click(source, "Command1");
             source->close();
-            activate(&w);
+            activate(&f.window);
         };
         choose();
-        QCOMPARE(dialogs.messages(), QStringList{inUseNotice(session.path("club.dat"))});
-        QVERIFY(lockable(session.filePath("people2.dat")));  // the previous one is let go
-        dialogs.clear();
-        click(&w, "cmdClear");
-        QCOMPARE(dialogs.messages(), QStringList{refusal(session.path("club.dat"))});
+        QCOMPARE(f.dialogs.messages(), QStringList{inUseNotice(f.session.path("club.dat"))});
+        QVERIFY(lockable(f.session.filePath("people2.dat")));  // the previous one is let go
+        f.dialogs.clear();
+        click(&f.window, "cmdClear");
+        QCOMPARE(f.dialogs.messages(), QStringList{refusal(f.session.path("club.dat"))});
 
         other.reset();  // the other copy ends
         choose();
-        QCOMPARE(dialogs.messages(), QStringList{});
-        dialogs.yesNoAnswers = {true};
-        click(&w, "cmdDelete");
-        QCOMPARE(dialogs.messages(), QStringList{"Record has been deleted!"});
+        QCOMPARE(f.dialogs.messages(), QStringList{});
+        f.dialogs.yesNoAnswers = {true};
+        click(&f.window, "cmdDelete");
+        QCOMPARE(f.dialogs.messages(), QStringList{"Record has been deleted!"});
         // The delete put a new file in place; this copy still owns it.
         QVERIFY(!lockable(club));
     }

@@ -1,10 +1,14 @@
 #include "windowtesting.h"
 
-#include <QCoreApplication>
+#include <QApplication>
 #include <QDir>
 #include <QFile>
+#include <QLabel>
+#include <QLineEdit>
+#include <QPushButton>
 #include <QTest>
 
+#include "store/recordfile.h"
 #include "ui/activationtracker.h"
 #include "ui/session.h"
 
@@ -49,6 +53,47 @@ bool activate(QWidget* window) {
     QCoreApplication::processEvents();
     QCoreApplication::processEvents();
     return true;
+}
+
+QLineEdit* box(const QWidget& window, const char* name) {
+    return window.findChild<QLineEdit*>(QString::fromLatin1(name));
+}
+
+QPushButton* button(const QWidget& window, const char* name) {
+    return window.findChild<QPushButton*>(QString::fromLatin1(name));
+}
+
+void click(const QWidget& window, const char* name) {
+    QTest::mouseClick(button(window, name), Qt::LeftButton);
+}
+
+QString recordCount(const QWidget& mainWindow) {
+    return mainWindow.findChild<QLabel*>(QStringLiteral("Label16"))->text();
+}
+
+void writePeople(const std::string& path, const std::vector<PersonRecord>& people) {
+    RecordFile file = openPeople(path, File::Mode::Replace);
+    for (const PersonRecord& p : people) file.append(p.data());
+    file.close();
+}
+
+std::vector<PersonRecord> numberedPeople(int count) {
+    std::vector<PersonRecord> people(static_cast<std::size_t>(count));
+    for (int i = 1; i <= count; ++i)
+        people[static_cast<std::size_t>(i - 1)].setField(PersonField::LastName,
+                                                         "R" + std::to_string(i));
+    return people;
+}
+
+bool MainWindowSession::openOn(const std::vector<PersonRecord>& people) {
+    writePeople(session.filePath(QStringLiteral("people2.dat")), people);
+    return activate(&window);
+}
+
+void WindowTest::cleanup() {
+    for (QWidget* window : QApplication::topLevelWidgets())
+        if (window->isVisible()) window->close();
+    QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
 }
 
 }  // namespace raffolo::testing

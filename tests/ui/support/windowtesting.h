@@ -1,10 +1,21 @@
 #pragma once
 // Helpers for window tests: a fresh working folder and program state per
-// test, and activating windows the way the user switching to them does.
+// test, activating windows the way the user switching to them does, the
+// named controls of a window, the main window on a database of people, and
+// the base every window test derives from.
 
+#include <QObject>
 #include <QTemporaryDir>
 #include <QWidget>
 #include <string>
+#include <vector>
+
+#include "scripteddialogs.h"
+#include "store/personrecord.h"
+#include "ui/mainwindow.h"
+
+class QLineEdit;
+class QPushButton;
 
 namespace raffolo::testing {
 
@@ -26,5 +37,41 @@ private:
 
 // Makes `window` the active window and lets its activation behaviour run.
 bool activate(QWidget* window);
+
+// The controls of `window` by their names, and a mouse click on a button.
+QLineEdit* box(const QWidget& window, const char* name);
+QPushButton* button(const QWidget& window, const char* name);
+void click(const QWidget& window, const char* name);
+inline void click(const QWidget* window, const char* name) {
+    click(*window, name);
+}
+// The record count the main window shows.
+QString recordCount(const QWidget& mainWindow);
+
+// Writes `people` as the database at `path`, replacing it.
+void writePeople(const std::string& path, const std::vector<PersonRecord>& people);
+// `count` people whose last names are R1, R2 and so on.
+std::vector<PersonRecord> numberedPeople(int count);
+
+// The preamble of a main-window test: a fresh working folder and program
+// state, scripted dialogs, and the main window, not yet shown.
+struct MainWindowSession {
+    FreshSession session;
+    ScriptedDialogs dialogs;
+    MainWindow window;
+
+    // The database "people2.dat" holds `people`; then the window activates.
+    bool openOn(const std::vector<PersonRecord>& people);
+    bool openOn(int count) { return openOn(numberedPeople(count)); }
+};
+
+// The base of every window test: after each test, closes the windows it
+// left open and deletes those closing deletes.
+class WindowTest : public QObject {
+    Q_OBJECT
+
+private slots:
+    void cleanup();
+};
 
 }  // namespace raffolo::testing
