@@ -28,7 +28,7 @@
 #include "windowtesting.h"
 
 using namespace raffolo;
-using raffolo::testing::FreshSession;
+using namespace raffolo::testing;
 
 namespace {
 
@@ -81,7 +81,7 @@ QStringList clippedCaptions(QWidget* window) {
 
 }  // namespace
 
-class CaptionsTest : public QObject {
+class CaptionsTest : public WindowTest {
     Q_OBJECT
 
 private slots:
@@ -99,11 +99,9 @@ private slots:
         larger.setPointSizeF(before.pointSizeF() * fontScale);
         QApplication::setFont(larger);
         const auto restore = qScopeGuard([&before] { QApplication::setFont(before); });
-        FreshSession session;
-        ScriptedDialogs dialogs;
-        MainWindow main;
-        std::vector<QPointer<QWidget>> windows{&main};
-        windows.emplace_back(new SearchWindow(&main));
+        MainWindowSession f;
+        std::vector<QPointer<QWidget>> windows{&f.window};
+        windows.emplace_back(new SearchWindow(&f.window));
         windows.emplace_back(new SourceWindow);
         windows.emplace_back(new HistoryWindow);
         windows.emplace_back(ImportExportWindow::open());
@@ -119,10 +117,10 @@ private slots:
         QVERIFY2(faults.isEmpty(), qPrintable(QStringLiteral("screen %1x%2 at %3 dpi:\n")
                                                   .arg(screen.width())
                                                   .arg(screen.height())
-                                                  .arg(main.logicalDpiY()) +
+                                                  .arg(f.window.logicalDpiY()) +
                                               faults.join(QLatin1Char('\n'))));
         for (const QPointer<QWidget>& w : windows)
-            if (w && w != &main) delete w.data();
+            if (w && w != &f.window) delete w.data();
     }
 
     void captionBlueReadsOnLightAndDarkPalettes() {
@@ -150,12 +148,10 @@ private slots:
         dark.setColor(QPalette::Text, QColor("#eff0f1"));
         {
             // A palette that turns dark while the window is open.
-            FreshSession session;
-            ScriptedDialogs dialogs;
-            MainWindow main;
-            main.show();
-            QVERIFY(QTest::qWaitForWindowExposed(&main));
-            auto* label = main.findChild<QLabel*>("lblLastName");
+            MainWindowSession f;
+            f.window.show();
+            QVERIFY(QTest::qWaitForWindowExposed(&f.window));
+            auto* label = f.window.findChild<QLabel*>("lblLastName");
             QCOMPARE(label->palette().color(QPalette::WindowText), darkBlue);
             QApplication::setPalette(dark);
             QCoreApplication::processEvents();
@@ -167,18 +163,16 @@ private slots:
         }
         QApplication::setPalette(dark);
         {
-            FreshSession session;
-            ScriptedDialogs dialogs;
-            MainWindow main;
+            MainWindowSession f;
             for (const char* name : {"lblLastName", "lblTotalRecords", "lblResults"}) {
-                auto* label = main.findChild<QLabel*>(QString::fromLatin1(name));
+                auto* label = f.window.findChild<QLabel*>(QString::fromLatin1(name));
                 QVERIFY2(label, name);
                 const QPalette& p = label->palette();
                 QVERIFY2(
                     contrastRatio(p.color(QPalette::WindowText), p.color(QPalette::Window)) >= 4.5,
                     name);
             }
-            auto* count = main.findChild<QLabel*>("Label16");
+            auto* count = f.window.findChild<QLabel*>("Label16");
             QVERIFY(contrastRatio(count->palette().color(QPalette::WindowText),
                                   count->palette().color(QPalette::Window)) >= 4.5);
         }

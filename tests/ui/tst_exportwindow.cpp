@@ -21,8 +21,7 @@
 #include "windowtesting.h"
 
 using namespace raffolo;
-using raffolo::testing::activate;
-using raffolo::testing::FreshSession;
+using namespace raffolo::testing;
 
 namespace {
 
@@ -48,7 +47,7 @@ const QByteArray kTwoColumns = "\"Doe\",\"Jane\"\r\n\"Roe\",\"Rick\"\r\n\"Poe\",
 
 }  // namespace
 
-class ExportWindowTest : public QObject {
+class ExportWindowTest : public WindowTest {
     Q_OBJECT
 
 private:
@@ -59,21 +58,8 @@ private:
         return w;
     }
     QLineEdit* text1(ExportWindow* w) { return w->findChild<QLineEdit*>("Text1"); }
-    QCheckBox* check(QWidget* w, int n) {
-        return w->findChild<QCheckBox*>(QStringLiteral("Check%1").arg(n));
-    }
-    void press(QWidget* w, const char* name) { w->findChild<QPushButton*>(name)->click(); }
 
 private slots:
-    void cleanup() {
-        const QList<QWidget*> windows = {ImportExportWindow::importWindow(),
-                                         ImportExportWindow::exportWindow(),
-                                         ImportExportWindow::chooser()};
-        for (QWidget* w : windows)
-            if (w) w->close();
-        QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
-    }
-
     void hasItsControlsAndEscapeDoesNotClose() {
         Session session;
         ScriptedDialogs dialogs;

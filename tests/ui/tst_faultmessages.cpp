@@ -22,8 +22,7 @@
 #include "windowtesting.h"
 
 using namespace raffolo;
-using raffolo::testing::activate;
-using raffolo::testing::FreshSession;
+using namespace raffolo::testing;
 
 namespace {
 
@@ -33,17 +32,18 @@ struct Command {
     std::deque<QString> inputs;
 };
 
-void writeFolder(const FreshSession& session) {
-    RecordFile people = openPeople(session.filePath("people2.dat"), File::Mode::Replace);
+// The main window on four people (one omitted) with a pick in the history.
+bool openOnFolder(MainWindowSession& f) {
+    std::vector<PersonRecord> people;
     for (const char* name : {"Moss", "Adams", "Zeller", "Brown"}) {
         PersonRecord p;
         p.setField(PersonField::LastName, name);
         p.setField(PersonField::Code, name);
         p.setField(PersonField::Omit, name[0] == 'A' ? "Y" : "N");
-        people.append(p.data());
+        people.push_back(p);
     }
-    people.close();
-    appendHistory(session.filePath("history.dat"), HistoryRecord(PersonRecord(), "01-01-2026"));
+    appendHistory(f.session.filePath("history.dat"), HistoryRecord(PersonRecord(), "01-01-2026"));
+    return f.openOn(people);
 }
 
 // Files a failure message may name.
@@ -56,7 +56,7 @@ bool namesAFile(const QString& text) {
 
 }  // namespace
 
-class FaultMessagesTest : public QObject {
+class FaultMessagesTest : public WindowTest {
     Q_OBJECT
 
 private slots:
@@ -87,24 +87,20 @@ private slots:
         const Command& c = commands[command];
         // One clean run: its messages, and how many file operations it makes.
         const auto run = [&](int n, bool persistent, QStringList& messages) {
-            FreshSession session;
-            ScriptedDialogs dialogs;
-            writeFolder(session);
-            MainWindow w;
-            if (!activate(&w)) return -1;
-            w.findChild<QLineEdit*>(QStringLiteral("txtLastName"))
-                ->setText(QStringLiteral("Newcomer"));
-            dialogs.clear();
-            dialogs.yesNoAnswers = c.yesNo;
-            dialogs.inputAnswers = c.inputs;
+            MainWindowSession f;
+            if (!openOnFolder(f)) return -1;
+            box(f.window, "txtLastName")->setText(QStringLiteral("Newcomer"));
+            f.dialogs.clear();
+            f.dialogs.yesNoAnswers = c.yesNo;
+            f.dialogs.inputAnswers = c.inputs;
             faults::clear();
             if (n > 0) faults::failOperation(n, persistent ? ENOSPC : EIO, persistent);
-            QTest::mouseClick(w.findChild<QPushButton*>(QLatin1String(c.button)), Qt::LeftButton);
+            click(f.window, c.button);
             const int operations = faults::operationCount();
             faults::clear();
-            messages = dialogs.messages();
+            messages = f.dialogs.messages();
             // The window keeps working: it activates (and counts) again.
-            if (!activate(&w)) return -1;
+            if (!activate(&f.window)) return -1;
             return operations;
         };
         QStringList clean;
@@ -139,23 +135,21 @@ private slots:
     }
 
     void aFolderInPlaceOfTheDatabaseIsReportedNotFatal() {
-        FreshSession session;
-        ScriptedDialogs dialogs;
-        QVERIFY(QDir(session.path(QString())).mkdir(QStringLiteral("people2.dat")));
-        MainWindow w;
-        QVERIFY(activate(&w));
-        w.findChild<QLineEdit*>(QStringLiteral("txtLastName"))->setText(QStringLiteral("Lee"));
-        dialogs.yesNoAnswers = {true, true, true};
-        dialogs.inputAnswers = {QStringLiteral("2"), QStringLiteral("1")};
-        for (const char* button : {"cmdUpdate1", "cmdUpdate2", "cmdAllDelete", "cmdClear",
-                                   "cmdSort", "cmdPick", "cmdList", "cmdFront1"})
-            QTest::mouseClick(w.findChild<QPushButton*>(QLatin1String(button)), Qt::LeftButton);
-        QVERIFY(activate(&w));
-        const QStringList shown = dialogs.messages();
+        MainWindowSession f;
+        QVERIFY(QDir(f.session.path(QString())).mkdir(QStringLiteral("people2.dat")));
+        QVERIFY(activate(&f.window));
+        box(f.window, "txtLastName")->setText(QStringLiteral("Lee"));
+        f.dialogs.yesNoAnswers = {true, true, true};
+        f.dialogs.inputAnswers = {QStringLiteral("2"), QStringLiteral("1")};
+        for (const char* name : {"cmdUpdate1", "cmdUpdate2", "cmdAllDelete", "cmdClear", "cmdSort",
+                                 "cmdPick", "cmdList", "cmdFront1"})
+            click(f.window, name);
+        QVERIFY(activate(&f.window));
+        const QStringList shown = f.dialogs.messages();
         QVERIFY(!shown.isEmpty());
         // Each message names the file by its full path, not the bare name.
         const QString fullPath = QDir::toNativeSeparators(
-            QFileInfo(session.path(QStringLiteral("people2.dat"))).absoluteFilePath());
+            QFileInfo(f.session.path(QStringLiteral("people2.dat"))).absoluteFilePath());
         for (const QString& text : shown) {
             if (!text.contains(QLatin1String("people2.dat"))) continue;
             QVERIFY2(text.contains(QString::fromLocal8Bit(std::strerror(EISDIR))),
@@ -163,7 +157,7 @@ private slots:
             QVERIFY2(text.contains(QLatin1Char('"') + fullPath + QLatin1Char('"')),
                      qPrintable(text));
         }
-        QVERIFY(QFileInfo(session.path(QStringLiteral("people2.dat"))).isDir());
+        QVERIFY(QFileInfo(f.session.path(QStringLiteral("people2.dat"))).isDir());
     }
 
     void anyFailureBecomesOneCriticalMessageAfterItsLead_data() {

@@ -17,8 +17,7 @@
 #include "windowtesting.h"
 
 using namespace raffolo;
-using raffolo::testing::activate;
-using raffolo::testing::FreshSession;
+using namespace raffolo::testing;
 
 namespace {
 
@@ -45,16 +44,10 @@ QStringList items(const QListWidget* list) {
 
 }  // namespace
 
-class HistoryWindowTest : public QObject {
+class HistoryWindowTest : public WindowTest {
     Q_OBJECT
 
 private:
-    static QLineEdit* box(QWidget& w, const char* name) {
-        return w.findChild<QLineEdit*>(QString::fromLatin1(name));
-    }
-    static QPushButton* button(QWidget& w, const char* name) {
-        return w.findChild<QPushButton*>(QString::fromLatin1(name));
-    }
     static QListWidget* list(QWidget& w) { return w.findChild<QListWidget*>("List1"); }
 
 private slots:

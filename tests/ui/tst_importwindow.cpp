@@ -25,8 +25,7 @@
 #include "windowtesting.h"
 
 using namespace raffolo;
-using raffolo::testing::activate;
-using raffolo::testing::FreshSession;
+using namespace raffolo::testing;
 
 // A fresh working folder whose database is "people2.dat".
 struct Session : FreshSession {
@@ -40,7 +39,7 @@ const QByteArray kFourByThree =
     "\"Poe\",\"Ed\",\"Salem\"\r\n\"Lee\",\"Ann\",\"Bristol\"\r\n";
 
 // Counts the paint events a widget receives.
-class PaintCounter : public QObject {
+class PaintCounter : public WindowTest {
 public:
     int paints = 0;
     bool eventFilter(QObject*, QEvent* event) override {
@@ -51,7 +50,7 @@ public:
 
 }  // namespace
 
-class ImportWindowTest : public QObject {
+class ImportWindowTest : public WindowTest {
     Q_OBJECT
 
 private:
@@ -64,28 +63,14 @@ private:
         return w;
     }
     QLineEdit* filename(ImportWindow* w) { return w->findChild<QLineEdit*>("filename"); }
-    QCheckBox* check(QWidget* w, int n) {
-        return w->findChild<QCheckBox*>(QStringLiteral("Check%1").arg(n));
-    }
     void tick(QWidget* w, std::initializer_list<int> codes) {
         for (int n : codes) check(w, n)->setChecked(true);
-    }
-    void press(QWidget* w, const char* name) { w->findChild<QPushButton*>(name)->click(); }
-    void closeAll() {
-        const QList<QWidget*> windows = {ImportExportWindow::importWindow(),
-                                         ImportExportWindow::exportWindow(),
-                                         ImportExportWindow::chooser()};
-        for (QWidget* w : windows)
-            if (w) w->close();
-        QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
     }
     std::int64_t records(const Session& s) {
         return s.read("people2.dat").size() / static_cast<int>(kPersonRecordSize);
     }
 
 private slots:
-    void cleanup() { closeAll(); }
-
     void chooserHasItsCaptionsAndOpensBothWindows() {
         Session session;
         ScriptedDialogs dialogs;

@@ -28,57 +28,44 @@
 #include "windowtesting.h"
 
 using namespace raffolo;
-using raffolo::testing::activate;
-using raffolo::testing::FreshSession;
+using namespace raffolo::testing;
 
 namespace {
-
-QPushButton* buttonOf(QWidget* window, const char* name) {
-    return window->findChild<QPushButton*>(QString::fromLatin1(name));
-}
-
-void press(QWidget* window, const char* name) {
-    QTest::mouseClick(buttonOf(window, name), Qt::LeftButton);
-}
 
 // The program with every window a case needs: the main window on a
 // database of five people, the import window set to import five more, the
 // export window set to export the last names, and the Locate window.
-struct Program {
-    FreshSession session;
-    ScriptedDialogs dialogs;
-    MainWindow main;
+struct Program : MainWindowSession {
     // Windows close themselves after a command, and are deleted later.
     QPointer<ImportWindow> import;
     QPointer<ExportWindow> exporter;
     QPointer<SearchWindow> search;
 
     Program() {
-        RecordFile people = openPeople(session.filePath("people2.dat"), File::Mode::Replace);
+        std::vector<PersonRecord> people;
         for (const char* name : {"Moss", "Adams", "Zeller", "Brown", "Lee"}) {
             PersonRecord p;
             p.setField(PersonField::LastName, name);
             p.setField(PersonField::Omit, name[0] == 'A' ? "Y" : "N");
-            people.append(p.data());
+            people.push_back(p);
         }
-        people.close();
         session.write("in.txt", "\"Imp1\"\r\n\"Imp2\"\r\n\"Imp3\"\r\n\"Imp4\"\r\n\"Imp5\"\r\n");
-        activate(&main);
+        openOn(people);
 
         ImportExportWindow::open();
-        buttonOf(ImportExportWindow::chooser(), "cmdImportData")->click();
-        buttonOf(ImportExportWindow::chooser(), "cmdExportData")->click();
+        press(ImportExportWindow::chooser(), "cmdImportData");
+        press(ImportExportWindow::chooser(), "cmdExportData");
         import = ImportExportWindow::importWindow();
         exporter = ImportExportWindow::exportWindow();
         activate(import);
         import->findChild<QLineEdit*>("filename")->setText(QStringLiteral("in.txt"));
-        import->findChild<QCheckBox*>("Check1")->setChecked(true);
+        check(import, 1)->setChecked(true);
         activate(exporter);
         exporter->findChild<QLineEdit*>("Text1")->setText(QStringLiteral("out.txt"));
-        exporter->findChild<QCheckBox*>("Check1")->setChecked(true);
-        search = new SearchWindow(&main);
+        check(exporter, 1)->setChecked(true);
+        search = new SearchWindow(&window);
         activate(search);
-        activate(&main);
+        activate(&window);
         dialogs.clear();
     }
     ~Program() {
@@ -105,13 +92,13 @@ struct Case {
 
 // The Import window's Import, which would append five people.
 void pressImport(Program& p) {
-    press(p.import, "Command1");
+    click(p.import, "Command1");
 }
 
 // The main window's Delete, answered Yes, which would delete record 1.
 void pressDelete(Program& p) {
     p.dialogs.yesNoAnswers.push_front(true);
-    press(&p.main, "cmdDelete");
+    click(&p.window, "cmdDelete");
 }
 
 bool anyBox(const ScriptedDialogs::Shown&) {
@@ -163,14 +150,14 @@ Outcome runCase(const Case& c, bool intrude) {
     for (const QString& text : p.dialogs.messages())
         o.messages << QString(text).replace(folder, QStringLiteral("<folder>"));
     o.currentRecord = appState().currentRecord;
-    o.count = p.main.findChild<QLabel*>("Label16")->text();
-    o.mainShown = p.main.isVisible();
+    o.count = recordCount(p.window);
+    o.mainShown = p.window.isVisible();
     return o;
 }
 
 }  // namespace
 
-class OneCommandTest : public QObject {
+class OneCommandTest : public WindowTest {
     Q_OBJECT
 
 private slots:
@@ -191,16 +178,16 @@ private slots:
     void aCommandPressedDuringAnotherDoesNotRunInsideIt() {
         QFETCH(int, which);
         const auto multiSave = [](Program& p) {
-            p.main.findChild<QLineEdit*>("txtLastName")->setText(QStringLiteral("Copy"));
+            box(p.window, "txtLastName")->setText(QStringLiteral("Copy"));
             p.dialogs.inputAnswers = {QStringLiteral("300")};
-            press(&p.main, "cmdUpdate2");
+            click(&p.window, "cmdUpdate2");
         };
         const auto onMain = [](const char* button, std::deque<QString> inputs = {},
                                std::deque<bool> answers = {}) {
             return [=](Program& p) {
                 p.dialogs.inputAnswers = inputs;
                 p.dialogs.yesNoAnswers = answers;
-                press(&p.main, button);
+                click(&p.window, button);
             };
         };
         const Case cases[] = {
@@ -210,21 +197,22 @@ private slots:
              [](const ScriptedDialogs::Shown& s) { return s.kind == QLatin1String("message"); }},
             {onMain("cmdSort"), pressImport, anyBox},
             {onMain("cmdClear"), pressImport, anyBox},
-            {[](Program& p) { press(p.import, "Command1"); }, pressDelete, anyBox},
-            {[](Program& p) { press(p.exporter, "Command2"); }, pressDelete, anyBox},
+            {[](Program& p) { click(p.import, "Command1"); }, pressDelete, anyBox},
+            {[](Program& p) { click(p.exporter, "Command2"); }, pressDelete, anyBox},
             {[](Program& p) {
                  // The fill fails part-way and says so: its box is the moment.
                  faults::failOperation(1, EIO);
-                 press(p.search, "Command1");
+                 click(p.search, "Command1");
              },
              pressDelete, anyBox},
             {multiSave,
              [](Program& p) {
                  p.dialogs.yesNoAnswers.push_front(true);
-                 QTest::keyClick(&p.main, Qt::Key_D, Qt::AltModifier);
+                 QTest::keyClick(&p.window, Qt::Key_D, Qt::AltModifier);
              },
              nullptr, 100},
-            {multiSave, [](Program& p) { QTest::keyClick(&p.main, Qt::Key_Escape); }, nullptr, 100},
+            {multiSave, [](Program& p) { QTest::keyClick(&p.window, Qt::Key_Escape); }, nullptr,
+             100},
         };
         const Case& c = cases[which];
         const Outcome alone = runCase(c, false);
@@ -253,13 +241,13 @@ private slots:
         p.dialogs.onProgress = [&](qint64 value) {
             if (value != 50) return;
             activate(p.import);
-            activate(&p.main);
+            activate(&p.window);
             filenameInside = filename->text();
-            countInside = p.main.findChild<QLabel*>("Label16")->text();
+            countInside = recordCount(p.window);
         };
-        p.main.findChild<QLineEdit*>("txtLastName")->setText(QStringLiteral("Copy"));
+        box(p.window, "txtLastName")->setText(QStringLiteral("Copy"));
         p.dialogs.inputAnswers = {QStringLiteral("300")};
-        press(&p.main, "cmdUpdate2");
+        click(&p.window, "cmdUpdate2");
         p.dialogs.onProgress = nullptr;
         QCOMPARE(filenameInside, QStringLiteral("in.txt"));
         QCOMPARE(countInside, QStringLiteral("5"));
@@ -268,7 +256,7 @@ private slots:
         // Afterwards each activation runs once, the main window's last.
         QTRY_COMPARE(filename->text(), QString());
         QTRY_COMPARE(appState().currentRecord, 1);
-        QCOMPARE(p.main.findChild<QLabel*>("Label16")->text(), QStringLiteral("305"));
+        QCOMPARE(recordCount(p.window), QStringLiteral("305"));
         QVERIFY(!CommandGuard::busy());
     }
 
@@ -279,14 +267,14 @@ private slots:
             if (value != 10) return;
             QCloseEvent close;
             QSpontaneKeyEvent::setSpontaneous(&close);
-            QCoreApplication::instance()->notify(&p.main, &close);
+            QCoreApplication::instance()->notify(&p.window, &close);
             accepted = close.isAccepted();
         };
-        p.main.findChild<QLineEdit*>("txtLastName")->setText(QStringLiteral("Copy"));
+        box(p.window, "txtLastName")->setText(QStringLiteral("Copy"));
         p.dialogs.inputAnswers = {QStringLiteral("20")};
-        press(&p.main, "cmdUpdate2");
+        click(&p.window, "cmdUpdate2");
         QVERIFY(!accepted);
-        QVERIFY(p.main.isVisible());
+        QVERIFY(p.window.isVisible());
         QCOMPARE(p.read("people2.dat").size(), 25 * static_cast<int>(kPersonRecordSize));
     }
 };

@@ -59,11 +59,6 @@ QStringList items(MainWindow& w) {
 class PickTest : public WindowTest {
     Q_OBJECT
 
-private:
-    static void press(MainWindow& w, const char* name) {
-        w.findChild<QPushButton*>(QString::fromLatin1(name))->click();
-    }
-
 private slots:
     void answersThatPickNobodyOrAreRefused_data() {
         QTest::addColumn<QString>("answer");
@@ -84,7 +79,7 @@ private slots:
         const QByteArray before = f.session.read("people2.dat");
 
         f.dialogs.inputAnswers = {answer};
-        press(f.window, "cmdPick");
+        press(&f.window, "cmdPick");
         QCOMPARE(f.dialogs.shown.front().kind, QStringLiteral("input"));
         QCOMPARE(f.dialogs.shown.front().text,
                  QStringLiteral("Enter number of random picks to generate?"));
@@ -105,7 +100,7 @@ private slots:
         const std::int32_t current = appState().currentRecord;
 
         f.dialogs.inputAnswers = {"3x"};
-        press(f.window, "cmdPick");
+        press(&f.window, "cmdPick");
         QCOMPARE(f.dialogs.messages(), QStringList{kResultsObtained});
         QCOMPARE(items(f.window).size(), 3);
         const std::vector<HistoryRecord> history = readHistory(f.session.filePath("history.dat"));
@@ -123,7 +118,7 @@ private slots:
         // A second run starts a fresh list.
         f.dialogs.clear();
         f.dialogs.inputAnswers = {"5"};
-        press(f.window, "cmdPick");
+        press(&f.window, "cmdPick");
         QCOMPARE(items(f.window).size(), 5);
         QCOMPARE(readHistory(f.session.filePath("history.dat")).size(), std::size_t(8));
     }
@@ -134,7 +129,7 @@ private slots:
         QVERIFY(activate(&f.window));
         f.window.resultsModel()->append({"from the last run"});
         f.dialogs.inputAnswers = {"6"};
-        press(f.window, "cmdPick");
+        press(&f.window, "cmdPick");
         QCOMPARE(f.dialogs.messages(),
                  QStringList{"You cannot pick more than what is in the database."});
         QCOMPARE(items(f.window).size(), 0);
@@ -150,7 +145,7 @@ private slots:
         }
         QVERIFY(activate(&f.window));
         f.dialogs.inputAnswers = {"3"};
-        press(f.window, "cmdPick");
+        press(&f.window, "cmdPick");
         QCOMPARE(f.dialogs.messages().size(), 1);
         QVERIFY(f.dialogs.messages().front().startsWith("Only 1 of the 3"));
         QCOMPARE(items(f.window).size(), 1);
@@ -166,7 +161,7 @@ private slots:
         QVERIFY(activate(&f.window));
         f.dialogs.cancelProgressAfter = 30;
         f.dialogs.inputAnswers = {"150"};
-        press(f.window, "cmdPick");
+        press(&f.window, "cmdPick");
         QCOMPARE(f.dialogs.progressUpdates, 30);
         const qsizetype listed = items(f.window).size();
         QVERIFY(listed > 0 && listed <= 30);
@@ -187,14 +182,14 @@ private slots:
         writePeople(f.session, 4);
         QVERIFY(activate(&f.window));
 
-        press(f.window, "cmdResults");
+        press(&f.window, "cmdResults");
         QCOMPARE(f.dialogs.messages(), QStringList{"There are no results to print out."});
         QVERIFY(!QFile::exists(f.session.path("results.txt")));
 
         f.dialogs.clear();
         f.dialogs.inputAnswers = {"3"};
-        press(f.window, "cmdPick");
-        press(f.window, "cmdResults");
+        press(&f.window, "cmdPick");
+        press(&f.window, "cmdResults");
         const QByteArray text = f.session.read("results.txt");
         QCOMPARE(text.count("\r\n"), 7);
         QByteArray expected = "Raffolo 2.00 Random Pick Results For " +
@@ -220,8 +215,8 @@ private slots:
         }
         QVERIFY(activate(&f.window));
         f.dialogs.inputAnswers = {"1"};
-        press(f.window, "cmdPick");
-        press(f.window, "cmdResults");
+        press(&f.window, "cmdPick");
+        press(&f.window, "cmdResults");
         const QByteArray line =
             "C1" + QByteArray(14, ' ') + " Ren\xE9\x80\x9F \x81\x8D\x8F\x90\x9D Dover, DE 12345";
         QVERIFY(f.session.read("results.txt").contains("\r\n\r\n" + line + "\r\n\r\n"));
@@ -230,7 +225,7 @@ private slots:
     void printListingWritesEveryRecord() {
         MainWindowSession f;
         QVERIFY(activate(&f.window));
-        press(f.window, "cmdList");
+        press(&f.window, "cmdList");
         QCOMPARE(f.dialogs.messages(), QStringList{"There are no records in the database."});
         QVERIFY(!QFile::exists(f.session.path("listing.txt")));
 
@@ -241,7 +236,7 @@ private slots:
         QVERIFY(activate(&f.window));
         f.dialogs.clear();
         f.dialogs.editorStarts = false;
-        press(f.window, "cmdList");
+        press(&f.window, "cmdList");
         const QByteArray text = f.session.read("listing.txt");
         QCOMPARE(text.count("\r\n"), 6);
         QVERIFY(text.contains("12345     \r\n"));
@@ -257,8 +252,8 @@ private slots:
     void viewHistoryOpensOneHistoryWindow() {
         MainWindowSession f;
         QVERIFY(activate(&f.window));
-        press(f.window, "cmdHistory");
-        press(f.window, "cmdHistory");
+        press(&f.window, "cmdHistory");
+        press(&f.window, "cmdHistory");
         int open = 0;
         for (QWidget* top : QApplication::topLevelWidgets())
             if (top->objectName() == QLatin1String("frmHistory") && top->isVisible()) ++open;

@@ -23,6 +23,21 @@ using namespace raffolo::testing;
 class RecordEntryTest : public WindowTest {
     Q_OBJECT
 
+private:
+    // `person`, the database's only record, shown in edit mode and saved
+    // as shown: true when the file keeps its bytes.
+    static bool savesUnchanged(MainWindowSession& f, const PersonRecord& person) {
+        const QByteArray bytes(person.data(), kPersonRecordSize);
+        f.session.write("people2.dat", bytes);
+        appState().editMode = 1;
+        appState().currentRecord = 1;
+        if (!activate(&f.window)) return false;
+        click(f.window, "cmdUpdate1");
+        const QStringList shown = f.dialogs.messages();
+        return !shown.isEmpty() && shown.last() == QStringLiteral("Record has been saved!") &&
+               f.session.read("people2.dat") == bytes;
+    }
+
 private slots:
     void init() { QLocale::setDefault(QLocale::c()); }
 
@@ -121,13 +136,7 @@ private slots:
         original.setField(PersonField::Notes, "one\r\ntwo\xA0three");  // CR LF, no-break space
         original.setField(PersonField::Omit, "Y");
         original.setTimesPicked(7);
-        f.session.write("people2.dat", QByteArray(original.data(), 520));
-        appState().editMode = 1;
-        appState().currentRecord = 1;
-        QVERIFY(activate(&f.window));
-        click(f.window, "cmdUpdate1");
-        QCOMPARE(f.dialogs.messages().last(), QStringLiteral("Record has been saved!"));
-        QCOMPARE(f.session.read("people2.dat"), QByteArray(original.data(), 520));
+        QVERIFY(savesUnchanged(f, original));
 
         // Notes typed on two lines are stored with CR LF between them.
         box(f.window, "txtLastName")->setText(QStringLiteral("Roe"));
@@ -144,13 +153,7 @@ private slots:
             original.setField(PersonField::LastName, "Lee");
             original.setField(PersonField::Notes, notes);
             original.setField(PersonField::Omit, "N");
-            f.session.write("people2.dat", QByteArray(original.data(), 520));
-            appState().editMode = 1;
-            appState().currentRecord = 1;
-            QVERIFY(activate(&f.window));
-            click(f.window, "cmdUpdate1");
-            QCOMPARE(f.dialogs.messages().last(), QStringLiteral("Record has been saved!"));
-            QCOMPARE(f.session.read("people2.dat"), QByteArray(original.data(), 520));
+            QVERIFY(savesUnchanged(f, original));
         }
     }
 

@@ -20,8 +20,7 @@
 #include "windowtesting.h"
 
 using namespace raffolo;
-using raffolo::testing::activate;
-using raffolo::testing::FreshSession;
+using namespace raffolo::testing;
 
 namespace {
 
@@ -35,12 +34,6 @@ PersonRecord person(const char* last, const char* first, const char* city = "Dov
     return p;
 }
 
-void writePeople(const std::string& path, const std::vector<PersonRecord>& people) {
-    RecordFile file = openPeople(path, File::Mode::Replace);
-    for (const PersonRecord& p : people) file.append(p.data());
-    file.close();
-}
-
 // The record numbers the list shows, top to bottom.
 QList<int> numbersShown(QListWidget* list) {
     QList<int> numbers;
@@ -51,14 +44,12 @@ QList<int> numbersShown(QListWidget* list) {
 
 }  // namespace
 
-class SearchWindowTest : public QObject {
+class SearchWindowTest : public WindowTest {
     Q_OBJECT
 
 private:
-    struct Fixture {
-        FreshSession session;
-        ScriptedDialogs dialogs;
-        MainWindow main;
+    // The main window on `people`, and the Locate window over it.
+    struct Fixture : MainWindowSession {
         QPointer<SearchWindow> search;
         QLineEdit* text1 = nullptr;
         QListWidget* list = nullptr;
@@ -67,8 +58,8 @@ private:
             writePeople(session.filePath("people2.dat"), people);
         }
         bool open() {
-            if (!activate(&main)) return false;
-            search = new SearchWindow(&main);
+            if (!activate(&window)) return false;
+            search = new SearchWindow(&window);
             if (!activate(search)) return false;
             text1 = search->findChild<QLineEdit*>("Text1");
             list = search->findChild<QListWidget*>("lbResults");
@@ -76,7 +67,7 @@ private:
         }
         void find(const QString& text) {
             text1->setText(text);
-            QTest::mouseClick(search->findChild<QPushButton*>("Command1"), Qt::LeftButton);
+            click(search, "Command1");
         }
         ~Fixture() {
             if (search) delete search.data();
@@ -99,7 +90,10 @@ private slots:
         QCOMPARE(f.search->windowTitle(), QStringLiteral("Search"));
         QVERIFY(f.search->isWindow());
         QVERIFY(f.search->testAttribute(Qt::WA_DeleteOnClose));
-        QCOMPARE(f.search->findChild<QLabel*>("Label1")->text(), QStringLiteral("Locate Person"));
+        const auto* heading = f.search->findChild<QLabel*>("Label1");
+        QCOMPARE(heading->text(), QStringLiteral("Locate Person"));
+        QVERIFY(heading->font().bold());
+        QCOMPARE(heading->font().pointSizeF(), f.search->font().pointSizeF() * 1.5);
         QCOMPARE(f.search->findChild<QLabel*>("Label2")->buddy(), f.text1);
         QCOMPARE(f.search->findChild<QPushButton*>("Command1")->text(), QStringLiteral("&Search"));
         QCOMPARE(f.search->findChild<QPushButton*>("Command2")->text(), QStringLiteral("&Cancel"));
@@ -108,6 +102,8 @@ private slots:
         for (QWidget* control : {static_cast<QWidget*>(f.text1), static_cast<QWidget*>(f.list)})
             QVERIFY(!control->accessibleName().isEmpty());
         QCOMPARE(QApplication::focusWidget(), f.text1);
+        QTest::keyClick(f.search, Qt::Key_Escape);
+        QTRY_VERIFY(f.search.isNull());
     }
 
     void searchListsMatchesSortedWithoutCaseAndAccumulates() {
@@ -175,10 +171,10 @@ private slots:
         QCOMPARE(appState().currentRecord, 5);
         QCOMPARE(appState().currentPerson, person("Jones", "Ann"));
         QTRY_VERIFY(f.search.isNull());  // closed and gone
-        QTRY_VERIFY(QApplication::activeWindow() == &f.main);
+        QTRY_VERIFY(QApplication::activeWindow() == &f.window);
         QTRY_COMPARE(f.dialogs.messages(),
                      QStringList{QStringLiteral("You are entering edit mode!")});
-        QCOMPARE(f.main.findChild<QLineEdit*>("txtFirstName")->text().trimmed(),
+        QCOMPARE(f.window.findChild<QLineEdit*>("txtFirstName")->text().trimmed(),
                  QStringLiteral("Ann"));
     }
 

@@ -18,8 +18,7 @@
 #include "windowtesting.h"
 
 using namespace raffolo;
-using raffolo::testing::activate;
-using raffolo::testing::FreshSession;
+using namespace raffolo::testing;
 
 namespace {
 
@@ -28,31 +27,22 @@ const QString kNotADatabase =
 const QString kCreated = QStringLiteral("This database source has been created!");
 
 void writeCount(const std::string& path, int count) {
-    RecordFile file = openPeople(path, File::Mode::Replace);
-    PersonRecord p;
-    p.setField(PersonField::LastName, "Lee");
-    for (int i = 0; i < count; ++i) file.append(p.data());
-    file.close();
+    writePeople(path, numberedPeople(count));
 }
 
 }  // namespace
 
-class SourceWindowTest : public QObject {
+class SourceWindowTest : public WindowTest {
     Q_OBJECT
 
 private:
-    struct Fixture {
-        FreshSession session;
-        ScriptedDialogs dialogs;
-        MainWindow main;
+    // The main window and the source window over it.
+    struct Fixture : MainWindowSession {
         QPointer<SourceWindow> source = new SourceWindow;
 
-        bool open() { return activate(&main) && activate(source); }
-        void press(const char* name) {
-            QTest::mouseClick(source->findChild<QPushButton*>(QString::fromLatin1(name)),
-                              Qt::LeftButton);
-        }
-        QString count() { return main.findChild<QLabel*>("Label16")->text(); }
+        bool open() { return activate(&window) && activate(source); }
+        void press(const char* name) { click(source, name); }
+        QString count() { return recordCount(window); }
         ~Fixture() {
             if (source) delete source.data();
         }
@@ -98,7 +88,7 @@ private slots:
         QCOMPARE(state.databaseFileName, std::string("club.dat"));
         QCOMPARE(state.currentRecord, 1);
         QVERIFY(f.source->isVisible());
-        QVERIFY(activate(&f.main));
+        QVERIFY(activate(&f.window));
         QCOMPARE(f.count(), QStringLiteral("3"));
 
         // Cancelling later hands back the same name: opened again, silently.
@@ -129,7 +119,7 @@ private slots:
         f.press("Command1");  // cancelled: the empty name
         QCOMPARE(f.dialogs.messages(), QStringList{kNotADatabase});
         QCOMPARE(appState().databasePath, std::string());
-        QVERIFY(activate(&f.main));
+        QVERIFY(activate(&f.window));
         QCOMPARE(appState().databasePath, std::string("people2.dat"));
         QCOMPARE(f.count(), QStringLiteral("2"));
     }
@@ -164,7 +154,7 @@ private slots:
         QVERIFY(QFile::exists(f.session.path("fresh.dat")));
         QCOMPARE(appState().currentRecord, 0);
         QCOMPARE(appState().databaseFileName, std::string("fresh.dat"));
-        QVERIFY(activate(&f.main));
+        QVERIFY(activate(&f.window));
         QCOMPARE(f.count(), QStringLiteral("0"));
     }
 

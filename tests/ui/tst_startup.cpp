@@ -13,8 +13,7 @@
 #include "windowtesting.h"
 
 using namespace raffolo;
-using raffolo::testing::activate;
-using raffolo::testing::FreshSession;
+using namespace raffolo::testing;
 
 namespace {
 
@@ -40,7 +39,7 @@ struct Desk {
 
 }  // namespace
 
-class StartupTest : public QObject {
+class StartupTest : public WindowTest {
     Q_OBJECT
 
 private slots:
@@ -52,20 +51,28 @@ private slots:
         QTest::addColumn<bool>("own");
 
         const QString data = QStringLiteral("home/Documents/Raffolo");
-        QTest::newRow("launcher: home folder") << "" << "home" << true << data << true;
-        QTest::newRow("launcher: home through a link") << "" << "homelink" << true << data << true;
-        QTest::newRow("launcher: root folder") << "" << "/" << true << data << true;
-        QTest::newRow("launcher: program's folder")
-            << "" << "opt/raffolo/bin" << true << data << true;
-        QTest::newRow("launcher: no documents folder")
-            << "" << "home" << false << "home/Raffolo" << true;
-        QTest::newRow("terminal in a project folder") << "" << "work" << true << "work" << false;
+        QTest::newRow("launcher: home folder") << ""
+                                               << "home" << true << data << true;
+        QTest::newRow("launcher: home through a link") << ""
+                                                       << "homelink" << true << data << true;
+        QTest::newRow("launcher: root folder") << ""
+                                               << "/" << true << data << true;
+        QTest::newRow("launcher: program's folder") << ""
+                                                    << "opt/raffolo/bin" << true << data << true;
+        QTest::newRow("launcher: no documents folder") << ""
+                                                       << "home" << false << "home/Raffolo" << true;
+        QTest::newRow("terminal in a project folder") << ""
+                                                      << "work" << true << "work" << false;
         QTest::newRow("terminal in a folder of home")
-            << "" << "home/club" << true << "home/club" << false;
+            << ""
+            << "home/club" << true << "home/club" << false;
         QTest::newRow("named relative to the terminal's folder")
-            << "club" << "home" << true << "home/club" << false;
-        QTest::newRow("named: the home folder itself") << "." << "home" << true << "home" << false;
-        QTest::newRow("named with dots") << "../work/." << "home" << true << "work" << false;
+            << "club"
+            << "home" << true << "home/club" << false;
+        QTest::newRow("named: the home folder itself") << "."
+                                                       << "home" << true << "home" << false;
+        QTest::newRow("named with dots") << "../work/."
+                                         << "home" << true << "work" << false;
     }
 
     void chooseFolder() {
@@ -82,8 +89,8 @@ private slots:
 
     void namedAbsoluteFolderIsUsedAsIs() {
         Desk desk;
-        const WorkFolder chosen =
-            chooseWorkFolder(desk.at(QStringLiteral("work")), desk.startingIn(QStringLiteral("home")));
+        const WorkFolder chosen = chooseWorkFolder(desk.at(QStringLiteral("work")),
+                                                   desk.startingIn(QStringLiteral("home")));
         QCOMPARE(chosen.path, desk.at(QStringLiteral("work")));
         QVERIFY(!chosen.ownDataFolder);
     }
@@ -91,7 +98,8 @@ private slots:
     void dataFolderIsCreatedOnFirstStartAndKeptAfter() {
         Desk desk;
         QDir(desk.root).rmpath(QStringLiteral("home/Documents"));
-        const WorkFolder data = chooseWorkFolder(QString(), desk.startingIn(QStringLiteral("home")));
+        const WorkFolder data =
+            chooseWorkFolder(QString(), desk.startingIn(QStringLiteral("home")));
         QCOMPARE(enterWorkFolder(data), QString());
         QCOMPARE(QDir::currentPath(), data.path);
 

@@ -1,6 +1,7 @@
 #include "windowtesting.h"
 
 #include <QApplication>
+#include <QCheckBox>
 #include <QDir>
 #include <QFile>
 #include <QLabel>
@@ -65,6 +66,14 @@ QPushButton* button(const QWidget& window, const char* name) {
 
 void click(const QWidget& window, const char* name) {
     QTest::mouseClick(button(window, name), Qt::LeftButton);
+}
+
+void press(const QWidget* window, const char* name) {
+    button(*window, name)->click();
+}
+
+QCheckBox* check(const QWidget* window, int n) {
+    return window->findChild<QCheckBox*>(QStringLiteral("Check%1").arg(n));
 }
 
 QString recordCount(const QWidget& mainWindow) {

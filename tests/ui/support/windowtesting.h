@@ -14,6 +14,7 @@
 #include "store/personrecord.h"
 #include "ui/mainwindow.h"
 
+class QCheckBox;
 class QLineEdit;
 class QPushButton;
 
@@ -45,6 +46,10 @@ void click(const QWidget& window, const char* name);
 inline void click(const QWidget* window, const char* name) {
     click(*window, name);
 }
+// Presses the button named `name` as its access key or a program would.
+void press(const QWidget* window, const char* name);
+// The import and export windows' field boxes, Check1 to Check15.
+QCheckBox* check(const QWidget* window, int n);
 // The record count the main window shows.
 QString recordCount(const QWidget& mainWindow);
 
