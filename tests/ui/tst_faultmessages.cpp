@@ -40,7 +40,8 @@ void writeFolder(const FreshSession& session) {
         people.append(p.data());
     }
     people.close();
-    appendHistory(session.filePath("history.dat"), HistoryRecord(PersonRecord(), "01-01-2026"));
+    RecordFile history = RecordFile::open(session.filePath("history.dat"), kHistoryRecordSize);
+    history.append(HistoryRecord(PersonRecord(), "01-01-2026").data());
 }
 
 // Files a failure message may name.
