@@ -16,10 +16,4 @@ void appendExchangeLine(std::string& out, const PersonRecord& person, const Colu
     out += kLineEnd;
 }
 
-std::string exchangeLine(const PersonRecord& person, const ColumnMap& columns) {
-    std::string line;
-    appendExchangeLine(line, person, columns);
-    return line;
-}
-
 }  // namespace raffolo

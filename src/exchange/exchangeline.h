@@ -15,7 +15,4 @@ inline constexpr const char* kLineEnd = "\r\n";
 // Appends the person's line, its line end included, to `out`.
 void appendExchangeLine(std::string& out, const PersonRecord& person, const ColumnMap& columns);
 
-// The person's line on its own.
-std::string exchangeLine(const PersonRecord& person, const ColumnMap& columns);
-
 }  // namespace raffolo

@@ -17,6 +17,64 @@ FileError notMultiple(const std::string& path, std::int64_t values, int n) {
                          (n == 1 ? " field" : " fields"));
 }
 
+// The person of the values just read into `columns`, as an import adds it.
+PersonRecord importedPerson(const ColumnMap& columns, const std::string& dateEntered) {
+    PersonRecord person;
+    for (const Column& column : columns)
+        person.setField(exchangeField(column.fieldCode).field, column.value);
+    person.setField(PersonField::DateEntered, dateEntered);
+    person.setTimesPicked(0);
+    person.setField(PersonField::Omit, "N");
+    return person;
+}
+
+// The second pass: appends the outcome.count people of the exchange file to
+// the database, in batches after its last whole person. A batch that fails
+// is taken back, so the file ends with the last person written; failures
+// are thrown, with `outcome` saying what was appended before them.
+void appendPeople(const ImportRequest& request, const ExchangeProgress& progress,
+                  ImportOutcome& outcome) {
+    ColumnMap columns = assignColumns(request.ticks);
+    ValueReader reader(request.exchangePath);
+    RecordFile database = openPeople(request.databasePath);
+    BlockWriter out(database.file(),
+                    static_cast<std::size_t>(kImportBatchRecords) * kPersonRecordSize,
+                    static_cast<std::uint64_t>(database.recordCount()) * kPersonRecordSize,
+                    database.sizeInBytes());
+    PersonRecord person;
+    // Counts the people written so far; true when there are new ones, the
+    // last of them being `person`.
+    const auto countWritten = [&] {
+        const auto written = static_cast<std::int64_t>(out.written() / kPersonRecordSize);
+        if (written == outcome.appended) return false;
+        outcome.appended = written;
+        outcome.lastAppended = person;
+        return true;
+    };
+    try {
+        for (std::int64_t i = 0; i < outcome.count; ++i) {
+            for (Column& column : columns) reader.next(column.value);
+            person = importedPerson(columns, request.dateEntered);
+            out.append(person.data(), kPersonRecordSize);
+            countWritten();
+            // Each person counts as it goes, so the caller's bar moves
+            // smoothly between the batch writes.
+            progress.reach(i + 1);
+        }
+    } catch (const FileError&) {
+        // The file changed since the first pass: keep the whole people read
+        // before the problem, as a record-by-record append would.
+        out.flush();
+        countWritten();
+        throw;
+    }
+    out.flush();
+    if (countWritten()) progress.reach(outcome.appended);
+    reader.close();
+    database.sync();
+    database.close();
+}
+
 }  // namespace
 
 std::int64_t countGroups(const std::string& exchangePath, int n) {
@@ -35,8 +93,7 @@ std::int64_t countGroups(const std::string& exchangePath, int n) {
 
 ImportOutcome importPeople(const ImportRequest& request, const ExchangeProgress& progress) {
     ImportOutcome outcome;
-    const ColumnMap initial = assignColumns(request.ticks);
-    const int n = static_cast<int>(initial.size());
+    const int n = static_cast<int>(assignColumns(request.ticks).size());
     try {
         outcome.count = countGroups(request.exchangePath, n);
     } catch (const FileError& error) {
@@ -44,55 +101,9 @@ ImportOutcome importPeople(const ImportRequest& request, const ExchangeProgress&
         return outcome;
     }
     progress.begin(outcome.count);
-
     outcome.secondPass = true;
-    ColumnMap columns = initial;
     try {
-        ValueReader reader(request.exchangePath);
-        // Appended in batches, after the last whole person; a batch that
-        // fails is taken back, so the file ends with the last person written.
-        RecordFile database = openPeople(request.databasePath);
-        BlockWriter out(database.file(),
-                        static_cast<std::size_t>(kImportBatchRecords) * kPersonRecordSize,
-                        static_cast<std::uint64_t>(database.recordCount()) * kPersonRecordSize,
-                        database.sizeInBytes());
-        PersonRecord person;
-        // Counts the people written so far; true when there are new ones,
-        // the last of them being `person`.
-        const auto countWritten = [&] {
-            const auto written = static_cast<std::int64_t>(out.written() / kPersonRecordSize);
-            if (written == outcome.appended) return false;
-            outcome.appended = written;
-            outcome.lastAppended = person;
-            return true;
-        };
-        try {
-            for (std::int64_t i = 0; i < outcome.count; ++i) {
-                for (Column& column : columns) reader.next(column.value);
-                person = PersonRecord();
-                for (const Column& column : columns)
-                    person.setField(exchangeField(column.fieldCode).field, column.value);
-                person.setField(PersonField::DateEntered, request.dateEntered);
-                person.setTimesPicked(0);
-                person.setField(PersonField::Omit, "N");
-                out.append(person.data(), kPersonRecordSize);
-                countWritten();
-                // Each person counts as it goes, so the caller's bar moves
-                // smoothly between the batch writes.
-                progress.reach(i + 1);
-            }
-        } catch (const FileError&) {
-            // The file changed since the first pass: keep the whole people
-            // read before the problem, as a record-by-record append would.
-            out.flush();
-            countWritten();
-            throw;
-        }
-        out.flush();
-        if (countWritten()) progress.reach(outcome.appended);
-        reader.close();
-        database.sync();
-        database.close();
+        appendPeople(request, progress, outcome);
     } catch (const FileError& error) {
         outcome.failure = error;
     }

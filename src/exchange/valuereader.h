@@ -1,6 +1,6 @@
 #pragma once
 // Reads an exchange file as one stream of values, in blocks, so memory stays
-// the same whatever the file's size. The rules (docs/exchange-reading.md):
+// the same whatever the file's size, by these rules:
 // - a value starts after skipping spaces; at the start of a line, empty lines
 //   and lines of spaces are skipped too, so they carry no values;
 // - a line end is CR LF, a lone CR or a lone LF, and separates values as a
@@ -48,10 +48,6 @@ public:
     void skip();
     void close();
 
-    const std::string& path() const { return path_; }
-    // Line of the reading position, from 1.
-    std::int64_t line() const { return line_; }
-
 private:
     bool fill();
     void start();
@@ -74,7 +70,7 @@ private:
     bool started_ = false;
     bool utf8_ = false;
     bool lineStart_ = true;  // at the file's start or after a line end
-    std::int64_t line_ = 1;
+    std::int64_t line_ = 1;  // of the reading position, for messages
     std::string converted_;
 };
 

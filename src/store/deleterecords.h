@@ -7,8 +7,10 @@
 
 namespace raffolo {
 
-// Removes record CurrentRecord and closes the gap, rewriting the database
-// whole through "temp2.dat" beside it (old or new content at every instant).
+// Removes record CurrentRecord and closes the gap: the other records are
+// written to a new file "temp2.dat" beside the database, which is then
+// renamed over it (wholefilereplace.h), so the database holds its old or its
+// new content at every instant.
 // Does nothing and reports no change when CurrentRecord names no record of
 // the file (0, or past the end after the last record was deleted).
 // Afterwards RecordCount is fresh, CurrentRecord keeps its number (0 when

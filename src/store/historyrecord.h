@@ -28,7 +28,6 @@ public:
     std::string_view codePrefix() const { return field(kCodePrefixField); }
     std::string_view lastName() const { return field(kHistoryLastNameField); }
     std::string_view firstName() const { return field(kHistoryFirstNameField); }
-    std::string_view mi() const { return field(kHistoryMiField); }
     std::string_view city() const { return field(kHistoryCityField); }
     std::string_view state() const { return field(kHistoryStateField); }
     std::string_view zip() const { return field(kHistoryZipField); }

@@ -17,7 +17,6 @@ public:
                            File::Mode mode = File::Mode::ReadWrite);
 
     const std::string& path() const { return file_.path(); }
-    std::size_t recordSize() const { return recordSize_; }
     std::uint64_t sizeInBytes() const { return size_; }
 
     // Length / record size, rounded to the nearest whole number, halves to even.

@@ -43,18 +43,26 @@ PersonRecord jane() {
     return p;
 }
 
+// The person's line appended to `before`, as the export builds it.
+std::string lineAfter(const std::string& before, const PersonRecord& person,
+                      std::initializer_list<int> ticks) {
+    std::string out = before;
+    appendExchangeLine(out, person, assignColumns(ticksOf(ticks)));
+    return out;
+}
+
 TEST(ExchangeLineTest, QuotedCommaSeparatedTrimmedWithCrLf) {
-    const std::string line = exchangeLine(jane(), assignColumns(ticksOf({11, 7, 6, 2, 1})));
+    const std::string line = lineAfter("", jane(), {11, 7, 6, 2, 1});
     EXPECT_EQ(line, "\"Doe\",\"Jane\",\"Springfield\",\"IL\",\"A17\"\r\n");
     EXPECT_EQ(line.size(), 37u + 2u);
 
-    EXPECT_EQ(exchangeLine(jane(), assignColumns(ticksOf({11}))), "\"A17\"\r\n");
+    // Appended after what is there.
+    EXPECT_EQ(lineAfter("\"x\"\r\n", jane(), {11}), "\"x\"\r\n\"A17\"\r\n");
     // A field of spaces only is two quotes; inner spaces and quotes stay as they are.
     PersonRecord odd;
     odd.setField(PersonField::City, "  Springfield, North ");
     odd.setField(PersonField::LastName, "O\"Neil");
-    EXPECT_EQ(exchangeLine(odd, assignColumns(ticksOf({1, 2, 6}))),
-              "\"O\"Neil\",\"\",\"Springfield, North\"\r\n");
+    EXPECT_EQ(lineAfter("", odd, {1, 2, 6}), "\"O\"Neil\",\"\",\"Springfield, North\"\r\n");
 }
 
 // Every value of `bytes`, or nothing when the reader refuses the file.
