@@ -25,6 +25,13 @@ constexpr std::int64_t kMinMissesBeforeSurvey = 1024;
 constexpr std::size_t kUsualPicksPerBatch = 65536;
 // The unit in which the system keeps a file's pages.
 constexpr std::uint64_t kPageSize = 4096;
+// Picks this many pages apart or closer go to the file in one write, the
+// records between them written back as they are. The final flush then sends
+// the disk long stretches instead of scattered pages, which costs it far
+// less than the unchanged bytes it also writes.
+constexpr std::uint64_t kRunGapPages = 2;
+// The longest of those writes (and the buffer that holds it).
+constexpr std::uint64_t kMaxRunBytes = std::uint64_t{4} << 20;
 
 bool isOmitted(const char* record) {
     return record[kOmitField.offset] == 'Y';
@@ -43,12 +50,14 @@ std::uint64_t offsetOf(std::int64_t n) {
     return static_cast<std::uint64_t>(n - 1) * kPersonRecordSize;
 }
 
-// True when records `a` < `b` lie on the same or neighbouring pages, so one
-// write can cover both and the records between them (unchanged) without
-// touching a page that writing the two alone would not.
-bool nearby(std::int64_t a, std::int64_t b) {
+// True when a write from record `first` can take in record `b` (`first` <=
+// `a` < `b`, `a` the last one it takes so far): `b` starts at most
+// kRunGapPages pages past the page where `a` ends, and the write stays
+// within kMaxRunBytes.
+bool joins(std::int64_t first, std::int64_t a, std::int64_t b) {
     const std::uint64_t lastPageOfA = (offsetOf(a) + kPersonRecordSize - 1) / kPageSize;
-    return offsetOf(b) / kPageSize <= lastPageOfA + 1;
+    return offsetOf(b) / kPageSize <= lastPageOfA + kRunGapPages &&
+           offsetOf(b) + kPersonRecordSize - offsetOf(first) <= kMaxRunBytes;
 }
 
 // True when a pick of `count` from `total` records will look at a good part
@@ -73,6 +82,7 @@ public:
           picksPerBatch_(request.picksPerBatch > 0 ? request.picksPerBatch : kUsualPicksPerBatch) {
         listed_.reserve(static_cast<std::size_t>(std::min(request.count, total_)));
         pending_.reserve(std::min(picksPerBatch_, static_cast<std::size_t>(request.count)));
+        pendingAt_.reserve(pending_.capacity());
         pendingMark_.resize(static_cast<std::size_t>(total_) + 1);
     }
 
@@ -150,8 +160,8 @@ private:
     }
 
     // Writes the pending picks: their history records in one append, then
-    // the people in record order, those on the same or neighbouring pages in
-    // one write. A pick is its history record and its stamped person
+    // the people in record order, those close together in the file in one
+    // write. A pick is its history record and its stamped person
     // together: when a write fails, the whole batch is taken back, so the
     // files hold exactly the picks listed before it.
     void writePending() {
@@ -177,8 +187,9 @@ private:
         try {
             while (written < order.size()) {
                 std::size_t end = written + 1;
-                while (end < order.size() &&
-                       nearby(pending_[order[end - 1]].n, pending_[order[end]].n))
+                while (end < order.size() && joins(pending_[order[written]].n,
+                                                   pending_[order[end - 1]].n,
+                                                   pending_[order[end]].n))
                     ++end;
                 writeRun(order, written, end);
                 written = end;
@@ -192,24 +203,40 @@ private:
         clearPending();
     }
 
-    // Writes the picks order[from] to order[to - 1], neighbours in the
+    // Writes the picks order[from] to order[to - 1], close together in the
     // file, in one write from the first to the last, the records between
     // them as the file holds them. A failed write puts the span back itself.
     void writeRun(const std::vector<std::size_t>& order, std::size_t from, std::size_t to) {
         const std::int64_t first = pending_[order[from]].n;
-        const std::int64_t count = pending_[order[to - 1]].n - first + 1;
-        const std::size_t bytes = static_cast<std::size_t>(count) * kPersonRecordSize;
-        const char* onFile = view_.data() + offsetOf(first);
-        runBefore_.assign(onFile, bytes);
-        runAfter_.assign(onFile, bytes);
+        const std::uint64_t start = offsetOf(first);
+        const std::size_t bytes =
+            static_cast<std::size_t>(offsetOf(pending_[order[to - 1]].n) - start) +
+            kPersonRecordSize;
+        run_.assign(view_.data() + start, bytes);
         for (std::size_t i = from; i < to; ++i) {
             const PendingPick& pick = pending_[order[i]];
             PersonRecord stamped = pick.onFile;
             stamp(stamped, request_.pickDate);
             std::copy_n(stamped.data(), kPersonRecordSize,
-                        runAfter_.data() + (offsetOf(pick.n) - offsetOf(first)));
+                        run_.data() + (offsetOf(pick.n) - start));
         }
-        database_.writeRecords(first, runAfter_.data(), count, runBefore_.data());
+        try {
+            database_.file().writeAt(start, run_.data(), bytes);
+        } catch (const FileError&) {
+            // Only the picks' own records differ from what the file held:
+            // with them as they were, the span is the file's old bytes.
+            try {
+                for (std::size_t i = from; i < to; ++i) {
+                    const PendingPick& pick = pending_[order[i]];
+                    std::copy_n(pick.onFile.data(), kPersonRecordSize,
+                                run_.data() + (offsetOf(pick.n) - start));
+                }
+                database_.file().restoreAt(start, run_.data(), bytes);
+            } catch (const FileError&) {
+                // The first failure is the one worth reporting.
+            }
+            throw;
+        }
     }
 
     // The one place the history grows: the pending picks' records, appended
@@ -305,8 +332,7 @@ private:
     std::int64_t lastRead_ = 0;
     bool stopped_ = false;
     mutable PersonRecord stamped_;  // a pending pick as recordAt() shows it
-    std::string runBefore_;         // writeRun()'s span before and after
-    std::string runAfter_;
+    std::string run_;               // the span writeRun() writes
 };
 
 }  // namespace
