@@ -1,10 +1,10 @@
 #include "pick/randompick.h"
 
 #include <algorithm>
+#include <array>
 #include <limits>
 #include <optional>
 #include <random>
-#include <unordered_map>
 #include <unordered_set>
 #include <vector>
 
@@ -21,7 +21,7 @@ namespace {
 constexpr std::int64_t kMinMissesBeforeSurvey = 1024;
 // Accepted picks written to the files together: one append to the history
 // and the people in record order, rather than two writes per pick. About
-// 600 bytes of memory each while they wait.
+// 100 bytes of memory each while they wait.
 constexpr std::size_t kUsualPicksPerBatch = 65536;
 // The unit in which the system keeps a file's pages.
 constexpr std::uint64_t kPageSize = 4096;
@@ -32,6 +32,12 @@ constexpr std::uint64_t kPageSize = 4096;
 constexpr std::uint64_t kRunGapPages = 2;
 // The longest of those writes (and the buffer that holds it).
 constexpr std::uint64_t kMaxRunBytes = std::uint64_t{4} << 20;
+
+// The bytes a pick changes in a person's record: LastPicked, then
+// TimesPicked.
+constexpr std::size_t kStampOffset = kLastPickedField.offset;
+constexpr std::size_t kStampSize = kTimesPickedField.offset + kTimesPickedField.width - kStampOffset;
+static_assert(kTimesPickedField.offset == kLastPickedField.offset + kLastPickedField.width);
 
 bool isOmitted(const char* record) {
     return record[kOmitField.offset] == 'Y';
@@ -82,7 +88,6 @@ public:
           picksPerBatch_(request.picksPerBatch > 0 ? request.picksPerBatch : kUsualPicksPerBatch) {
         listed_.reserve(static_cast<std::size_t>(std::min(request.count, total_)));
         pending_.reserve(std::min(picksPerBatch_, static_cast<std::size_t>(request.count)));
-        pendingAt_.reserve(pending_.capacity());
         pendingMark_.resize(static_cast<std::size_t>(total_) + 1);
     }
 
@@ -121,17 +126,13 @@ private:
     // Picks on file and those waiting to be written.
     std::int64_t accepted() const { return picked_ + static_cast<std::int64_t>(pending_.size()); }
     // Record n as the file will hold it once the pending picks are written
-    // (the view follows every write).
+    // (the view follows every write; a pending pick is not on file yet).
     const char* recordAt(std::int64_t n) const {
-        if (!pendingAt_.empty() && pendingMark_[static_cast<std::size_t>(n)]) {
-            const auto found = pendingAt_.find(n);
-            if (found != pendingAt_.end()) {
-                stamped_ = pending_[found->second].onFile;
-                stamp(stamped_, request_.pickDate);
-                return stamped_.data();
-            }
-        }
-        return view_.data() + static_cast<std::uint64_t>(n - 1) * kPersonRecordSize;
+        const char* onFile = view_.data() + offsetOf(n);
+        if (!pendingMark_[static_cast<std::size_t>(n)]) return onFile;
+        std::copy_n(onFile, kPersonRecordSize, stamped_.data());
+        stamp(stamped_, request_.pickDate);
+        return stamped_.data();
     }
     std::size_t drawSlot() {
         return std::uniform_int_distribution<std::size_t>(0, candidates_->size() - 1)(generator_);
@@ -150,8 +151,8 @@ private:
 
         const HistoryRecord pick(current_, request_.pickDate);
         pendingHistory_.append(pick.data(), kHistoryRecordSize);
-        pending_.push_back(PendingPick{n, current_, line});
-        pendingAt_.emplace(n, pending_.size() - 1);
+        PendingPick& pending = pending_.emplace_back(PendingPick{n, {}, line});
+        std::copy_n(current_.data() + kStampOffset, kStampSize, pending.stampOnFile.data());
         pendingMark_[static_cast<std::size_t>(n)] = true;
         stamp(current_, request_.pickDate);
         listed_.insert(std::move(line));
@@ -214,22 +215,21 @@ private:
             kPersonRecordSize;
         run_.assign(view_.data() + start, bytes);
         for (std::size_t i = from; i < to; ++i) {
-            const PendingPick& pick = pending_[order[i]];
-            PersonRecord stamped = pick.onFile;
-            stamp(stamped, request_.pickDate);
-            std::copy_n(stamped.data(), kPersonRecordSize,
-                        run_.data() + (offsetOf(pick.n) - start));
+            char* record = run_.data() + (offsetOf(pending_[order[i]].n) - start);
+            std::copy_n(record, kPersonRecordSize, stamped_.data());
+            stamp(stamped_, request_.pickDate);
+            std::copy_n(stamped_.data() + kStampOffset, kStampSize, record + kStampOffset);
         }
         try {
             database_.file().writeAt(start, run_.data(), bytes);
         } catch (const FileError&) {
-            // Only the picks' own records differ from what the file held:
-            // with them as they were, the span is the file's old bytes.
+            // Only the picks' stamps differ from what the file held: with
+            // them as they were, the span is the file's old bytes.
             try {
                 for (std::size_t i = from; i < to; ++i) {
                     const PendingPick& pick = pending_[order[i]];
-                    std::copy_n(pick.onFile.data(), kPersonRecordSize,
-                                run_.data() + (offsetOf(pick.n) - start));
+                    std::copy_n(pick.stampOnFile.data(), kStampSize,
+                                run_.data() + (offsetOf(pick.n) - start) + kStampOffset);
                 }
                 database_.file().restoreAt(start, run_.data(), bytes);
             } catch (const FileError&) {
@@ -265,9 +265,8 @@ private:
         try {
             for (std::size_t i = 0; i < written; ++i) {
                 const PendingPick& pick = pending_[order[i]];
-                database_.file().restoreAt(
-                    static_cast<std::uint64_t>(pick.n - 1) * kPersonRecordSize, pick.onFile.data(),
-                    kPersonRecordSize);
+                database_.file().restoreAt(offsetOf(pick.n) + kStampOffset,
+                                           pick.stampOnFile.data(), kStampSize);
             }
             history_.withdraw(nextHistory_);
         } catch (const FileError&) {
@@ -279,7 +278,6 @@ private:
     void clearPending() {
         for (const PendingPick& pick : pending_)
             pendingMark_[static_cast<std::size_t>(pick.n)] = false;
-        pendingAt_.clear();
         pending_.clear();
         pendingHistory_.clear();
     }
@@ -322,16 +320,15 @@ private:
     // Accepted picks not yet on file, in draw order.
     struct PendingPick {
         std::int64_t n;
-        PersonRecord onFile;  // as the file holds it before the pick
+        std::array<char, kStampSize> stampOnFile;  // its stamp's bytes before the pick
         std::string line;
     };
     std::vector<PendingPick> pending_;
-    std::unordered_map<std::int64_t, std::size_t> pendingAt_;  // record number -> pending_
-    std::vector<bool> pendingMark_;  // by record number: in pendingAt_, a quick first test
+    std::vector<bool> pendingMark_;  // by record number: among the pending picks
     std::string pendingHistory_;
     std::int64_t lastRead_ = 0;
     bool stopped_ = false;
-    mutable PersonRecord stamped_;  // a pending pick as recordAt() shows it
+    mutable PersonRecord stamped_;  // a pending pick as recordAt() shows or writeRun() writes it
     std::string run_;               // the span writeRun() writes
 };
 
