@@ -36,7 +36,8 @@ constexpr std::uint64_t kMaxRunBytes = std::uint64_t{4} << 20;
 // The bytes a pick changes in a person's record: LastPicked, then
 // TimesPicked.
 constexpr std::size_t kStampOffset = kLastPickedField.offset;
-constexpr std::size_t kStampSize = kTimesPickedField.offset + kTimesPickedField.width - kStampOffset;
+constexpr std::size_t kStampSize =
+    kTimesPickedField.offset + kTimesPickedField.width - kStampOffset;
 static_assert(kTimesPickedField.offset == kLastPickedField.offset + kLastPickedField.width);
 
 bool isOmitted(const char* record) {
@@ -188,9 +189,9 @@ private:
         try {
             while (written < order.size()) {
                 std::size_t end = written + 1;
-                while (end < order.size() && joins(pending_[order[written]].n,
-                                                   pending_[order[end - 1]].n,
-                                                   pending_[order[end]].n))
+                while (end < order.size() &&
+                       joins(pending_[order[written]].n, pending_[order[end - 1]].n,
+                             pending_[order[end]].n))
                     ++end;
                 writeRun(order, written, end);
                 written = end;
@@ -265,8 +266,8 @@ private:
         try {
             for (std::size_t i = 0; i < written; ++i) {
                 const PendingPick& pick = pending_[order[i]];
-                database_.file().restoreAt(offsetOf(pick.n) + kStampOffset,
-                                           pick.stampOnFile.data(), kStampSize);
+                database_.file().restoreAt(offsetOf(pick.n) + kStampOffset, pick.stampOnFile.data(),
+                                           kStampSize);
             }
             history_.withdraw(nextHistory_);
         } catch (const FileError&) {

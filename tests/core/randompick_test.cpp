@@ -78,7 +78,8 @@ PersonRecord stampedPerson(const Person& person) {
         stamped += picked ? 1 : 0;
     }
     if (stamped != lines.size())
-        return ::testing::AssertionFailure() << stamped << " stamped for " << lines.size() << " lines";
+        return ::testing::AssertionFailure()
+               << stamped << " stamped for " << lines.size() << " lines";
     return ::testing::AssertionSuccess();
 }
 
@@ -306,8 +307,8 @@ TEST(RandomPickTest, PeopleBetweenPicksKeepTheirBytes) {
         std::int64_t asked;
         std::size_t batch;  // 0: the usual
     };
-    for (const Case c : {Case{1000, 150, 0}, Case{1000, 150, 40}, Case{3000, 12, 0},
-                         Case{20000, 2500, 0}}) {
+    for (const Case c :
+         {Case{1000, 150, 0}, Case{1000, 150, 40}, Case{3000, 12, 0}, Case{20000, 2500, 0}}) {
         SCOPED_TRACE(std::to_string(c.asked) + " of " + std::to_string(c.people) + ", batch " +
                      std::to_string(c.batch));
         PickRun run;
