@@ -21,7 +21,7 @@ namespace {
 constexpr std::int64_t kMinMissesBeforeSurvey = 1024;
 // Accepted picks written to the files together: one append to the history
 // and the people in record order, rather than two writes per pick. About
-// 100 bytes of memory each while they wait.
+// 150 bytes of memory each while they wait.
 constexpr std::size_t kUsualPicksPerBatch = 65536;
 // The unit in which the system keeps a file's pages.
 constexpr std::uint64_t kPageSize = 4096;
@@ -147,16 +147,15 @@ private:
     // joins the pending picks, stamped.
     bool tryAccept(std::int64_t n) {
         if (isOmitted(current_.data())) return false;
-        std::string line = resultLine(current_);
-        if (listed_.contains(line)) return false;
+        const auto [line, isNew] = listed_.insert(resultLine(current_));
+        if (!isNew) return false;
 
         const HistoryRecord pick(current_, request_.pickDate);
         pendingHistory_.append(pick.data(), kHistoryRecordSize);
-        PendingPick& pending = pending_.emplace_back(PendingPick{n, {}, line});
+        PendingPick& pending = pending_.emplace_back(PendingPick{n, {}, &*line});
         std::copy_n(current_.data() + kStampOffset, kStampSize, pending.stampOnFile.data());
         pendingMark_[static_cast<std::size_t>(n)] = true;
         stamp(current_, request_.pickDate);
-        listed_.insert(std::move(line));
         if (pending_.size() == picksPerBatch_) writePending();
         return true;
     }
@@ -201,7 +200,7 @@ private:
             throw;
         }
         picked_ += count;
-        for (const PendingPick& pick : pending_) onAccepted_(pick.line);
+        for (const PendingPick& pick : pending_) onAccepted_(*pick.line);
         clearPending();
     }
 
@@ -315,14 +314,14 @@ private:
     const std::size_t picksPerBatch_;
     std::int64_t picked_ = 0;
     std::int64_t examined_ = 0;
-    std::unordered_set<std::string> listed_;
+    std::unordered_set<std::string> listed_;  // never shrinks: pending picks point into it
     std::optional<std::vector<std::int64_t>> candidates_;
 
     // Accepted picks not yet on file, in draw order.
     struct PendingPick {
         std::int64_t n;
         std::array<char, kStampSize> stampOnFile;  // its stamp's bytes before the pick
-        std::string line;
+        const std::string* line;                   // in listed_
     };
     std::vector<PendingPick> pending_;
     std::vector<bool> pendingMark_;  // by record number: among the pending picks
