@@ -1,10 +1,10 @@
 #include "pick/randompick.h"
 
 #include <algorithm>
+#include <array>
 #include <limits>
 #include <optional>
 #include <random>
-#include <unordered_map>
 #include <unordered_set>
 #include <vector>
 
@@ -21,10 +21,24 @@ namespace {
 constexpr std::int64_t kMinMissesBeforeSurvey = 1024;
 // Accepted picks written to the files together: one append to the history
 // and the people in record order, rather than two writes per pick. About
-// 600 bytes of memory each while they wait.
+// 150 bytes of memory each while they wait.
 constexpr std::size_t kUsualPicksPerBatch = 65536;
 // The unit in which the system keeps a file's pages.
 constexpr std::uint64_t kPageSize = 4096;
+// Picks this many pages apart or closer go to the file in one write, the
+// records between them written back as they are. The final flush then sends
+// the disk long stretches instead of scattered pages, which costs it far
+// less than the unchanged bytes it also writes.
+constexpr std::uint64_t kRunGapPages = 2;
+// The longest of those writes (and the buffer that holds it).
+constexpr std::uint64_t kMaxRunBytes = std::uint64_t{4} << 20;
+
+// The bytes a pick changes in a person's record: LastPicked, then
+// TimesPicked.
+constexpr std::size_t kStampOffset = kLastPickedField.offset;
+constexpr std::size_t kStampSize =
+    kTimesPickedField.offset + kTimesPickedField.width - kStampOffset;
+static_assert(kTimesPickedField.offset == kLastPickedField.offset + kLastPickedField.width);
 
 bool isOmitted(const char* record) {
     return record[kOmitField.offset] == 'Y';
@@ -43,12 +57,14 @@ std::uint64_t offsetOf(std::int64_t n) {
     return static_cast<std::uint64_t>(n - 1) * kPersonRecordSize;
 }
 
-// True when records `a` < `b` lie on the same or neighbouring pages, so one
-// write can cover both and the records between them (unchanged) without
-// touching a page that writing the two alone would not.
-bool nearby(std::int64_t a, std::int64_t b) {
+// True when a write from record `first` can take in record `b` (`first` <=
+// `a` < `b`, `a` the last one it takes so far): `b` starts at most
+// kRunGapPages pages past the page where `a` ends, and the write stays
+// within kMaxRunBytes.
+bool joins(std::int64_t first, std::int64_t a, std::int64_t b) {
     const std::uint64_t lastPageOfA = (offsetOf(a) + kPersonRecordSize - 1) / kPageSize;
-    return offsetOf(b) / kPageSize <= lastPageOfA + 1;
+    return offsetOf(b) / kPageSize <= lastPageOfA + kRunGapPages &&
+           offsetOf(b) + kPersonRecordSize - offsetOf(first) <= kMaxRunBytes;
 }
 
 // True when a pick of `count` from `total` records will look at a good part
@@ -111,17 +127,13 @@ private:
     // Picks on file and those waiting to be written.
     std::int64_t accepted() const { return picked_ + static_cast<std::int64_t>(pending_.size()); }
     // Record n as the file will hold it once the pending picks are written
-    // (the view follows every write).
+    // (the view follows every write; a pending pick is not on file yet).
     const char* recordAt(std::int64_t n) const {
-        if (!pendingAt_.empty() && pendingMark_[static_cast<std::size_t>(n)]) {
-            const auto found = pendingAt_.find(n);
-            if (found != pendingAt_.end()) {
-                stamped_ = pending_[found->second].onFile;
-                stamp(stamped_, request_.pickDate);
-                return stamped_.data();
-            }
-        }
-        return view_.data() + static_cast<std::uint64_t>(n - 1) * kPersonRecordSize;
+        const char* onFile = view_.data() + offsetOf(n);
+        if (!pendingMark_[static_cast<std::size_t>(n)]) return onFile;
+        std::copy_n(onFile, kPersonRecordSize, stamped_.data());
+        stamp(stamped_, request_.pickDate);
+        return stamped_.data();
     }
     std::size_t drawSlot() {
         return std::uniform_int_distribution<std::size_t>(0, candidates_->size() - 1)(generator_);
@@ -135,23 +147,22 @@ private:
     // joins the pending picks, stamped.
     bool tryAccept(std::int64_t n) {
         if (isOmitted(current_.data())) return false;
-        std::string line = resultLine(current_);
-        if (listed_.contains(line)) return false;
+        const auto [line, isNew] = listed_.insert(resultLine(current_));
+        if (!isNew) return false;
 
         const HistoryRecord pick(current_, request_.pickDate);
         pendingHistory_.append(pick.data(), kHistoryRecordSize);
-        pending_.push_back(PendingPick{n, current_, line});
-        pendingAt_.emplace(n, pending_.size() - 1);
+        PendingPick& pending = pending_.emplace_back(PendingPick{n, {}, &*line});
+        std::copy_n(current_.data() + kStampOffset, kStampSize, pending.stampOnFile.data());
         pendingMark_[static_cast<std::size_t>(n)] = true;
         stamp(current_, request_.pickDate);
-        listed_.insert(std::move(line));
         if (pending_.size() == picksPerBatch_) writePending();
         return true;
     }
 
     // Writes the pending picks: their history records in one append, then
-    // the people in record order, those on the same or neighbouring pages in
-    // one write. A pick is its history record and its stamped person
+    // the people in record order, those close together in the file in one
+    // write. A pick is its history record and its stamped person
     // together: when a write fails, the whole batch is taken back, so the
     // files hold exactly the picks listed before it.
     void writePending() {
@@ -178,7 +189,8 @@ private:
             while (written < order.size()) {
                 std::size_t end = written + 1;
                 while (end < order.size() &&
-                       nearby(pending_[order[end - 1]].n, pending_[order[end]].n))
+                       joins(pending_[order[written]].n, pending_[order[end - 1]].n,
+                             pending_[order[end]].n))
                     ++end;
                 writeRun(order, written, end);
                 written = end;
@@ -188,28 +200,43 @@ private:
             throw;
         }
         picked_ += count;
-        for (const PendingPick& pick : pending_) onAccepted_(pick.line);
+        for (const PendingPick& pick : pending_) onAccepted_(*pick.line);
         clearPending();
     }
 
-    // Writes the picks order[from] to order[to - 1], neighbours in the
+    // Writes the picks order[from] to order[to - 1], close together in the
     // file, in one write from the first to the last, the records between
     // them as the file holds them. A failed write puts the span back itself.
     void writeRun(const std::vector<std::size_t>& order, std::size_t from, std::size_t to) {
         const std::int64_t first = pending_[order[from]].n;
-        const std::int64_t count = pending_[order[to - 1]].n - first + 1;
-        const std::size_t bytes = static_cast<std::size_t>(count) * kPersonRecordSize;
-        const char* onFile = view_.data() + offsetOf(first);
-        runBefore_.assign(onFile, bytes);
-        runAfter_.assign(onFile, bytes);
+        const std::uint64_t start = offsetOf(first);
+        const std::size_t bytes =
+            static_cast<std::size_t>(offsetOf(pending_[order[to - 1]].n) - start) +
+            kPersonRecordSize;
+        run_.assign(view_.data() + start, bytes);
         for (std::size_t i = from; i < to; ++i) {
-            const PendingPick& pick = pending_[order[i]];
-            PersonRecord stamped = pick.onFile;
-            stamp(stamped, request_.pickDate);
-            std::copy_n(stamped.data(), kPersonRecordSize,
-                        runAfter_.data() + (offsetOf(pick.n) - offsetOf(first)));
+            char* record = run_.data() + (offsetOf(pending_[order[i]].n) - start);
+            std::copy_n(record, kPersonRecordSize, stamped_.data());
+            stamp(stamped_, request_.pickDate);
+            std::copy_n(stamped_.data() + kStampOffset, kStampSize, record + kStampOffset);
         }
-        database_.writeRecords(first, runAfter_.data(), count, runBefore_.data());
+        try {
+            database_.file().writeAt(start, run_.data(), bytes);
+        } catch (const FileError&) {
+            // Only the picks' stamps differ from what the file held: with
+            // them as they were, the span is the file's old bytes.
+            try {
+                for (std::size_t i = from; i < to; ++i) {
+                    const PendingPick& pick = pending_[order[i]];
+                    std::copy_n(pick.stampOnFile.data(), kStampSize,
+                                run_.data() + (offsetOf(pick.n) - start) + kStampOffset);
+                }
+                database_.file().restoreAt(start, run_.data(), bytes);
+            } catch (const FileError&) {
+                // The first failure is the one worth reporting.
+            }
+            throw;
+        }
     }
 
     // The one place the history grows: the pending picks' records, appended
@@ -238,9 +265,8 @@ private:
         try {
             for (std::size_t i = 0; i < written; ++i) {
                 const PendingPick& pick = pending_[order[i]];
-                database_.file().restoreAt(
-                    static_cast<std::uint64_t>(pick.n - 1) * kPersonRecordSize, pick.onFile.data(),
-                    kPersonRecordSize);
+                database_.file().restoreAt(offsetOf(pick.n) + kStampOffset, pick.stampOnFile.data(),
+                                           kStampSize);
             }
             history_.withdraw(nextHistory_);
         } catch (const FileError&) {
@@ -252,7 +278,6 @@ private:
     void clearPending() {
         for (const PendingPick& pick : pending_)
             pendingMark_[static_cast<std::size_t>(pick.n)] = false;
-        pendingAt_.clear();
         pending_.clear();
         pendingHistory_.clear();
     }
@@ -289,24 +314,22 @@ private:
     const std::size_t picksPerBatch_;
     std::int64_t picked_ = 0;
     std::int64_t examined_ = 0;
-    std::unordered_set<std::string> listed_;
+    std::unordered_set<std::string> listed_;  // never shrinks: pending picks point into it
     std::optional<std::vector<std::int64_t>> candidates_;
 
     // Accepted picks not yet on file, in draw order.
     struct PendingPick {
         std::int64_t n;
-        PersonRecord onFile;  // as the file holds it before the pick
-        std::string line;
+        std::array<char, kStampSize> stampOnFile;  // its stamp's bytes before the pick
+        const std::string* line;                   // in listed_
     };
     std::vector<PendingPick> pending_;
-    std::unordered_map<std::int64_t, std::size_t> pendingAt_;  // record number -> pending_
-    std::vector<bool> pendingMark_;  // by record number: in pendingAt_, a quick first test
+    std::vector<bool> pendingMark_;  // by record number: among the pending picks
     std::string pendingHistory_;
     std::int64_t lastRead_ = 0;
     bool stopped_ = false;
-    mutable PersonRecord stamped_;  // a pending pick as recordAt() shows it
-    std::string runBefore_;         // writeRun()'s span before and after
-    std::string runAfter_;
+    mutable PersonRecord stamped_;  // a pending pick as recordAt() shows or writeRun() writes it
+    std::string run_;               // the span writeRun() writes
 };
 
 }  // namespace

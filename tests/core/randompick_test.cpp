@@ -46,6 +46,37 @@ struct PickRun {
     }
 };
 
+// `person` as a pick leaves it on file.
+PersonRecord stampedPerson(const Person& person) {
+    PersonRecord record = makePerson(person);
+    record.setField(PersonField::LastPicked, kToday);
+    record.setTimesPicked(person.timesPicked + 1);
+    return record;
+}
+
+// True when every record of `after` is its person of `before` untouched, or
+// stamped once when its line is among `lines`, and each line is one person.
+::testing::AssertionResult eachUntouchedOrStampedOnce(const std::vector<Person>& before,
+                                                      const std::vector<PersonRecord>& after,
+                                                      const std::vector<std::string>& lines) {
+    if (after.size() != before.size())
+        return ::testing::AssertionFailure() << after.size() << " records, not " << before.size();
+    const std::set<std::string> listed(lines.begin(), lines.end());
+    std::size_t stamped = 0;
+    for (std::size_t i = 0; i < before.size(); ++i) {
+        const PersonRecord untouched = makePerson(before[i]);
+        const bool picked = listed.contains(resultLine(untouched));
+        if (after[i] != (picked ? stampedPerson(before[i]) : untouched))
+            return ::testing::AssertionFailure()
+                   << "record " << i + 1 << (picked ? " is not stamped once" : " has changed");
+        stamped += picked ? 1 : 0;
+    }
+    if (stamped != lines.size())
+        return ::testing::AssertionFailure()
+               << stamped << " stamped for " << lines.size() << " lines";
+    return ::testing::AssertionSuccess();
+}
+
 TEST(PickCountTest, AnswersTable) {
     using Kind = PickCount::Kind;
     struct Case {
@@ -245,6 +276,9 @@ TEST(RandomPickTest, FailureKeepsEarlierPicksWhole) {
             }
             EXPECT_EQ(historySize / kHistoryRecordSize, stamped);
             EXPECT_EQ(run.lines.size(), stamped);
+            // Nobody else changed, neither did the people between the picks.
+            EXPECT_TRUE(eachUntouchedOrStampedOnce(numberedPeople(c.people, "C"),
+                                                   readPeople(run.database()), run.lines));
             if (batch > 0) {
                 EXPECT_EQ(stamped % batch, 0u);
             }
@@ -255,6 +289,31 @@ TEST(RandomPickTest, FailureKeepsEarlierPicksWhole) {
         if (batch == 1 || batch == 2) {
             EXPECT_TRUE(kept.contains(2));
         }
+    }
+}
+
+// Picks close together in the file go back in one write that also carries
+// the people between them; those keep their bytes, including the stamps of
+// an earlier batch, whatever the spacing and the batch size.
+TEST(RandomPickTest, PeopleBetweenPicksKeepTheirBytes) {
+    struct Case {
+        int people;
+        std::int64_t asked;
+        std::size_t batch;  // 0: the usual
+    };
+    for (const Case c :
+         {Case{1000, 150, 0}, Case{1000, 150, 40}, Case{3000, 12, 0}, Case{20000, 2500, 0}}) {
+        SCOPED_TRACE(std::to_string(c.asked) + " of " + std::to_string(c.people) + ", batch " +
+                     std::to_string(c.batch));
+        PickRun run;
+        std::vector<Person> people = numberedPeople(c.people, "C");
+        for (std::size_t i = 0; i < people.size(); ++i) {
+            people[i].timesPicked = static_cast<std::int32_t>(i % 7);
+            if (i % 5 == 3) people[i].omit = "Y";
+        }
+        writePeople(run.database(), people);
+        EXPECT_EQ(run.pick(c.asked, 11, 0, false, c.batch).picked, c.asked);
+        EXPECT_TRUE(eachUntouchedOrStampedOnce(people, readPeople(run.database()), run.lines));
     }
 }
 
