@@ -21,7 +21,7 @@ namespace raffolo {
 namespace {
 
 using testing::FaultLoopCase;
-using testing::TempFolder;
+using testing::TestFiles;
 
 // A person whose every field tells it from the others.
 PersonRecord person(const std::string& lastName, bool omitted = false) {
@@ -53,7 +53,7 @@ std::string twoPicks() {
 }
 
 // The usual folder: a database, a history, and reports from an earlier run.
-void usualFolder(const TempFolder& f) {
+void usualFolder(TestFiles& f) {
     f.write("club.dat", fivePeople());
     f.write("history.dat", twoPicks());
     f.write("results.txt", "old results\r\n");
@@ -61,7 +61,7 @@ void usualFolder(const TempFolder& f) {
     f.write("out.txt", "\"old\"\r\n");
 }
 
-AppState stateFor(const TempFolder& f, FileSystem& files, std::int32_t currentRecord = 1) {
+AppState stateFor(const TestFiles& f, FileSystem& files, std::int32_t currentRecord = 1) {
     AppState state;
     state.files = &files;
     state.databasePath = f.file("club.dat");
@@ -93,7 +93,7 @@ TEST(FaultLoopTest, PickKeepsEachPickWhole) {
     // and a person written back, both whole.
     loop({"Pick of 3",
           usualFolder,
-          [](const TempFolder& f, FileSystem& files) -> std::optional<FileError> {
+          [](TestFiles& f, FileSystem& files) -> std::optional<FileError> {
               PersonRecord current;
               PickRequest request{f.file("club.dat"), f.file("history.dat"), 3, "12-12-2026", 42};
               request.files = &files;
@@ -112,7 +112,7 @@ TEST(FaultLoopTest, PickKeepsEachPickWhole) {
 TEST(FaultLoopTest, DeleteIsOldOrNew) {
     loop({"Delete",
           usualFolder,
-          [](const TempFolder& f, FileSystem& files) -> std::optional<FileError> {
+          [](TestFiles& f, FileSystem& files) -> std::optional<FileError> {
               AppState state = stateFor(f, files, 3);
               return deleteRecord(state).unconfirmed;
           },
@@ -123,7 +123,7 @@ TEST(FaultLoopTest, DeleteIsOldOrNew) {
 TEST(FaultLoopTest, AllDeleteIsOldOrEmpty) {
     loop({"All Delete",
           usualFolder,
-          [](const TempFolder& f, FileSystem& files) -> std::optional<FileError> {
+          [](TestFiles& f, FileSystem& files) -> std::optional<FileError> {
               AppState state = stateFor(f, files);
               return deleteAll(state).unconfirmed;
           },
@@ -134,7 +134,7 @@ TEST(FaultLoopTest, AllDeleteIsOldOrEmpty) {
 TEST(FaultLoopTest, ClearOmitsIsOldOrNew) {
     loop({"Clear Omits",
           usualFolder,
-          [](const TempFolder& f, FileSystem& files) -> std::optional<FileError> {
+          [](TestFiles& f, FileSystem& files) -> std::optional<FileError> {
               AppState state = stateFor(f, files);
               return clearOmits(state).unconfirmed;
           },
@@ -144,11 +144,11 @@ TEST(FaultLoopTest, ClearOmitsIsOldOrNew) {
 
 TEST(FaultLoopTest, AlphabetizeIsOldOrNew) {
     loop({"Alphabetize",
-          [](const TempFolder& f) {
+          [](TestFiles& f) {
               usualFolder(f);
               f.write("tempdb.dat", "a leftover of a killed run");
           },
-          [](const TempFolder& f, FileSystem& files) -> std::optional<FileError> {
+          [](TestFiles& f, FileSystem& files) -> std::optional<FileError> {
               AppState state = stateFor(f, files);
               return alphabetize(state).unconfirmed;
           },
@@ -161,14 +161,14 @@ TEST(FaultLoopTest, ClearOmitsOverManyRunsIsOldOrNew) {
     // rewritten by a write of its own, so a failure can come after some
     // were written.
     loop({"Clear Omits (many writes)",
-          [](const TempFolder& f) {
+          [](TestFiles& f) {
               std::string bytes;
               for (int i = 0; i < 300; ++i)
                   bytes.append(person("P" + std::to_string(i), i % 17 == 3).data(),
                                kPersonRecordSize);
               f.write("club.dat", bytes);
           },
-          [](const TempFolder& f, FileSystem& files) -> std::optional<FileError> {
+          [](TestFiles& f, FileSystem& files) -> std::optional<FileError> {
               AppState state = stateFor(f, files);
               return clearOmits(state).unconfirmed;
           },
@@ -184,7 +184,7 @@ ExchangeTicks namesTicked() {
 
 TEST(FaultLoopTest, ImportAppendsWholePeopleOnly) {
     loop({"Import",
-          [](const TempFolder& f) {
+          [](TestFiles& f) {
               usualFolder(f);
               std::string lines;
               for (int i = 0; i < 7; ++i)
@@ -192,7 +192,7 @@ TEST(FaultLoopTest, ImportAppendsWholePeopleOnly) {
                            "\"\r\n";
               f.write("in.txt", lines);
           },
-          [](const TempFolder& f, FileSystem& files) -> std::optional<FileError> {
+          [](TestFiles& f, FileSystem& files) -> std::optional<FileError> {
               const ImportOutcome outcome = importPeople(
                   {f.file("in.txt"), f.file("club.dat"), namesTicked(), "12/12/2026", &files});
               return outcome.failure;
@@ -207,14 +207,14 @@ TEST(FaultLoopTest, ImportAppendsWholePeopleOnly) {
 
 TEST(FaultLoopTest, ImportOfManyBatchesAppendsWholeBatchesOnly) {
     loop({"Import (3 batches)",
-          [](const TempFolder& f) {
+          [](TestFiles& f) {
               usualFolder(f);
               std::string lines;
               for (int i = 0; i < 2 * kImportBatchRecords + 100; ++i)
                   lines += "\"L" + std::to_string(i) + "\",\"F\",\"C\"\r\n";
               f.write("in.txt", lines);
           },
-          [](const TempFolder& f, FileSystem& files) -> std::optional<FileError> {
+          [](TestFiles& f, FileSystem& files) -> std::optional<FileError> {
               const ImportOutcome outcome =
                   importPeople({f.file("in.txt"), f.file("club.dat"), namesTicked(), "x", &files});
               if (outcome.failure) {
@@ -234,7 +234,7 @@ TEST(FaultLoopTest, ImportOfManyBatchesAppendsWholeBatchesOnly) {
 TEST(FaultLoopTest, ExportIsOldOrNew) {
     loop({"Export",
           usualFolder,
-          [](const TempFolder& f, FileSystem& files) -> std::optional<FileError> {
+          [](TestFiles& f, FileSystem& files) -> std::optional<FileError> {
               exportPeople({f.file("club.dat"), f.file("out.txt"), namesTicked(), &files});
               return std::nullopt;
           },
@@ -253,7 +253,7 @@ TEST(FaultLoopTest, ReportsReportFailuresAndTouchNoRecords) {
     const std::vector<std::string> lines = {"Moss, line one", "Adams, line two"};
     loop({"Print Results",
           usualFolder,
-          [&](const TempFolder& f, FileSystem& files) -> std::optional<FileError> {
+          [&](TestFiles& f, FileSystem& files) -> std::optional<FileError> {
               writeResultsReport(files, f.file("results.txt"), "12-12-2026", lines);
               return std::nullopt;
           },
@@ -261,7 +261,7 @@ TEST(FaultLoopTest, ReportsReportFailuresAndTouchNoRecords) {
           {}});
     loop({"Print History",
           usualFolder,
-          [&](const TempFolder& f, FileSystem& files) -> std::optional<FileError> {
+          [&](TestFiles& f, FileSystem& files) -> std::optional<FileError> {
               writeHistoryReport(files, f.file("results.txt"), lines);
               return std::nullopt;
           },
@@ -269,7 +269,7 @@ TEST(FaultLoopTest, ReportsReportFailuresAndTouchNoRecords) {
           {}});
     loop({"Print Listing",
           usualFolder,
-          [](const TempFolder& f, FileSystem& files) -> std::optional<FileError> {
+          [](TestFiles& f, FileSystem& files) -> std::optional<FileError> {
               PersonRecord current;
               writeListingReport(files, f.file("listing.txt"), f.file("club.dat"), current);
               return std::nullopt;
@@ -281,7 +281,7 @@ TEST(FaultLoopTest, ReportsReportFailuresAndTouchNoRecords) {
 TEST(FaultLoopTest, ChoosingADatabaseKeepsThePreviousOneOnFailure) {
     loop({"Database source: New",
           usualFolder,
-          [](const TempFolder& f, FileSystem& files) -> std::optional<FileError> {
+          [](TestFiles& f, FileSystem& files) -> std::optional<FileError> {
               AppState state = stateFor(f, files);
               try {
                   newDatabaseSource(state, f.file("fresh.dat"));
@@ -296,7 +296,7 @@ TEST(FaultLoopTest, ChoosingADatabaseKeepsThePreviousOneOnFailure) {
           {}});
     loop({"Database source: Database",
           usualFolder,
-          [](const TempFolder& f, FileSystem& files) -> std::optional<FileError> {
+          [](TestFiles& f, FileSystem& files) -> std::optional<FileError> {
               AppState state = stateFor(f, files, 0);
               if (!openDatabaseSource(state, f.file("club.dat"))) {
                   EXPECT_EQ(state.currentRecord, 0);

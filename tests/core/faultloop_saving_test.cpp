@@ -10,7 +10,7 @@ namespace raffolo {
 namespace {
 
 using testing::FaultLoopCase;
-using testing::TempFolder;
+using testing::TestFiles;
 
 // A person whose every field tells it from the others, so that a record
 // half of one and half of another shows.
@@ -29,7 +29,7 @@ std::string records(std::initializer_list<const char*> lastNames) {
     return bytes;
 }
 
-AppState stateFor(const TempFolder& folder, FileSystem& files, const std::string& lastName) {
+AppState stateFor(const TestFiles& folder, FileSystem& files, const std::string& lastName) {
     AppState state;
     state.files = &files;
     state.databasePath = folder.file("people2.dat");
@@ -41,10 +41,10 @@ AppState stateFor(const TempFolder& folder, FileSystem& files, const std::string
 TEST(FaultLoopTest, SaveSingleAppends) {
     const auto figures = testing::runFaultLoop(
         FaultLoopCase{"Save Single (append)",
-                      [](const TempFolder& f) {
+                      [](TestFiles& f) {
                           f.write("people2.dat", records({"Adams", "Brown"}));
                       },
-                      [](const TempFolder& f, FileSystem& files) -> std::optional<FileError> {
+                      [](TestFiles& f, FileSystem& files) -> std::optional<FileError> {
                           AppState state = stateFor(f, files, "Clark");
                           return saveSingle(state).unconfirmed;
                       },
@@ -56,10 +56,10 @@ TEST(FaultLoopTest, SaveSingleAppends) {
 TEST(FaultLoopTest, SaveSingleInEditModeWritesInPlace) {
     const auto figures = testing::runFaultLoop(
         FaultLoopCase{"Save Single (edit)",
-                      [](const TempFolder& f) {
+                      [](TestFiles& f) {
                           f.write("people2.dat", records({"Adams", "Brown", "Clark"}));
                       },
-                      [](const TempFolder& f, FileSystem& files) -> std::optional<FileError> {
+                      [](TestFiles& f, FileSystem& files) -> std::optional<FileError> {
                           AppState state = stateFor(f, files, "Brewer");
                           state.editMode = 1;
                           state.currentRecord = 2;
@@ -75,10 +75,10 @@ TEST(FaultLoopTest, SaveSingleOnATornFileKeepsTheRecordArithmetic) {
     // byte 1,040, over the torn tail.
     const auto figures = testing::runFaultLoop(FaultLoopCase{
         "Save Single (torn file)",
-        [](const TempFolder& f) {
+        [](TestFiles& f) {
             f.write("people2.dat", records({"Adams", "Brown", "Clark"}).substr(0, 1300));
         },
-        [](const TempFolder& f, FileSystem& files) -> std::optional<FileError> {
+        [](TestFiles& f, FileSystem& files) -> std::optional<FileError> {
             AppState state = stateFor(f, files, "Drake");
             return saveSingle(state).unconfirmed;
         },
@@ -90,8 +90,8 @@ TEST(FaultLoopTest, SaveSingleOnATornFileKeepsTheRecordArithmetic) {
 TEST(FaultLoopTest, MultiSaveKeepsWholeCopiesOnly) {
     const auto figures = testing::runFaultLoop(FaultLoopCase{
         "Multi-Save",
-        [](const TempFolder& f) { f.write("people2.dat", records({"Adams"})); },
-        [](const TempFolder& f, FileSystem& files) -> std::optional<FileError> {
+        [](TestFiles& f) { f.write("people2.dat", records({"Adams"})); },
+        [](TestFiles& f, FileSystem& files) -> std::optional<FileError> {
             AppState state = stateFor(f, files, "Copy");
             const MultiSaveResult result = multiSave(state, 4, {});
             if (result.error) {

@@ -42,6 +42,10 @@ bool TestFiles::exists(const std::string& name) {
     return files_->fileExists(file(name));
 }
 
+std::uint64_t TestFiles::size(const std::string& name) {
+    return files_->open(file(name), File::Mode::Read).size();
+}
+
 void TestFiles::makeFolder(const std::string& name) {
     if (disk_)
         std::filesystem::create_directory(disk_->path() / name);

@@ -24,12 +24,14 @@ public:
     explicit TestFiles(Backend backend);
 
     FileSystem& files() { return *files_; }
-    // The full path of `name` inside the folder.
+    // The folder's path, and the full path of `name` inside it.
+    const std::string& folder() const { return folder_; }
     std::string file(const std::string& name) const;
 
     void write(const std::string& name, const std::string& bytes);
     std::string read(const std::string& name);
     bool exists(const std::string& name);
+    std::uint64_t size(const std::string& name);
     // Makes `name` a folder inside the folder.
     void makeFolder(const std::string& name);
     // The folder's entries, by name, with the bytes of each file.
