@@ -65,7 +65,7 @@ inline void writeBytes(const std::string& path, std::string_view bytes) {
 
 inline std::vector<PersonRecord> readAll(const std::string& path) {
     std::vector<PersonRecord> people;
-    const RecordFile file = openPeople(path, File::Mode::Read);
+    const RecordFile file = openPeople(systemFiles(), path, File::Mode::Read);
     for (std::int64_t n = 1; n <= file.wholeRecords(); ++n) people.push_back(readPerson(file, n));
     return people;
 }

@@ -35,8 +35,8 @@ PersonRecord importedPerson(const ColumnMap& columns, const std::string& dateEnt
 void appendPeople(const ImportRequest& request, const ExchangeProgress& progress,
                   ImportOutcome& outcome) {
     ColumnMap columns = assignColumns(request.ticks);
-    ValueReader reader(request.exchangePath);
-    RecordFile database = openPeople(request.databasePath);
+    ValueReader reader(*request.files, request.exchangePath);
+    RecordFile database = openPeople(*request.files, request.databasePath);
     BlockWriter out(database.file(),
                     static_cast<std::size_t>(kImportBatchRecords) * kPersonRecordSize,
                     static_cast<std::uint64_t>(database.recordCount()) * kPersonRecordSize,
@@ -77,8 +77,8 @@ void appendPeople(const ImportRequest& request, const ExchangeProgress& progress
 
 }  // namespace
 
-std::int64_t countGroups(const std::string& exchangePath, int n) {
-    ValueReader reader(exchangePath);
+std::int64_t countGroups(FileSystem& files, const std::string& exchangePath, int n) {
+    ValueReader reader(files, exchangePath);
     std::int64_t count = 0;
     while (!reader.atEnd()) {
         for (int k = 0; k < n; ++k) {
@@ -95,7 +95,7 @@ ImportOutcome importPeople(const ImportRequest& request, const ExchangeProgress&
     ImportOutcome outcome;
     const int n = static_cast<int>(assignColumns(request.ticks).size());
     try {
-        outcome.count = countGroups(request.exchangePath, n);
+        outcome.count = countGroups(*request.files, request.exchangePath, n);
     } catch (const FileError& error) {
         outcome.failure = error;
         return outcome;

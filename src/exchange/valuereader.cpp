@@ -8,8 +8,8 @@
 
 namespace raffolo {
 
-ValueReader::ValueReader(const std::string& path)
-    : file_(File::open(path, File::Mode::Read)), path_(path), buffer_(new char[kBlockSize]) {}
+ValueReader::ValueReader(FileSystem& files, const std::string& path)
+    : file_(files.open(path, File::Mode::Read)), path_(path), buffer_(new char[kBlockSize]) {}
 
 ValueReader::ValueReader(std::string_view bytes, std::string name)
     : path_(std::move(name)),

@@ -2,8 +2,8 @@
 
 namespace raffolo {
 
-ReportWriter::ReportWriter(const std::string& path)
-    : file_(File::open(path, File::Mode::Replace)), out_(file_, kBufferSize) {}
+ReportWriter::ReportWriter(FileSystem& files, const std::string& path)
+    : file_(files.open(path, File::Mode::Replace)), out_(file_, kBufferSize) {}
 
 void ReportWriter::line(std::string_view text) {
     out_.append(text);

@@ -6,14 +6,14 @@
 #include <string_view>
 
 #include "store/blockwriter.h"
-#include "store/file.h"
+#include "store/filesystem.h"
 
 namespace raffolo {
 
 class ReportWriter {
 public:
     // Creates or empties the file at `path`.
-    explicit ReportWriter(const std::string& path);
+    ReportWriter(FileSystem& files, const std::string& path);
     ReportWriter(const ReportWriter&) = delete;
     ReportWriter& operator=(const ReportWriter&) = delete;
 

@@ -27,7 +27,7 @@ std::int64_t stepTo(BrowseStep step, std::int64_t current, std::int64_t last) {
 
 bool browse(AppState& state, BrowseStep step) {
     if (state.currentRecord == 0) return false;
-    RecordFile file = openPeople(state.databasePath, File::Mode::Read);
+    RecordFile file = openPeople(*state.files, state.databasePath, File::Mode::Read);
     // Only whole records are shown; a partial record at the end is not a person.
     const std::int64_t whole = file.wholeRecords();
     if (whole == 0) throw FileError("read", state.databasePath, "The database holds no records");
@@ -40,8 +40,8 @@ bool browse(AppState& state, BrowseStep step) {
 
 bool loadEditedRecord(AppState& state) {
     const std::int64_t n = state.currentRecord;
-    if (n < 1 || !fileExists(state.databasePath)) return false;
-    RecordFile file = openPeople(state.databasePath, File::Mode::Read);
+    if (n < 1 || !state.files->fileExists(state.databasePath)) return false;
+    RecordFile file = openPeople(*state.files, state.databasePath, File::Mode::Read);
     if (n > file.wholeRecords()) return false;
     state.currentPerson = readPerson(file, n);
     file.close();

@@ -37,7 +37,7 @@ std::int64_t nextHistoryRecord(const RecordFile& history) {
     return history.wholeRecords() + 1;
 }
 
-HistoryAppendLock::HistoryAppendLock(RecordFile& history) : history_(history) {
+HistoryAppendLock::HistoryAppendLock(FileSystem& files, RecordFile& history) : history_(history) {
     bool locked = true;
     try {
         // Another copy's append takes microseconds; seconds mean it is stuck.
@@ -45,7 +45,7 @@ HistoryAppendLock::HistoryAppendLock(RecordFile& history) : history_(history) {
     } catch (const FileError&) {
         // No locks on this file system: the append goes on unguarded.
     }
-    if (!locked) throw FileError("write", absolutePath(history.path()), File::kInUseReason);
+    if (!locked) throw FileError("write", files.absolutePath(history.path()), File::kInUseReason);
     try {
         history.refresh();
     } catch (...) {
@@ -58,10 +58,11 @@ HistoryAppendLock::~HistoryAppendLock() {
     history_.file().unlock();
 }
 
-std::vector<HistoryRecord> readHistory(const std::string& path) {
+std::vector<HistoryRecord> readHistory(FileSystem& files, const std::string& path) {
     // Only read: an existing history needs no write permission to be listed.
-    RecordFile history = RecordFile::open(
-        path, kHistoryRecordSize, fileExists(path) ? File::Mode::Read : File::Mode::ReadWrite);
+    RecordFile history =
+        RecordFile::open(files, path, kHistoryRecordSize,
+                         files.fileExists(path) ? File::Mode::Read : File::Mode::ReadWrite);
     const std::int64_t count = history.wholeRecords();
     std::vector<HistoryRecord> records(static_cast<std::size_t>(count));
     // One read for the whole file; the history is small next to memory.

@@ -25,8 +25,8 @@ bool matchesPrefix(const char* record, std::string_view search);
 // begins with the trimmed `searchText` (matchesPrefix) (case-sensitive; all records when it
 // is blank), in record order. The file is created empty when missing.
 // `lastRead` ends holding the last record of the file.
-std::vector<std::string> searchPeople(const std::string& databasePath, std::string_view searchText,
-                                      PersonRecord& lastRead);
+std::vector<std::string> searchPeople(FileSystem& files, const std::string& databasePath,
+                                      std::string_view searchText, PersonRecord& lastRead);
 
 // The record number an item names: the numeric value of the text after its
 // last space (the whole trimmed text when it has none), rounded.

@@ -12,6 +12,7 @@
 #include "ui/dialogs.h"
 #include "ui/errorboundary.h"
 #include "ui/reportviewer.h"
+#include "ui/session.h"
 #include "ui/text.h"
 #include "ui/twipslayout.h"
 #include "ui/uistyle.h"
@@ -92,8 +93,8 @@ void HistoryWindow::activate() {
 
 void HistoryWindow::search() {
     guarded(this, [&] {
-        const auto lines = searchHistory(kHistoryFileName, toFileText(txtFrom_->text()),
-                                         toFileText(txtTo_->text()));
+        const auto lines = searchHistory(*appState().files, kHistoryFileName,
+                                         toFileText(txtFrom_->text()), toFileText(txtTo_->text()));
         if (!lines) {
             dialogs().message(this, QStringLiteral("There are no records in the history file."));
             return;
@@ -110,7 +111,9 @@ void HistoryWindow::print() {
         dialogs().message(this, QStringLiteral("There are no results to print out."));
         return;
     }
-    if (guarded(this, [&] { writeHistoryReport(kResultsReportName, listLines(picksList_)); }))
+    if (guarded(this, [&] {
+            writeHistoryReport(*appState().files, kResultsReportName, listLines(picksList_));
+        }))
         showReport(this, kResultsReportName);
 }
 

@@ -347,7 +347,7 @@ void MainWindow::activate() {
     AppState& state = appState();
     bool applied = false;
     guarded(this, [&] {
-        applied = applyDefaultDatabase(state, workingDirectory());
+        applied = applyDefaultDatabase(state, state.files->workingDirectory());
         if (applied) lockCurrentDatabase(state);
     });
     results_->clear();
@@ -363,7 +363,8 @@ void MainWindow::activate() {
         state.editMode = 0;
         state.currentRecord = 0;
         if (counted)
-            guarded(this, [&] { state.currentRecord = firstRecordOf(state.databasePath); });
+            guarded(this,
+                    [&] { state.currentRecord = firstRecordOf(*state.files, state.databasePath); });
         return;
     }
     activateEditMode();

@@ -132,7 +132,7 @@ void SearchWindow::search() {
     std::vector<std::string> found;
     if (!guarded(this, [&] {
             const BusyCursor busy;
-            found = searchPeople(state.databasePath, toFileText(searchBox_->text()),
+            found = searchPeople(*state.files, state.databasePath, toFileText(searchBox_->text()),
                                  state.currentPerson);
         }))
         return;

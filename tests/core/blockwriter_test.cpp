@@ -6,7 +6,7 @@
 #include <string>
 #include <vector>
 
-#include "store/faultinjection.h"
+#include "faultyfilesystem.h"
 #include "store/fileerror.h"
 #include "store/recordfile.h"
 #include "tempfolder.h"
@@ -34,7 +34,7 @@ TEST(BlockWriterTest, AppendsLandInOrderWhateverTheirSizes) {
     };
     for (const Case& c : cases) {
         TempFolder folder;
-        RecordFile file = openPeople(folder.file("out.dat"));
+        RecordFile file = openPeople(systemFiles(), folder.file("out.dat"));
         BlockWriter out(file.file(), 8);
         std::string expected;
         for (std::size_t size : c.sizes) {
@@ -60,7 +60,8 @@ TEST(BlockWriterTest, AFailedBlockLeavesTheFileAsBeforeIt) {
     for (const int failing : {1, 2}) {
         TempFolder folder;
         folder.write("people2.dat", before);
-        RecordFile file = openPeople(folder.file("people2.dat"));
+        testing::FaultyFileSystem faults;
+        RecordFile file = openPeople(faults, folder.file("people2.dat"));
         ASSERT_EQ(file.recordCount(), 2);
         BlockWriter out(file.file(), 2 * kPersonRecordSize, 2 * kPersonRecordSize,
                         file.sizeInBytes());
@@ -68,9 +69,9 @@ TEST(BlockWriterTest, AFailedBlockLeavesTheFileAsBeforeIt) {
         if (failing == 2) out.append(block);  // written whole
         // The first block reads the tail it covers before its write; a
         // later one starts past the end and only writes.
-        faults::failOperation(failing == 1 ? 2 : 1, ENOSPC);
+        faults.failOperation(failing == 1 ? 2 : 1, ENOSPC);
         EXPECT_THROW(out.append(block), FileError) << failing;
-        faults::clear();
+        faults.clear();
         out.flush();  // nothing left pending
         file.close();
         EXPECT_EQ(folder.read("people2.dat"),

@@ -4,20 +4,10 @@
 
 #include <cerrno>
 #include <cstdio>
-#include <filesystem>
 
-#include "store/faultinjection.h"
+#include "faultyfilesystem.h"
 
 namespace raffolo::testing {
-
-FolderSnapshot snapshotFolder(const TempFolder& folder) {
-    FolderSnapshot files;
-    for (const auto& entry : std::filesystem::directory_iterator(folder.path())) {
-        const std::string name = entry.path().filename().string();
-        files[name] = entry.is_regular_file() ? folder.read(name) : std::string("<folder>");
-    }
-    return files;
-}
 
 bool isPrefixOfAppends(const std::string& before, const std::string& complete,
                        const std::string& now, std::size_t unit) {
@@ -28,17 +18,18 @@ bool isPrefixOfAppends(const std::string& before, const std::string& complete,
 
 namespace {
 
-std::optional<FileError> runGuarded(const FaultLoopCase& command, const TempFolder& folder) {
+std::optional<FileError> runGuarded(const FaultLoopCase& command, TestFiles& folder,
+                                    FileSystem& files) {
     try {
-        return command.run(folder);
+        return command.run(folder, files);
     } catch (const FileError& error) {
         return error;
     }
 }
 
-void checkFolder(const FaultLoopCase& command, const TempFolder& folder,
+void checkFolder(const FaultLoopCase& command, const TestFiles& folder,
                  const FolderSnapshot& before, const FolderSnapshot& complete) {
-    const FolderSnapshot now = snapshotFolder(folder);
+    const FolderSnapshot now = folder.snapshot();
     for (const auto& [name, bytes] : now) {
         const auto old = before.find(name);
         const auto done = complete.find(name);
@@ -62,52 +53,52 @@ void checkFolder(const FaultLoopCase& command, const TempFolder& folder,
     }
 }
 
-}  // namespace
-
-FaultLoopFigures runFaultLoop(const FaultLoopCase& command) {
-    SCOPED_TRACE(command.name);
+FaultLoopFigures runFaultLoopOn(Backend backend, const FaultLoopCase& command) {
+    SCOPED_TRACE(backend == Backend::System ? "on the system's files" : "on files in memory");
     FaultLoopFigures figures;
     FolderSnapshot complete;
     {
-        TempFolder folder;
+        TestFiles folder(backend);
+        FaultyFileSystem faults(folder.files());
         command.prepare(folder);
-        faults::clear();
-        const std::optional<FileError> error = runGuarded(command, folder);
-        figures.faultPoints = faults::operationCount();
-        faults::clear();
+        faults.clear();
+        const std::optional<FileError> error = runGuarded(command, folder, faults);
+        figures.faultPoints = faults.operationCount();
+        faults.clear();
         if (error) {
             ADD_FAILURE() << "clean run failed: " << error->what();
             return figures;
         }
-        complete = snapshotFolder(folder);
+        complete = folder.snapshot();
     }
     for (const bool persistent : {false, true}) {
         for (int n = 1;; ++n) {
             SCOPED_TRACE(std::string(persistent ? "persistent" : "single") +
                          " failure of operation " + std::to_string(n));
-            TempFolder folder;
+            TestFiles folder(backend);
+            FaultyFileSystem faults(folder.files());
             command.prepare(folder);
-            const FolderSnapshot before = snapshotFolder(folder);
-            faults::clear();
-            faults::failOperation(n, persistent ? ENOSPC : EIO, persistent);
-            const std::optional<FileError> error = runGuarded(command, folder);
-            const int operations = faults::operationCount();
-            faults::clear();
+            const FolderSnapshot before = folder.snapshot();
+            faults.clear();
+            faults.failOperation(n, persistent ? ENOSPC : EIO, persistent);
+            const std::optional<FileError> error = runGuarded(command, folder, faults);
+            const int operations = faults.operationCount();
+            faults.clear();
             ++figures.runs;
             if (n > figures.faultPoints) {
                 // Past the last operation: the run is a clean one again.
                 EXPECT_FALSE(error.has_value()) << error->what();
-                EXPECT_EQ(snapshotFolder(folder), complete);
+                EXPECT_EQ(folder.snapshot(), complete);
                 break;
             }
             EXPECT_GE(operations, n);
             if (!error) {
                 // A failure the command may absorb (a leftover it could not
                 // remove, say) is fine only when the result is complete.
-                EXPECT_EQ(snapshotFolder(folder), complete)
+                EXPECT_EQ(folder.snapshot(), complete)
                     << "a failure was neither reported nor harmless";
             } else {
-                const std::string root = folder.path().string();
+                const std::string& root = folder.folder();
                 EXPECT_EQ(error->path().rfind(root, 0), 0u)
                     << "the error names no file of the folder: " << error->what();
                 EXPECT_NE(std::string(error->what()).find(error->path()), std::string::npos)
@@ -118,6 +109,18 @@ FaultLoopFigures runFaultLoop(const FaultLoopCase& command) {
             if (::testing::Test::HasFailure()) return figures;
         }
     }
+    return figures;
+}
+
+}  // namespace
+
+FaultLoopFigures runFaultLoop(const FaultLoopCase& command) {
+    SCOPED_TRACE(command.name);
+    const FaultLoopFigures figures = runFaultLoopOn(Backend::System, command);
+    if (::testing::Test::HasFailure()) return figures;
+    const FaultLoopFigures inMemory = runFaultLoopOn(Backend::Memory, command);
+    EXPECT_EQ(inMemory.faultPoints, figures.faultPoints);
+    EXPECT_EQ(inMemory.runs, figures.runs);
     return figures;
 }
 

@@ -3,7 +3,9 @@
 // then again with the Nth operation failing (once, and from then on) for
 // every N, checking after each run that the failure was reported naming a
 // file, that every file holds exactly its old content, exactly its completed
-// content, or a state the case accepts, and that no stray file is left.
+// content, or a state the case accepts, and that no stray file is left. It
+// runs on the platform's file system and again on the one in memory, which
+// must see the same operations.
 
 #include <functional>
 #include <map>
@@ -11,21 +13,21 @@
 #include <string>
 
 #include "store/fileerror.h"
-#include "tempfolder.h"
+#include "store/filesystem.h"
+#include "testfiles.h"
 
 namespace raffolo::testing {
 
 // A folder's files, by name, with their bytes.
 using FolderSnapshot = std::map<std::string, std::string>;
-FolderSnapshot snapshotFolder(const TempFolder& folder);
 
 struct FaultLoopCase {
     std::string name;
     // Lays out the files the command starts from.
-    std::function<void(const TempFolder&)> prepare;
-    // Runs the command; returns the failure it reported, if any (a thrown
-    // FileError is caught by the loop).
-    std::function<std::optional<FileError>(const TempFolder&)> run;
+    std::function<void(TestFiles&)> prepare;
+    // Runs the command on `files`, the loop's seam; returns the failure it
+    // reported, if any (a thrown FileError is caught by the loop).
+    std::function<std::optional<FileError>(TestFiles&, FileSystem& files)> run;
     // A state between old and completed that the command may leave behind,
     // e.g. the first k of n appended copies. Optional.
     std::function<bool(const std::string& file, const std::string& before,

@@ -24,7 +24,7 @@ namespace {
 using testing::FaultLoopCase;
 using testing::fullPerson;
 using testing::stateFor;
-using testing::TempFolder;
+using testing::TestFiles;
 
 // Five people out of order, two omitted.
 std::string fivePeople() {
@@ -45,7 +45,7 @@ std::string twoPicks() {
 }
 
 // The usual folder: a database, a history, and reports from an earlier run.
-void usualFolder(const TempFolder& f) {
+void usualFolder(TestFiles& f) {
     f.write("club.dat", fivePeople());
     f.write("history.dat", twoPicks());
     f.write("results.txt", "old results\r\n");
@@ -76,9 +76,10 @@ TEST(FaultLoopTest, PickKeepsEachPickWhole) {
     // and a person written back, both whole.
     loop({"Pick of 3",
           usualFolder,
-          [](const TempFolder& f) -> std::optional<FileError> {
+          [](TestFiles& f, FileSystem& files) -> std::optional<FileError> {
               PersonRecord current;
               PickRequest request{f.file("club.dat"), f.file("history.dat"), 3, "12-12-2026", 42};
+              request.files = &files;
               runPick(request, current, [](const std::string&) {});
               return std::nullopt;
           },
@@ -94,8 +95,9 @@ TEST(FaultLoopTest, PickKeepsEachPickWhole) {
 TEST(FaultLoopTest, DeleteIsOldOrNew) {
     loop({"Delete",
           usualFolder,
-          [](const TempFolder& f) -> std::optional<FileError> {
+          [](TestFiles& f, FileSystem& files) -> std::optional<FileError> {
               AppState state = stateFor(f.file("club.dat"), 3);
+              state.files = &files;
               return deleteRecord(state).unconfirmed;
           },
           {},
@@ -105,8 +107,9 @@ TEST(FaultLoopTest, DeleteIsOldOrNew) {
 TEST(FaultLoopTest, AllDeleteIsOldOrEmpty) {
     loop({"All Delete",
           usualFolder,
-          [](const TempFolder& f) -> std::optional<FileError> {
+          [](TestFiles& f, FileSystem& files) -> std::optional<FileError> {
               AppState state = stateFor(f.file("club.dat"));
+              state.files = &files;
               return deleteAll(state).unconfirmed;
           },
           {},
@@ -116,8 +119,9 @@ TEST(FaultLoopTest, AllDeleteIsOldOrEmpty) {
 TEST(FaultLoopTest, ClearOmitsIsOldOrNew) {
     loop({"Clear Omits",
           usualFolder,
-          [](const TempFolder& f) -> std::optional<FileError> {
+          [](TestFiles& f, FileSystem& files) -> std::optional<FileError> {
               AppState state = stateFor(f.file("club.dat"));
+              state.files = &files;
               return clearOmits(state).unconfirmed;
           },
           {},
@@ -126,12 +130,13 @@ TEST(FaultLoopTest, ClearOmitsIsOldOrNew) {
 
 TEST(FaultLoopTest, AlphabetizeIsOldOrNew) {
     loop({"Alphabetize",
-          [](const TempFolder& f) {
+          [](TestFiles& f) {
               usualFolder(f);
               f.write("tempdb.dat", "a leftover of a killed run");
           },
-          [](const TempFolder& f) -> std::optional<FileError> {
+          [](TestFiles& f, FileSystem& files) -> std::optional<FileError> {
               AppState state = stateFor(f.file("club.dat"));
+              state.files = &files;
               return alphabetize(state).unconfirmed;
           },
           {},
@@ -143,15 +148,16 @@ TEST(FaultLoopTest, ClearOmitsOverManyRunsIsOldOrNew) {
     // rewritten by a write of its own, so a failure can come after some
     // were written.
     loop({"Clear Omits (many writes)",
-          [](const TempFolder& f) {
+          [](TestFiles& f) {
               std::string bytes;
               for (int i = 0; i < 300; ++i)
                   bytes.append(fullPerson("P" + std::to_string(i), i % 17 == 3 ? "Y" : "N").data(),
                                kPersonRecordSize);
               f.write("club.dat", bytes);
           },
-          [](const TempFolder& f) -> std::optional<FileError> {
+          [](TestFiles& f, FileSystem& files) -> std::optional<FileError> {
               AppState state = stateFor(f.file("club.dat"));
+              state.files = &files;
               return clearOmits(state).unconfirmed;
           },
           {},
@@ -166,7 +172,7 @@ ExchangeTicks namesTicked() {
 
 TEST(FaultLoopTest, ImportAppendsWholePeopleOnly) {
     loop({"Import",
-          [](const TempFolder& f) {
+          [](TestFiles& f) {
               usualFolder(f);
               std::string lines;
               for (int i = 0; i < 7; ++i)
@@ -174,9 +180,9 @@ TEST(FaultLoopTest, ImportAppendsWholePeopleOnly) {
                            "\"\r\n";
               f.write("in.txt", lines);
           },
-          [](const TempFolder& f) -> std::optional<FileError> {
-              const ImportOutcome outcome =
-                  importPeople({f.file("in.txt"), f.file("club.dat"), namesTicked(), "12/12/2026"});
+          [](TestFiles& f, FileSystem& files) -> std::optional<FileError> {
+              const ImportOutcome outcome = importPeople(
+                  {f.file("in.txt"), f.file("club.dat"), namesTicked(), "12/12/2026", &files});
               return outcome.failure;
           },
           [](const std::string& file, const std::string& before, const std::string& complete,
@@ -189,16 +195,16 @@ TEST(FaultLoopTest, ImportAppendsWholePeopleOnly) {
 
 TEST(FaultLoopTest, ImportOfManyBatchesAppendsWholeBatchesOnly) {
     loop({"Import (3 batches)",
-          [](const TempFolder& f) {
+          [](TestFiles& f) {
               usualFolder(f);
               std::string lines;
               for (int i = 0; i < 2 * kImportBatchRecords + 100; ++i)
                   lines += "\"L" + std::to_string(i) + "\",\"F\",\"C\"\r\n";
               f.write("in.txt", lines);
           },
-          [](const TempFolder& f) -> std::optional<FileError> {
+          [](TestFiles& f, FileSystem& files) -> std::optional<FileError> {
               const ImportOutcome outcome =
-                  importPeople({f.file("in.txt"), f.file("club.dat"), namesTicked(), "x"});
+                  importPeople({f.file("in.txt"), f.file("club.dat"), namesTicked(), "x", &files});
               if (outcome.failure) {
                   // The message's count matches the people on file.
                   EXPECT_EQ(f.size("club.dat"), (5 + outcome.appended) * kPersonRecordSize);
@@ -216,8 +222,8 @@ TEST(FaultLoopTest, ImportOfManyBatchesAppendsWholeBatchesOnly) {
 TEST(FaultLoopTest, ExportIsOldOrNew) {
     loop({"Export",
           usualFolder,
-          [](const TempFolder& f) -> std::optional<FileError> {
-              exportPeople({f.file("club.dat"), f.file("out.txt"), namesTicked()});
+          [](TestFiles& f, FileSystem& files) -> std::optional<FileError> {
+              exportPeople({f.file("club.dat"), f.file("out.txt"), namesTicked(), &files});
               return std::nullopt;
           },
           {},
@@ -235,25 +241,25 @@ TEST(FaultLoopTest, ReportsReportFailuresAndTouchNoRecords) {
     const std::vector<std::string> lines = {"Moss, line one", "Adams, line two"};
     loop({"Print Results",
           usualFolder,
-          [&](const TempFolder& f) -> std::optional<FileError> {
-              writeResultsReport(f.file("results.txt"), "12-12-2026", lines);
+          [&](TestFiles& f, FileSystem& files) -> std::optional<FileError> {
+              writeResultsReport(files, f.file("results.txt"), "12-12-2026", lines);
               return std::nullopt;
           },
           reportMayBePartial,
           {}});
     loop({"Print History",
           usualFolder,
-          [&](const TempFolder& f) -> std::optional<FileError> {
-              writeHistoryReport(f.file("results.txt"), lines);
+          [&](TestFiles& f, FileSystem& files) -> std::optional<FileError> {
+              writeHistoryReport(files, f.file("results.txt"), lines);
               return std::nullopt;
           },
           reportMayBePartial,
           {}});
     loop({"Print Listing",
           usualFolder,
-          [](const TempFolder& f) -> std::optional<FileError> {
+          [](TestFiles& f, FileSystem& files) -> std::optional<FileError> {
               PersonRecord current;
-              writeListingReport(f.file("listing.txt"), f.file("club.dat"), current);
+              writeListingReport(files, f.file("listing.txt"), f.file("club.dat"), current);
               return std::nullopt;
           },
           reportMayBePartial,
@@ -263,8 +269,9 @@ TEST(FaultLoopTest, ReportsReportFailuresAndTouchNoRecords) {
 TEST(FaultLoopTest, ChoosingADatabaseKeepsThePreviousOneOnFailure) {
     loop({"Database source: New",
           usualFolder,
-          [](const TempFolder& f) -> std::optional<FileError> {
+          [](TestFiles& f, FileSystem& files) -> std::optional<FileError> {
               AppState state = stateFor(f.file("club.dat"));
+              state.files = &files;
               try {
                   newDatabaseSource(state, f.file("fresh.dat"));
               } catch (const FileError&) {
@@ -278,8 +285,9 @@ TEST(FaultLoopTest, ChoosingADatabaseKeepsThePreviousOneOnFailure) {
           {}});
     loop({"Database source: Database",
           usualFolder,
-          [](const TempFolder& f) -> std::optional<FileError> {
+          [](TestFiles& f, FileSystem& files) -> std::optional<FileError> {
               AppState state = stateFor(f.file("club.dat"), 0);
+              state.files = &files;
               if (!openDatabaseSource(state, f.file("club.dat"))) {
                   EXPECT_EQ(state.currentRecord, 0);
                   return FileError("open", f.file("club.dat"), "refused");

@@ -14,16 +14,17 @@ using testing::FaultLoopCase;
 using testing::fullPeople;
 using testing::fullPerson;
 using testing::stateFor;
-using testing::TempFolder;
+using testing::TestFiles;
 
 TEST(FaultLoopTest, SaveSingleAppends) {
     const auto figures = testing::runFaultLoop(
         FaultLoopCase{"Save Single (append)",
-                      [](const TempFolder& f) {
+                      [](TestFiles& f) {
                           f.write("people2.dat", fullPeople({"Adams", "Brown"}));
                       },
-                      [](const TempFolder& f) -> std::optional<FileError> {
+                      [](TestFiles& f, FileSystem& files) -> std::optional<FileError> {
                           AppState state = stateFor(f.file("people2.dat"), 0, fullPerson("Clark"));
+                          state.files = &files;
                           return saveSingle(state).unconfirmed;
                       },
                       {},
@@ -34,11 +35,12 @@ TEST(FaultLoopTest, SaveSingleAppends) {
 TEST(FaultLoopTest, SaveSingleInEditModeWritesInPlace) {
     const auto figures = testing::runFaultLoop(
         FaultLoopCase{"Save Single (edit)",
-                      [](const TempFolder& f) {
+                      [](TestFiles& f) {
                           f.write("people2.dat", fullPeople({"Adams", "Brown", "Clark"}));
                       },
-                      [](const TempFolder& f) -> std::optional<FileError> {
+                      [](TestFiles& f, FileSystem& files) -> std::optional<FileError> {
                           AppState state = stateFor(f.file("people2.dat"), 0, fullPerson("Brewer"));
+                          state.files = &files;
                           state.editMode = 1;
                           state.currentRecord = 2;
                           return saveSingle(state).unconfirmed;
@@ -53,11 +55,12 @@ TEST(FaultLoopTest, SaveSingleOnATornFileKeepsTheRecordArithmetic) {
     // byte 1,040, over the torn tail.
     const auto figures = testing::runFaultLoop(FaultLoopCase{
         "Save Single (torn file)",
-        [](const TempFolder& f) {
+        [](TestFiles& f) {
             f.write("people2.dat", fullPeople({"Adams", "Brown", "Clark"}).substr(0, 1300));
         },
-        [](const TempFolder& f) -> std::optional<FileError> {
+        [](TestFiles& f, FileSystem& files) -> std::optional<FileError> {
             AppState state = stateFor(f.file("people2.dat"), 0, fullPerson("Drake"));
+            state.files = &files;
             return saveSingle(state).unconfirmed;
         },
         {},
@@ -68,9 +71,10 @@ TEST(FaultLoopTest, SaveSingleOnATornFileKeepsTheRecordArithmetic) {
 TEST(FaultLoopTest, MultiSaveKeepsWholeCopiesOnly) {
     const auto figures = testing::runFaultLoop(FaultLoopCase{
         "Multi-Save",
-        [](const TempFolder& f) { f.write("people2.dat", fullPeople({"Adams"})); },
-        [](const TempFolder& f) -> std::optional<FileError> {
+        [](TestFiles& f) { f.write("people2.dat", fullPeople({"Adams"})); },
+        [](TestFiles& f, FileSystem& files) -> std::optional<FileError> {
             AppState state = stateFor(f.file("people2.dat"), 0, fullPerson("Copy"));
+            state.files = &files;
             const MultiSaveResult result = multiSave(state, 4, {});
             if (result.error) {
                 // The state names the last whole record on file.

@@ -3,22 +3,23 @@
 // system's separators, names outside the code page, and a rename over a file
 // that is still open and mapped.
 
-#include "store/file.h"
-
 #include <gtest/gtest.h>
 
+#include <map>
 #include <string>
 #include <vector>
 
 #include "store/fileerror.h"
+#include "store/filesystem.h"
 #include "store/fileview.h"
 #include "store/tempname.h"
-#include "tempfolder.h"
+#include "testfiles.h"
 
 namespace raffolo {
 namespace {
 
-using testing::TempFolder;
+using testing::Backend;
+using testing::TestFiles;
 
 struct PathCase {
     std::string path;
@@ -63,40 +64,45 @@ TEST(FileLayerTest, PathsSplitAndJoinAtTheSystemsSeparators) {
     }
 }
 
-TEST(FileLayerTest, NamesOutsideTheCodePageWorkEverywhere) {
+// What follows holds on the platform's file system and on the one in memory.
+class FileLayerOnEach : public ::testing::TestWithParam<Backend> {
+protected:
+    TestFiles folder{GetParam()};
+    FileSystem& files = folder.files();
+};
+
+TEST_P(FileLayerOnEach, NamesOutsideTheCodePageWorkEverywhere) {
     // UTF-8 names: Greek, CJK and an emoji need more than any 8-bit code page.
-    TempFolder folder;
     const std::string path = folder.file("Cl\xCE\xB1\xCE\xB2 \xE6\xA5\xBD \xF0\x9F\x8E\x9F.dat");
     {
-        File file = File::open(path, File::Mode::ReadWrite);
+        File file = files.open(path, File::Mode::ReadWrite);
         file.writeAt(0, "abc", 3);
         file.close();
     }
-    EXPECT_TRUE(fileExists(path));
+    EXPECT_TRUE(files.fileExists(path));
     const std::string renamed = folder.file("\xC3\x9C" "berall.dat");
-    renameFile(path, renamed);
-    EXPECT_FALSE(fileExists(path));
-    File file = File::open(renamed, File::Mode::Read);
+    files.renameFile(path, renamed);
+    EXPECT_FALSE(files.fileExists(path));
+    File file = files.open(renamed, File::Mode::Read);
     char bytes[3] = {};
     file.readAt(0, bytes, 3);
     EXPECT_EQ(std::string(bytes, 3), "abc");
     file.close();
-    removeFile(renamed);
-    EXPECT_FALSE(fileExists(renamed));
+    files.removeFile(renamed);
+    EXPECT_FALSE(files.fileExists(renamed));
 }
 
-TEST(FileLayerTest, RenameReplacesAFileThatIsOpenAndMapped) {
+TEST_P(FileLayerOnEach, RenameReplacesAFileThatIsOpenAndMapped) {
     // Delete and Alphabetize rename their new file over the database while
     // they still read the old one; the old handle and view keep the old bytes.
-    TempFolder folder;
     const std::string target = folder.file("club.dat");
     const std::string temp = folder.file("tempdb.dat");
     folder.write("club.dat", "old content");
     folder.write("tempdb.dat", "new content");
     {
-        File old = File::open(target, File::Mode::Read);
+        File old = files.open(target, File::Mode::Read);
         const FileView view = FileView::map(old);
-        renameFile(temp, target);
+        files.renameFile(temp, target);
         EXPECT_EQ(folder.read("club.dat"), "new content");
         EXPECT_FALSE(folder.exists("tempdb.dat"));
         EXPECT_EQ(std::string(view.data(), view.size()), "old content");
@@ -106,30 +112,28 @@ TEST(FileLayerTest, RenameReplacesAFileThatIsOpenAndMapped) {
         old.close();
     }
     // Nothing is left beside it once the old file is let go.
-    std::vector<std::string> names;
-    for (const auto& entry : std::filesystem::directory_iterator(folder.path()))
-        names.push_back(entry.path().filename().string());
-    EXPECT_EQ(names, std::vector<std::string>{"club.dat"});
+    EXPECT_EQ(folder.snapshot(), (std::map<std::string, std::string>{{"club.dat", "new content"}}));
 }
 
-TEST(FileLayerTest, FailuresNameTheFileAndAFolderIsNoFile) {
-    TempFolder folder;
+TEST_P(FileLayerOnEach, FailuresNameTheFileAndAFolderIsNoFile) {
     const std::string missing = folder.file("missing.dat");
     try {
-        File::open(missing, File::Mode::Read);
+        files.open(missing, File::Mode::Read);
         ADD_FAILURE() << "opened a missing file";
     } catch (const FileError& error) {
         EXPECT_EQ(error.path(), missing);
         EXPECT_FALSE(error.reason().empty());
     }
-    std::filesystem::create_directory(folder.path() / "sub");
-    EXPECT_THROW(File::open(folder.file("sub"), File::Mode::ReadWrite), FileError);
+    folder.makeFolder("sub");
+    EXPECT_THROW(files.open(folder.file("sub"), File::Mode::ReadWrite), FileError);
     folder.write("new.txt", "x");
-    EXPECT_THROW(renameFile(folder.file("new.txt"), folder.file("sub")), FileError);
-    EXPECT_TRUE(std::filesystem::is_directory(folder.path() / "sub"));
-    EXPECT_NO_THROW(removeFile(missing, true));
-    EXPECT_THROW(removeFile(missing), FileError);
+    EXPECT_THROW(files.renameFile(folder.file("new.txt"), folder.file("sub")), FileError);
+    EXPECT_EQ(folder.snapshot().at("sub"), "<folder>");
+    EXPECT_NO_THROW(files.removeFile(missing, true));
+    EXPECT_THROW(files.removeFile(missing), FileError);
 }
+
+INSTANTIATE_TEST_SUITE_P(Backends, FileLayerOnEach, testing::kBothBackends, testing::backendName);
 
 }  // namespace
 }  // namespace raffolo

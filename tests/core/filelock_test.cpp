@@ -2,23 +2,30 @@
 
 #include <chrono>
 
-#include "store/file.h"
 #include "store/fileerror.h"
-#include "tempfolder.h"
+#include "store/filesystem.h"
+#include "testfiles.h"
 
 namespace raffolo {
 namespace {
 
-using testing::TempFolder;
+using testing::Backend;
+using testing::TestFiles;
 using Kind = File::LockKind;
+
+// On the platform's file system and on the one in memory alike.
+class FileLock : public ::testing::TestWithParam<Backend> {
+protected:
+    TestFiles folder{GetParam()};
+    FileSystem& files = folder.files();
+};
 
 // Two handles opened separately conflict just as two copies of the program
 // would: the lock belongs to the handle, not to the process.
-TEST(FileLock, ExclusiveShutsOutEveryOtherHandleUntilUnlocked) {
-    TempFolder folder;
+TEST_P(FileLock, ExclusiveShutsOutEveryOtherHandleUntilUnlocked) {
     const std::string path = folder.file("club.dat");
-    File owner = File::open(path, File::Mode::ReadWrite);
-    File other = File::open(path, File::Mode::ReadWrite);
+    File owner = files.open(path, File::Mode::ReadWrite);
+    File other = files.open(path, File::Mode::ReadWrite);
     ASSERT_TRUE(owner.tryLock(Kind::Exclusive));
     EXPECT_FALSE(other.tryLock(Kind::Exclusive));
     EXPECT_FALSE(other.tryLock(Kind::Shared));
@@ -27,13 +34,31 @@ TEST(FileLock, ExclusiveShutsOutEveryOtherHandleUntilUnlocked) {
     EXPECT_TRUE(other.tryLock(Kind::Exclusive));
 }
 
-TEST(FileLock, SharedLocksShareAndShutOutExclusive) {
-    TempFolder folder;
+// A lock lasts no longer than its handle, closed or let go.
+TEST_P(FileLock, GoesWithItsHandle) {
+    const std::string path = folder.file("club.dat");
+    File other = files.open(path, File::Mode::ReadWrite);
+    {
+        File owner = files.open(path, File::Mode::ReadWrite);
+        ASSERT_TRUE(owner.tryLock(Kind::Exclusive));
+        EXPECT_FALSE(other.tryLock(Kind::Shared));
+        owner.close();
+        EXPECT_TRUE(other.tryLock(Kind::Shared));
+        other.unlock();
+    }
+    {
+        File owner = files.open(path, File::Mode::ReadWrite);
+        ASSERT_TRUE(owner.tryLock(Kind::Exclusive));
+    }
+    EXPECT_TRUE(other.tryLock(Kind::Exclusive));
+}
+
+TEST_P(FileLock, SharedLocksShareAndShutOutExclusive) {
     const std::string path = folder.file("club.dat");
     folder.write("club.dat", "");
-    File first = File::open(path, File::Mode::Read);
-    File second = File::open(path, File::Mode::Read);
-    File writer = File::open(path, File::Mode::ReadWrite);
+    File first = files.open(path, File::Mode::Read);
+    File second = files.open(path, File::Mode::Read);
+    File writer = files.open(path, File::Mode::ReadWrite);
     ASSERT_TRUE(first.tryLock(Kind::Shared));
     EXPECT_TRUE(second.tryLock(Kind::Shared));
     EXPECT_FALSE(writer.tryLock(Kind::Exclusive));
@@ -41,42 +66,41 @@ TEST(FileLock, SharedLocksShareAndShutOutExclusive) {
 
 // The commands open and close the database all the time; none of that may
 // drop the lock held on a handle of its own.
-TEST(FileLock, SurvivesOtherHandlesClosingAndLeavesTheContentAlone) {
-    TempFolder folder;
+TEST_P(FileLock, SurvivesOtherHandlesClosingAndLeavesTheContentAlone) {
     const std::string path = folder.file("club.dat");
-    File owner = File::open(path, File::Mode::ReadWrite);
+    File owner = files.open(path, File::Mode::ReadWrite);
     ASSERT_TRUE(owner.tryLock(Kind::Exclusive));
     {
-        File command = File::open(path, File::Mode::ReadWrite);
+        File command = files.open(path, File::Mode::ReadWrite);
         command.writeAt(0, "abc", 3);
         command.close();
     }
-    File reader = File::open(path, File::Mode::Read);
+    File reader = files.open(path, File::Mode::Read);
     char bytes[3] = {};
     reader.readAt(0, bytes, 3);
     EXPECT_EQ(std::string(bytes, 3), "abc");
     EXPECT_FALSE(reader.tryLock(Kind::Shared));
-    EXPECT_EQ(folder.size("club.dat"), 3u);
+    EXPECT_EQ(folder.read("club.dat"), "abc");
 }
 
-TEST(FileLock, IsAtTellsWhenTheNameWasRenamedOver) {
-    TempFolder folder;
+TEST_P(FileLock, IsAtTellsWhenTheNameWasRenamedOver) {
     const std::string path = folder.file("club.dat");
-    File old = File::open(path, File::Mode::ReadWrite);
+    File old = files.open(path, File::Mode::ReadWrite);
     EXPECT_TRUE(old.isAt(path));
     folder.write("new.dat", "x");
-    renameFile(folder.file("new.dat"), path);
+    files.renameFile(folder.file("new.dat"), path);
     EXPECT_FALSE(old.isAt(path));
-    removeFile(path);
+    files.removeFile(path);
     EXPECT_FALSE(old.isAt(path));
 }
 
-TEST(FileLock, CreateNewRefusesAnExistingFile) {
-    TempFolder folder;
+TEST_P(FileLock, CreateNewRefusesAnExistingFile) {
     folder.write("temp2.dat", "left over");
-    EXPECT_THROW(File::open(folder.file("temp2.dat"), File::Mode::CreateNew), FileError);
+    EXPECT_THROW(files.open(folder.file("temp2.dat"), File::Mode::CreateNew), FileError);
     EXPECT_EQ(folder.read("temp2.dat"), "left over");
 }
+
+INSTANTIATE_TEST_SUITE_P(Backends, FileLock, testing::kBothBackends, testing::backendName);
 
 }  // namespace
 }  // namespace raffolo

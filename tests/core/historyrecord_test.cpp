@@ -39,12 +39,12 @@ TEST(HistoryRecordTest, ReadsTheWholeRecordsInOrder) {
     for (const char* name : {"One", "Two", "Three"})
         written.emplace_back(makePerson({"C", name, "X"}), "12-12-2026");
     writeHistory(path, written);
-    EXPECT_EQ(readHistory(path), written);
+    EXPECT_EQ(readHistory(systemFiles(), path), written);
 }
 
 TEST(HistoryRecordTest, MissingFileIsCreatedEmpty) {
     TempFolder folder;
-    EXPECT_TRUE(readHistory(folder.file("history.dat")).empty());
+    EXPECT_TRUE(readHistory(systemFiles(), folder.file("history.dat")).empty());
     EXPECT_TRUE(folder.exists("history.dat"));
     EXPECT_EQ(folder.size("history.dat"), 0u);
 }
@@ -56,7 +56,7 @@ TEST(HistoryRecordTest, PartlyWrittenTailIsNotRead) {
     // One whole record and 60 bytes of a torn one (more than half a record).
     folder.write("history.dat",
                  std::string(first.data(), kHistoryRecordSize) + std::string(60, 'z'));
-    EXPECT_EQ(readHistory(folder.file("history.dat")), std::vector<HistoryRecord>{first});
+    EXPECT_EQ(readHistory(systemFiles(), folder.file("history.dat")), std::vector<HistoryRecord>{first});
 }
 
 }  // namespace

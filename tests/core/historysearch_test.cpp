@@ -52,7 +52,7 @@ TEST(HistorySearchTest, FilterTable) {
     for (const char* date : dates) picks.push_back(pickOn(date));
     writeHistory(folder.file("history.dat"), picks);
     for (const Case& c : cases) {
-        const auto lines = searchHistory(folder.file("history.dat"), c.from, c.to);
+        const auto lines = searchHistory(systemFiles(), folder.file("history.dat"), c.from, c.to);
         ASSERT_TRUE(lines.has_value());
         std::vector<std::string> listed;
         for (std::size_t i = 0; i < lines->size(); i += 4) listed.push_back((*lines)[i]);
@@ -62,10 +62,10 @@ TEST(HistorySearchTest, FilterTable) {
 
 TEST(HistorySearchTest, NoWholeRecordIsNoHistory) {
     TempFolder folder;
-    EXPECT_FALSE(searchHistory(folder.file("history.dat"), "", "").has_value());
+    EXPECT_FALSE(searchHistory(systemFiles(), folder.file("history.dat"), "", "").has_value());
     EXPECT_TRUE(folder.exists("history.dat"));
     folder.write("history.dat", std::string(105, 'x'));
-    EXPECT_FALSE(searchHistory(folder.file("history.dat"), "", "").has_value());
+    EXPECT_FALSE(searchHistory(systemFiles(), folder.file("history.dat"), "", "").has_value());
 }
 
 }  // namespace

@@ -7,8 +7,8 @@
 
 #include "exchange/valuereader.h"
 #include "exchangeticks.h"
+#include "faultyfilesystem.h"
 #include "peoplefixture.h"
-#include "store/faultinjection.h"
 #include "store/fixedtext.h"
 #include "store/recordfile.h"
 #include "tempfolder.h"
@@ -31,7 +31,7 @@ protected:
     ImportOutcome run(const std::string& bytes, const ExchangeTicks& ticks,
                       const ExchangeProgress& progress = {}) {
         folder.write("in.txt", bytes);
-        return importPeople({folder.file("in.txt"), db(), ticks, "12/5/2001"}, progress);
+        return importPeople({folder.file("in.txt"), db(), ticks, "12/5/2001", &faults}, progress);
     }
     std::string db() const { return folder.file("people2.dat"); }
     std::int64_t records() const {
@@ -40,16 +40,17 @@ protected:
                    : 0;
     }
     PersonRecord record(std::int64_t n) const {
-        return readPerson(openPeople(db(), File::Mode::Read), n);
+        return readPerson(openPeople(systemFiles(), db(), File::Mode::Read), n);
     }
     void addExisting(int count) {
-        RecordFile file = openPeople(db());
+        RecordFile file = openPeople(systemFiles(), db());
         for (int i = 0; i < count; ++i)
             file.append(makePerson({.lastName = "Old" + std::to_string(i)}).data());
     }
-    void TearDown() override { faults::clear(); }
+    void TearDown() override { faults.clear(); }
 
     TempFolder folder;
+    testing::FaultyFileSystem faults;
 };
 
 const std::string kDoeRoe = "\"Doe\",\"Jane\"\r\n\"Roe\",\"Rick\"\r\n";
@@ -176,7 +177,7 @@ TEST_F(ImportTest, OddInputIsReadSensiblyOrRefusedWhole) {
         }
         ASSERT_TRUE(outcome.succeeded()) << c.what << ": " << outcome.failure->what();
         EXPECT_EQ(outcome.appended, c.people) << c.what;
-        const PersonRecord first = readPerson(openPeople(fresh.file("db.dat")), 1);
+        const PersonRecord first = readPerson(openPeople(systemFiles(), fresh.file("db.dat")), 1);
         EXPECT_EQ(trimmed(first.field(PersonField::LastName)), c.firstLastName) << c.what;
     }
 }
@@ -215,7 +216,7 @@ TEST_F(ImportTest, FailureInTheSecondPassReportsWhatWasAppended) {
     progress.advance = [&](std::int64_t done) {
         // The next file operation is the second batch's write.
         if (!armed && done == kImportBatchRecords) {
-            faults::failOperation(1, ENOSPC);
+            faults.failOperation(1, ENOSPC);
             armed = true;
         }
     };
@@ -227,7 +228,7 @@ TEST_F(ImportTest, FailureInTheSecondPassReportsWhatWasAppended) {
     EXPECT_EQ(outcome.failure->path(), db());
     EXPECT_EQ(outcome.failure->operation(), "write");
     EXPECT_FALSE(outcome.failure->reason().empty());
-    faults::clear();
+    faults.clear();
     ASSERT_EQ(folder.size("people2.dat"), (3 + kImportBatchRecords) * kPersonRecordSize);
     EXPECT_EQ(trimmed(record(3 + kImportBatchRecords).field(PersonField::LastName)),
               "P" + std::to_string(kImportBatchRecords - 1));
@@ -251,7 +252,7 @@ TEST(ValueReaderFileTest, BlockBoundariesChangeNothing) {
     for (std::size_t shift = 0; shift < tail.size() + 2; ++shift) {
         const std::string bytes = std::string(ValueReader::kBlockSize - shift, 'x') + "," + tail;
         folder.write("in.txt", bytes);
-        ValueReader fromFile(folder.file("in.txt"));
+        ValueReader fromFile(systemFiles(), folder.file("in.txt"));
         ValueReader fromMemory(bytes, "memory");
         std::string a, b;
         while (!fromMemory.atEnd()) {

@@ -85,7 +85,7 @@ TEST_F(RealDeviceTest, FullDiskKeepsWholeRecordsAndSaysSo) {
     const std::string path = mountPoint_ + "/people2.dat";
     const std::string before = people(3);
     {
-        RecordFile file = openPeople(path);
+        RecordFile file = openPeople(systemFiles(), path);
         file.file().writeAt(0, before.data(), before.size());
         file.close();
     }
@@ -103,7 +103,7 @@ TEST_F(RealDeviceTest, FullDiskKeepsWholeRecordsAndSaysSo) {
     EXPECT_EQ(size, (3 + result.written) * kPersonRecordSize) << "a torn record";
     EXPECT_EQ(state.currentRecord, 3 + result.written);
     {
-        RecordFile file = openPeople(path, File::Mode::Read);
+        RecordFile file = openPeople(systemFiles(), path, File::Mode::Read);
         std::string onDisk(size, '\0');
         file.file().readAt(0, onDisk.data(), size);
         EXPECT_EQ(onDisk.substr(0, before.size()), before);
@@ -133,9 +133,9 @@ TEST_F(RealDeviceTest, ReadOnlyMediumIsReadButNeverWritten) {
     AppState state = stateFor(path, 0, kNewcomer);
     totalRecords(state);
     EXPECT_EQ(state.recordCount, 3);
-    EXPECT_EQ(firstRecordOf(path), 1);
+    EXPECT_EQ(firstRecordOf(systemFiles(), path), 1);
     {
-        RecordFile file = openPeople(path, File::Mode::Read);
+        RecordFile file = openPeople(systemFiles(), path, File::Mode::Read);
         EXPECT_EQ(std::string(readPerson(file, 2).field(PersonField::LastName)).substr(0, 8),
                   "Person2 ");
     }
@@ -158,7 +158,7 @@ TEST_F(RealDeviceTest, ImmutableDatabaseIsReadButNeverWritten) {
     if (!usable(disk)) GTEST_SKIP() << skipReason_;
     const std::string path = mountPoint_ + "/club.dat";
     {
-        RecordFile file = openPeople(path);
+        RecordFile file = openPeople(systemFiles(), path);
         const std::string before = people(3);
         file.file().writeAt(0, before.data(), before.size());
         file.close();
@@ -178,7 +178,7 @@ TEST_F(RealDeviceTest, ImmutableDatabaseIsReadButNeverWritten) {
 
 // Writes `bytes` as a file through the program's own file layer.
 void writeThrough(const std::string& path, const std::string& bytes) {
-    File file = File::open(path, File::Mode::Replace);
+    File file = systemFiles().open(path, File::Mode::Replace);
     file.writeAt(0, bytes.data(), bytes.size());
     file.close();
 }
@@ -247,7 +247,7 @@ TEST_F(RealDeviceTest, FullDiskStopsEveryCommandCleanly) {
                     history, ENOSPC);
     EXPECT_GT(listed, 0);
     EXPECT_EQ(std::filesystem::file_size(history) % kHistoryRecordSize, 0u);
-    const std::vector<HistoryRecord> picks = readHistory(history);
+    const std::vector<HistoryRecord> picks = readHistory(systemFiles(), history);
     EXPECT_EQ(picks.front().pickDate(), std::string(10, 'h'));
     EXPECT_EQ(static_cast<std::int64_t>(picks.size()), 3 + listed);
     std::int64_t stamped = 0;
@@ -294,7 +294,7 @@ TEST_F(RealDeviceTest, ReadOnlyMediumRefusesEveryCommandCleanly) {
     folder_.write("club.dat", before);
     expectPickRefusedByHistory(folder_, mountPoint_ + "/history.dat", EROFS);
     // The history is still listed.
-    EXPECT_EQ(readHistory(mountPoint_ + "/history.dat").size(), 2u);
+    EXPECT_EQ(readHistory(systemFiles(), mountPoint_ + "/history.dat").size(), 2u);
     EXPECT_EQ(folder_.read("medium/club.dat"), before);
     EXPECT_EQ(filesIn(source), (std::vector<std::string>{"club.dat", "history.dat"}));
 }
@@ -325,7 +325,7 @@ TEST_F(RealDeviceTest, ImmutableFilesRefuseEveryCommandCleanly) {
     EXPECT_EQ(outcome.failure->reason(), reasonOf(EPERM));
     folder_.write("club.dat", before);
     expectPickRefusedByHistory(folder_, history, EPERM);
-    EXPECT_EQ(readHistory(history).size(), 2u);
+    EXPECT_EQ(readHistory(systemFiles(), history).size(), 2u);
     EXPECT_EQ(folder_.read("mnt/club.dat"), before);
     const auto names = filesIn(mountPoint_);
     EXPECT_EQ(std::count(names.begin(), names.end(), "temp2.dat"), 0);

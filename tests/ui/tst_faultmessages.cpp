@@ -12,7 +12,6 @@
 #include <stdexcept>
 
 #include "scripteddialogs.h"
-#include "store/faultinjection.h"
 #include "store/historyrecord.h"
 #include "store/recordfile.h"
 #include "testmain.h"
@@ -42,7 +41,8 @@ bool openOnFolder(MainWindowSession& f) {
         p.setField(PersonField::Omit, name[0] == 'A' ? "Y" : "N");
         people.push_back(p);
     }
-    RecordFile history = RecordFile::open(f.session.filePath("history.dat"), kHistoryRecordSize);
+    RecordFile history =
+        RecordFile::open(systemFiles(), f.session.filePath("history.dat"), kHistoryRecordSize);
     history.append(HistoryRecord(PersonRecord(), "01-01-2026").data());
     history.close();
     return f.openOn(people);
@@ -95,11 +95,11 @@ private slots:
             f.dialogs.clear();
             f.dialogs.yesNoAnswers = c.yesNo;
             f.dialogs.inputAnswers = c.inputs;
-            faults::clear();
-            if (n > 0) faults::failOperation(n, persistent ? ENOSPC : EIO, persistent);
+            f.session.faults.clear();
+            if (n > 0) f.session.faults.failOperation(n, persistent ? ENOSPC : EIO, persistent);
             click(f.window, c.button);
-            const int operations = faults::operationCount();
-            faults::clear();
+            const int operations = f.session.faults.operationCount();
+            f.session.faults.clear();
             messages = f.dialogs.messages();
             // The window keeps working: it activates (and counts) again.
             if (!activate(&f.window)) return -1;

@@ -34,7 +34,8 @@ HistoryRecord pickOf(const char* last, const char* date) {
 }
 
 void writeHistory(const FreshSession& session, std::initializer_list<HistoryRecord> picks) {
-    RecordFile history = RecordFile::open(session.filePath("history.dat"), kHistoryRecordSize);
+    RecordFile history =
+        RecordFile::open(systemFiles(), session.filePath("history.dat"), kHistoryRecordSize);
     for (const HistoryRecord& pick : picks) history.append(pick.data());
 }
 

@@ -12,7 +12,6 @@
 #include <cstring>
 
 #include "scripteddialogs.h"
-#include "store/faultinjection.h"
 #include "store/fixedtext.h"
 #include "store/recordfile.h"
 #include "testmain.h"
@@ -45,7 +44,7 @@ PersonRecord person(const char* last, const char* omit = "N") {
 // The trimmed last names of the records of `path`, in file order.
 QStringList namesIn(const std::string& path) {
     QStringList names;
-    RecordFile file = openPeople(path, File::Mode::Read);
+    RecordFile file = openPeople(systemFiles(), path, File::Mode::Read);
     for (std::int64_t n = 1; n <= file.wholeRecords(); ++n)
         names << QString::fromLatin1(
             std::string(trimmed(readPerson(file, n).field(PersonField::LastName))));
@@ -325,11 +324,11 @@ private slots:
             f.dialogs.clear();
             f.dialogs.yesNoAnswers = {true};
             r.before = f.session.read("people2.dat");
-            faults::clear();
-            if (n > 0) faults::failOperation(n, persistent ? ENOSPC : EIO, persistent);
+            f.session.faults.clear();
+            if (n > 0) f.session.faults.failOperation(n, persistent ? ENOSPC : EIO, persistent);
             click(f.window, button.toLatin1().constData());
-            r.operations = faults::operationCount();
-            faults::clear();
+            r.operations = f.session.faults.operationCount();
+            f.session.faults.clear();
             r.bytes = f.session.read("people2.dat");
             r.messages = f.dialogs.messages();
             r.count = recordCount(f.window);

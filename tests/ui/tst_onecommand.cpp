@@ -15,7 +15,6 @@
 #include <functional>
 
 #include "scripteddialogs.h"
-#include "store/faultinjection.h"
 #include "store/recordfile.h"
 #include "testmain.h"
 #include "ui/commandguard.h"
@@ -138,7 +137,7 @@ Outcome runCase(const Case& c, bool intrude) {
     c.start(p);
     p.dialogs.onShown = nullptr;
     p.dialogs.onProgress = nullptr;
-    faults::clear();
+    p.session.faults.clear();
     // Anything a refused press might have left to run later runs now.
     QTest::qWait(250);
     QCoreApplication::processEvents();
@@ -201,7 +200,7 @@ private slots:
             {[](Program& p) { click(p.exporter, "Command2"); }, pressDelete, anyBox},
             {[](Program& p) {
                  // The fill fails part-way and says so: its box is the moment.
-                 faults::failOperation(1, EIO);
+                 p.session.faults.failOperation(1, EIO);
                  click(p.search, "Command1");
              },
              pressDelete, anyBox},

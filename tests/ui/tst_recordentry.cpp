@@ -10,7 +10,6 @@
 
 #include "scripteddialogs.h"
 #include "store/datetext.h"
-#include "store/faultinjection.h"
 #include "store/recordfile.h"
 #include "testmain.h"
 #include "ui/mainwindow.h"
@@ -83,7 +82,7 @@ private slots:
         box(f.window, "txtLastName")->setText(QStringLiteral("Lee"));
         box(f.window, "txtTimesPicked")->setText(typed);
         click(f.window, "cmdUpdate1");
-        RecordFile file = openPeople(f.session.filePath("people2.dat"));
+        RecordFile file = openPeople(systemFiles(), f.session.filePath("people2.dat"));
         QCOMPARE(readPerson(file, 1).timesPicked(), stored);
     }
 
@@ -240,7 +239,7 @@ private slots:
         f.dialogs.inputAnswers.push_back(QStringLiteral("2"));
         click(f.window, "cmdUpdate2");
         QCOMPARE(f.dialogs.messages(), QStringList{" 2 copies have been added!"});
-        RecordFile file = openPeople(f.session.filePath("people2.dat"));
+        RecordFile file = openPeople(systemFiles(), f.session.filePath("people2.dat"));
         QCOMPARE(readPerson(file, 2).timesPicked(), 5);
         QCOMPARE(readPerson(file, 2).field(PersonField::LastName).substr(0, 4), "Copy");
     }
@@ -279,9 +278,9 @@ private slots:
         box(f.window, "txtLastName")->setText(QStringLiteral("Copy"));
         f.dialogs.inputAnswers.push_back(QStringLiteral("5"));
         // Operations: count (open, close), open, then one write per copy.
-        faults::failOperation(6, ENOSPC);
+        f.session.faults.failOperation(6, ENOSPC);
         click(f.window, "cmdUpdate2");
-        faults::clear();
+        f.session.faults.clear();
         const QByteArray bytes = f.session.read("people2.dat");
         QCOMPARE(bytes.size() % 520, 0);  // no torn record
         const int added = bytes.size() / 520 - 2;

@@ -40,13 +40,13 @@ void writeOmitted(const std::string& path, std::initializer_list<const char*> la
 
 // The lock another copy of the program would hold on `path`.
 File heldElsewhere(const std::string& path) {
-    File other = File::open(path, File::Mode::ReadWrite);
+    File other = systemFiles().open(path, File::Mode::ReadWrite);
     if (!other.tryLock(File::LockKind::Exclusive)) qFatal("could not stand in for the other copy");
     return other;
 }
 
 bool lockable(const std::string& path) {
-    File probe = File::open(path, File::Mode::ReadWrite);
+    File probe = systemFiles().open(path, File::Mode::ReadWrite);
     return probe.tryLock(File::LockKind::Exclusive);
 }
 

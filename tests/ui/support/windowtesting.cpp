@@ -18,6 +18,7 @@ namespace raffolo::testing {
 FreshSession::FreshSession() : previous_(QDir::currentPath()) {
     QDir::setCurrent(folder_.path());
     appState() = AppState{};
+    appState().files = &faults;
     ActivationTracker::instance().reset();
 }
 
@@ -81,7 +82,7 @@ QString recordCount(const QWidget& mainWindow) {
 }
 
 void writePeople(const std::string& path, const std::vector<PersonRecord>& people) {
-    RecordFile file = openPeople(path, File::Mode::Replace);
+    RecordFile file = openPeople(systemFiles(), path, File::Mode::Replace);
     for (const PersonRecord& p : people) file.append(p.data());
     file.close();
 }

@@ -10,6 +10,7 @@
 #include <string>
 #include <vector>
 
+#include "faultyfilesystem.h"
 #include "scripteddialogs.h"
 #include "store/personrecord.h"
 #include "ui/mainwindow.h"
@@ -21,7 +22,8 @@ class QPushButton;
 namespace raffolo::testing {
 
 // Makes a fresh temporary folder the working directory and resets the
-// program's shared state; restores the previous working directory after.
+// program's shared state, whose files go through `faults`; restores the
+// previous working directory after.
 class FreshSession {
 public:
     FreshSession();
@@ -30,6 +32,9 @@ public:
     std::string filePath(const QString& name) const;
     QByteArray read(const QString& name) const;
     void write(const QString& name, const QByteArray& bytes) const;
+
+    // The session's file system: the real one, with chosen operations failing.
+    FaultyFileSystem faults;
 
 private:
     QTemporaryDir folder_;
