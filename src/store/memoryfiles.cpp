@@ -95,6 +95,15 @@ public:
 
     std::size_t copyFrom(const OpenFile& from, std::uint64_t fromOffset, std::size_t size,
                          std::uint64_t toOffset) override {
+#ifdef _WIN32
+        // Through a buffer, as the platform's file system copies: a seam over
+        // either sees the same operations.
+        static_cast<void>(from);
+        static_cast<void>(fromOffset);
+        static_cast<void>(size);
+        static_cast<void>(toOffset);
+        return 0;
+#else
         const auto* source = dynamic_cast<const MemoryFile*>(&from);
         if (source == nullptr || &source->files_ != &files_) return 0;
         const std::lock_guard guard(files_.mutex_);
@@ -111,6 +120,7 @@ public:
         std::copy(block.begin(), block.end(),
                   file.bytes->begin() + static_cast<std::ptrdiff_t>(toOffset));
         return done;
+#endif
     }
 
 private:

@@ -17,7 +17,7 @@
 
 namespace raffolo {
 
-class MemoryFiles final : public FileSystem {
+class MemoryFiles : public FileSystem {
 public:
     // `workingFolder` is what relative paths are taken from.
     explicit MemoryFiles(std::string workingFolder = "/");

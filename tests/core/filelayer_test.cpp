@@ -5,6 +5,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <map>
 #include <string>
 #include <vector>
@@ -12,7 +13,9 @@
 #include "store/fileerror.h"
 #include "store/filesystem.h"
 #include "store/fileview.h"
+#include "store/memoryfiles.h"
 #include "store/tempname.h"
+#include "store/wholefilereplace.h"
 #include "testfiles.h"
 
 namespace raffolo {
@@ -62,6 +65,46 @@ TEST(FileLayerTest, PathsSplitAndJoinAtTheSystemsSeparators) {
             EXPECT_EQ(fileNameOf(joined), c.name) << joined;
         }
     }
+}
+
+// Files in memory where one name is a link to a file in a folder below;
+// remembers the path of every file opened.
+class LinkedFiles : public MemoryFiles {
+public:
+    LinkedFiles(std::string link, std::string target)
+        : link_(std::move(link)), target_(std::move(target)) {}
+    std::string followLinks(const std::string& path) override {
+        return path == link_ ? target_ : path;
+    }
+    std::unique_ptr<OpenFile> openFile(const std::string& path, File::Mode mode) override {
+        opened.push_back(path);
+        return MemoryFiles::openFile(path, mode);
+    }
+    std::vector<std::string> opened;
+
+private:
+    std::string link_;
+    std::string target_;
+};
+
+// The replacement of a file reached through a link writes its temporary file
+// beside the file linked to, whatever separators the paths use.
+TEST(FileLayerTest, AReplacementThroughALinkMakesItsTemporaryBesideTheLinkedFile) {
+    const std::string folder = joinPath(joinPath("/", "club"), "");
+    const std::string link = joinPath(folder, "people2.dat");
+    const std::string target = joinPath(joinPath(folder, "real"), "people2.dat");
+    LinkedFiles files(link, target);
+    files.put(target, "old");
+    const std::string tempPath = tempPathBeside(link, kSortTempName);
+    ASSERT_EQ(folderOf(tempPath), folderOf(link));
+    const auto unconfirmed =
+        replaceWholeFile(files, link, tempPath, [](File& temp) { temp.writeAt(0, "new", 3); });
+    EXPECT_FALSE(unconfirmed.has_value());
+    EXPECT_EQ(files.paths(), std::vector<std::string>{target});
+    EXPECT_EQ(files.contents(target), "new");
+    const std::string beside = joinPath(folderOf(target), kSortTempName);
+    EXPECT_NE(std::find(files.opened.begin(), files.opened.end(), beside), files.opened.end())
+        << "no temporary file at " << beside;
 }
 
 // What follows holds on the platform's file system and on the one in memory.

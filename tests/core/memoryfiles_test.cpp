@@ -68,6 +68,16 @@ AppState stateOn(TestFiles& f, std::int32_t currentRecord) {
     return state;
 }
 
+// A failure's reason as the comparison takes it: Windows words its reasons
+// itself, the memory backend as POSIX systems do.
+std::string reasonOf(const FileError& error) {
+#ifdef _WIN32
+    return error.reason().empty() ? "" : "(a reason)";
+#else
+    return error.reason();
+#endif
+}
+
 std::string note(const ChangeOutcome& outcome) {
     return std::string(outcome.changed ? "changed" : "unchanged") +
            (outcome.unconfirmed ? ", unconfirmed" : "");
@@ -152,7 +162,7 @@ const CommandCase kCommands[] = {
      [](TestFiles& f, std::vector<std::string>& notes) {
          const ImportOutcome in =
              importPeople({f.file("none.txt"), f.file("club.dat"), kNames, "12/12/26", &f.files()});
-         if (in.failure) notes.push_back(in.failure->reason());
+         if (in.failure) notes.push_back(reasonOf(*in.failure));
      }},
     {"export over the database itself",
      [](TestFiles& f, std::vector<std::string>&) {
@@ -194,7 +204,7 @@ Left runOn(Backend backend, const CommandCase& command) {
         command.run(folder, run.notes);
     } catch (const FileError& error) {
         run.notes.push_back("failed to " + error.operation() + " " + fileNameOf(error.path()) +
-                            ": " + error.reason());
+                            ": " + reasonOf(error));
     }
     run.files = folder.snapshot();
     return run;
