@@ -56,7 +56,8 @@ TEST(HistoryRecordTest, PartlyWrittenTailIsNotRead) {
     // One whole record and 60 bytes of a torn one (more than half a record).
     folder.write("history.dat",
                  std::string(first.data(), kHistoryRecordSize) + std::string(60, 'z'));
-    EXPECT_EQ(readHistory(systemFiles(), folder.file("history.dat")), std::vector<HistoryRecord>{first});
+    EXPECT_EQ(readHistory(systemFiles(), folder.file("history.dat")),
+              std::vector<HistoryRecord>{first});
 }
 
 }  // namespace

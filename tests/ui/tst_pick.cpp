@@ -103,7 +103,8 @@ private slots:
         press(&f.window, "cmdPick");
         QCOMPARE(f.dialogs.messages(), QStringList{kResultsObtained});
         QCOMPARE(items(f.window).size(), 3);
-        const std::vector<HistoryRecord> history = readHistory(systemFiles(), f.session.filePath("history.dat"));
+        const std::vector<HistoryRecord> history =
+            readHistory(systemFiles(), f.session.filePath("history.dat"));
         QCOMPARE(history.size(), std::size_t(3));
         for (int i = 0; i < 3; ++i) {
             QVERIFY(
@@ -120,7 +121,8 @@ private slots:
         f.dialogs.inputAnswers = {"5"};
         press(&f.window, "cmdPick");
         QCOMPARE(items(f.window).size(), 5);
-        QCOMPARE(readHistory(systemFiles(), f.session.filePath("history.dat")).size(), std::size_t(8));
+        QCOMPARE(readHistory(systemFiles(), f.session.filePath("history.dat")).size(),
+                 std::size_t(8));
     }
 
     void tooManyIsRefusedWithAnEmptyList() {
@@ -139,7 +141,8 @@ private slots:
     void runningOutStopsAndSaysHowManyWerePicked() {
         MainWindowSession f;
         {
-            RecordFile file = openPeople(systemFiles(), f.session.filePath("people2.dat"), File::Mode::Replace);
+            RecordFile file =
+                openPeople(systemFiles(), f.session.filePath("people2.dat"), File::Mode::Replace);
             for (int i = 1; i <= 4; ++i) file.append(person(i, i == 2 ? "N" : "Y").data());
             file.close();
         }
@@ -150,7 +153,8 @@ private slots:
         QVERIFY(f.dialogs.messages().front().startsWith("Only 1 of the 3"));
         QCOMPARE(items(f.window).size(), 1);
         QVERIFY(items(f.window)[0].startsWith("C2 "));
-        QCOMPARE(readHistory(systemFiles(), f.session.filePath("history.dat")).size(), std::size_t(1));
+        QCOMPARE(readHistory(systemFiles(), f.session.filePath("history.dat")).size(),
+                 std::size_t(1));
     }
 
     // A long pick shows its progress; cancelling it keeps, lists and
@@ -169,9 +173,11 @@ private slots:
                  QStringList{QStringLiteral("The pick was cancelled: %1 of the 150 people asked "
                                             "for have been picked, listed and recorded.")
                                  .arg(listed)});
-        QCOMPARE(readHistory(systemFiles(), f.session.filePath("history.dat")).size(), std::size_t(listed));
+        QCOMPARE(readHistory(systemFiles(), f.session.filePath("history.dat")).size(),
+                 std::size_t(listed));
         qsizetype stamped = 0;
-        RecordFile file = openPeople(systemFiles(), f.session.filePath("people2.dat"), File::Mode::Read);
+        RecordFile file =
+            openPeople(systemFiles(), f.session.filePath("people2.dat"), File::Mode::Read);
         for (std::int64_t n = 1; n <= file.wholeRecords(); ++n)
             stamped += readPerson(file, n).timesPicked();
         QCOMPARE(stamped, listed);
@@ -209,7 +215,8 @@ private slots:
         p.setField(PersonField::LastName, "\x81\x8D\x8F\x90\x9D");
         p.setField(PersonField::FirstName, "Ren\xE9\x80\x9F");
         {
-            RecordFile file = openPeople(systemFiles(), f.session.filePath("people2.dat"), File::Mode::Replace);
+            RecordFile file =
+                openPeople(systemFiles(), f.session.filePath("people2.dat"), File::Mode::Replace);
             file.append(p.data());
             file.close();
         }
