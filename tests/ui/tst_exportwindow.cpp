@@ -138,13 +138,7 @@ private slots:
         // Fewer people than one batch read: the bar still moves in steps.
         Session session;
         ScriptedDialogs dialogs;
-        {
-            RecordFile file = openPeople(session.filePath("people2.dat"), File::Mode::Replace);
-            PersonRecord p;
-            p.setField(PersonField::LastName, "Lee");
-            for (int i = 0; i < 1000; ++i) file.append(p.data());
-            file.close();
-        }
+        writePeople(session.filePath("people2.dat"), numberedPeople(1000));
         ExportWindow* w = openExport();
         auto* bar = w->findChild<QProgressBar*>("ExportProgress");
         QList<int> values;

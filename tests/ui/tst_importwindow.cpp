@@ -39,7 +39,7 @@ const QByteArray kFourByThree =
     "\"Poe\",\"Ed\",\"Salem\"\r\n\"Lee\",\"Ann\",\"Bristol\"\r\n";
 
 // Counts the paint events a widget receives.
-class PaintCounter : public WindowTest {
+class PaintCounter : public QObject {
 public:
     int paints = 0;
     bool eventFilter(QObject*, QEvent* event) override {
