@@ -69,7 +69,8 @@ private slots:
     void applyOmitRule();
 
 private:
-    void createControls();
+    void createRecordBoxes();
+    void createCountAndResults();
     void createButtons();
     void placeControls();
     void setKeyboardOrder();
