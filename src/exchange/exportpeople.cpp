@@ -8,6 +8,7 @@
 
 #include "exchange/columnmap.h"
 #include "exchange/exchangeline.h"
+#include "store/blockwriter.h"
 #include "store/file.h"
 #include "store/fileerror.h"
 #include "store/recordfile.h"
@@ -17,7 +18,7 @@ namespace raffolo {
 
 namespace {
 
-constexpr std::size_t kFlushBytes = 1 << 20;
+constexpr std::size_t kExportBlockBytes = 1 << 20;
 
 }  // namespace
 
@@ -39,9 +40,8 @@ ExportOutcome exportPeople(const ExportRequest& request, const ExchangeProgress&
             progress.begin(total);
             std::vector<char> records(static_cast<std::size_t>(kExportBatchRecords) *
                                       kPersonRecordSize);
-            std::string text;
-            text.reserve(kFlushBytes + 4096);
-            std::uint64_t offset = 0;
+            BlockWriter text(out, kExportBlockBytes);
+            std::string line;
             for (std::int64_t first = 1; first <= total; first += kExportBatchRecords) {
                 const std::int64_t count = std::min(kExportBatchRecords, total - first + 1);
                 database.file().readAt(static_cast<std::uint64_t>(first - 1) * kPersonRecordSize,
@@ -50,17 +50,14 @@ ExportOutcome exportPeople(const ExportRequest& request, const ExchangeProgress&
                 for (std::int64_t i = 0; i < count; ++i) {
                     std::memcpy(outcome.lastRead.data(), records.data() + i * kPersonRecordSize,
                                 kPersonRecordSize);
-                    appendExchangeLine(text, outcome.lastRead, columns);
-                    if (text.size() >= kFlushBytes) {
-                        out.writeAt(offset, text.data(), text.size());
-                        offset += text.size();
-                        text.clear();
-                    }
+                    line.clear();
+                    appendExchangeLine(line, outcome.lastRead, columns);
+                    text.append(line);
                     progress.reach(outcome.written + i + 1);
                 }
                 outcome.written += count;
             }
-            if (!text.empty()) out.writeAt(offset, text.data(), text.size());
+            text.flush();
             database.close();
         });
     return outcome;

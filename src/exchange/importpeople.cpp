@@ -1,70 +1,14 @@
 #include "exchange/importpeople.h"
 
-#include <cstring>
-#include <vector>
-
 #include "exchange/columnmap.h"
 #include "exchange/valuereader.h"
+#include "store/blockwriter.h"
 #include "store/file.h"
 #include "store/recordfile.h"
 
 namespace raffolo {
 
 namespace {
-
-// Appends whole records to the database in batches. A batch that fails is
-// cut off again, so the file ends with the last whole person written.
-class BatchAppender {
-public:
-    explicit BatchAppender(const std::string& databasePath)
-        : file_(File::open(databasePath, File::Mode::ReadWrite)),
-          length_(file_.size()),
-          last_(roundedRecordCount(length_, kPersonRecordSize)) {
-        batch_.reserve(static_cast<std::size_t>(kImportBatchRecords) * kPersonRecordSize);
-    }
-
-    void add(const PersonRecord& person) {
-        batch_.insert(batch_.end(), person.data(), person.data() + kPersonRecordSize);
-    }
-    bool full() const {
-        return batch_.size() >= static_cast<std::size_t>(kImportBatchRecords) * kPersonRecordSize;
-    }
-    // Writes the batch; returns how many people it held.
-    std::int64_t flush() {
-        if (batch_.empty()) return 0;
-        const std::uint64_t offset = static_cast<std::uint64_t>(last_) * kPersonRecordSize;
-        const std::uint64_t end = offset + batch_.size();
-        try {
-            file_.writeAt(offset, batch_.data(), batch_.size());
-        } catch (const FileError&) {
-            batch_.clear();
-            if (end > length_) {
-                try {
-                    file_.cutBack(length_);
-                } catch (const FileError&) {
-                    // The write's own error is the one to report.
-                }
-            }
-            throw;
-        }
-        const auto people = static_cast<std::int64_t>(batch_.size() / kPersonRecordSize);
-        if (end > length_) length_ = end;
-        last_ += people;
-        batch_.clear();
-        return people;
-    }
-    // Flushes the people appended to the disk and closes the file.
-    void close() {
-        file_.sync();
-        file_.close();
-    }
-
-private:
-    File file_;
-    std::uint64_t length_;
-    std::int64_t last_;
-    std::vector<char> batch_;
-};
 
 FileError notMultiple(const std::string& path, std::int64_t values, int n) {
     return FileError("read", path,
@@ -105,8 +49,23 @@ ImportOutcome importPeople(const ImportRequest& request, const ExchangeProgress&
     ColumnMap columns = initial;
     try {
         ValueReader reader(request.exchangePath);
-        BatchAppender database(request.databasePath);
+        // Appended in batches, after the last whole person; a batch that
+        // fails is taken back, so the file ends with the last person written.
+        RecordFile database = openPeople(request.databasePath);
+        BlockWriter out(database.file(),
+                        static_cast<std::size_t>(kImportBatchRecords) * kPersonRecordSize,
+                        static_cast<std::uint64_t>(database.recordCount()) * kPersonRecordSize,
+                        database.sizeInBytes());
         PersonRecord person;
+        // Counts the people written so far; true when there are new ones,
+        // the last of them being `person`.
+        const auto countWritten = [&] {
+            const auto written = static_cast<std::int64_t>(out.written() / kPersonRecordSize);
+            if (written == outcome.appended) return false;
+            outcome.appended = written;
+            outcome.lastAppended = person;
+            return true;
+        };
         try {
             for (std::int64_t i = 0; i < outcome.count; ++i) {
                 for (Column& column : columns) reader.next(column.value);
@@ -116,11 +75,8 @@ ImportOutcome importPeople(const ImportRequest& request, const ExchangeProgress&
                 person.setField(PersonField::DateEntered, request.dateEntered);
                 person.setTimesPicked(0);
                 person.setField(PersonField::Omit, "N");
-                database.add(person);
-                if (database.full()) {
-                    outcome.appended += database.flush();
-                    outcome.lastAppended = person;
-                }
+                out.append(person.data(), kPersonRecordSize);
+                countWritten();
                 // Each person counts as it goes, so the caller's bar moves
                 // smoothly between the batch writes.
                 progress.reach(i + 1);
@@ -128,20 +84,14 @@ ImportOutcome importPeople(const ImportRequest& request, const ExchangeProgress&
         } catch (const FileError&) {
             // The file changed since the first pass: keep the whole people
             // read before the problem, as a record-by-record append would.
-            const std::int64_t written = database.flush();
-            if (written > 0) {
-                outcome.appended += written;
-                outcome.lastAppended = person;
-            }
+            out.flush();
+            countWritten();
             throw;
         }
-        const std::int64_t written = database.flush();
-        if (written > 0) {
-            outcome.appended += written;
-            outcome.lastAppended = person;
-            progress.reach(outcome.appended);
-        }
+        out.flush();
+        if (countWritten()) progress.reach(outcome.appended);
         reader.close();
+        database.sync();
         database.close();
     } catch (const FileError& error) {
         outcome.failure = error;

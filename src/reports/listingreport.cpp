@@ -4,8 +4,8 @@
 #include <cstring>
 #include <vector>
 
-#include "reports/bufferedwriter.h"
 #include "reports/listreport.h"
+#include "reports/reportwriter.h"
 #include "store/recordfile.h"
 
 namespace raffolo {
@@ -45,7 +45,7 @@ std::int64_t writeListingReport(const std::string& reportPath, const std::string
                                 PersonRecord& current) {
     RecordFile database = openPeople(databasePath, File::Mode::Read);
     const std::int64_t count = database.wholeRecords();
-    BufferedWriter report(reportPath);
+    ReportWriter report(reportPath);
     report.line(kListingTitle);
     report.line(std::string(kReportRuleWidth, '='));
     report.line("");

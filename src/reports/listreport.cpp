@@ -1,12 +1,12 @@
 #include "reports/listreport.h"
 
-#include "reports/bufferedwriter.h"
+#include "reports/reportwriter.h"
 
 namespace raffolo {
 
 void writeListReport(const std::string& path, std::string_view title,
                      const std::vector<std::string>& lines) {
-    BufferedWriter report(path);
+    ReportWriter report(path);
     report.line(title);
     report.line(std::string(kReportRuleWidth, '='));
     report.line("");

@@ -5,6 +5,7 @@
 #include <cstring>
 #include <vector>
 
+#include "store/blockwriter.h"
 #include "store/fileerror.h"
 #include "store/fileview.h"
 #include "store/fixedtext.h"

@@ -37,15 +37,6 @@ std::int64_t nextHistoryRecord(const RecordFile& history) {
     return history.wholeRecords() + 1;
 }
 
-void appendHistory(const std::string& path, const HistoryRecord& record) {
-    RecordFile history = RecordFile::open(path, kHistoryRecordSize);
-    {
-        const HistoryAppendLock lock(history);
-        history.write(nextHistoryRecord(history), record.data());
-    }
-    history.close();
-}
-
 HistoryAppendLock::HistoryAppendLock(RecordFile& history) : history_(history) {
     bool locked = true;
     try {

@@ -45,10 +45,6 @@ private:
     std::array<char, kHistoryRecordSize> bytes_;
 };
 
-// Opens the history at `path` (created empty when missing), writes `record`
-// after its last whole record, and closes it.
-void appendHistory(const std::string& path, const HistoryRecord& record);
-
 // Every copy of the program appends to the one history: an append holds the
 // history's lock (file.h) and takes the length under it. Waits a little for
 // another copy's append; a FileError when that copy keeps it longer.

@@ -18,17 +18,6 @@ std::string_view fieldOf(const char* record, FieldSpec span) {
     return {record + span.offset, span.width};
 }
 
-// True when the match text of `record` begins with `search`, without building
-// the text.
-bool matchesPrefix(const char* record, std::string_view search) {
-    const std::string_view last = trimmed(fieldOf(record, kLastNameField));
-    if (search.size() <= last.size()) return last.substr(0, search.size()) == search;
-    if (last != search.substr(0, last.size()) || search[last.size()] != ',') return false;
-    const std::string_view rest = search.substr(last.size() + 1);
-    const std::string_view first = trimmed(fieldOf(record, kFirstNameField));
-    return rest.size() <= first.size() && first.substr(0, rest.size()) == rest;
-}
-
 std::string itemOf(const char* record, std::int64_t recordNumber) {
     std::string item;
     item.reserve(kLastNameField.width + kFirstNameField.width + kCityField.width + 16);
@@ -48,11 +37,13 @@ std::string locateItem(const PersonRecord& person, std::int64_t recordNumber) {
     return itemOf(person.data(), recordNumber);
 }
 
-std::string matchText(const PersonRecord& person) {
-    std::string text(trimmed(person.field(PersonField::LastName)));
-    text += ',';
-    text += trimmed(person.field(PersonField::FirstName));
-    return text;
+bool matchesPrefix(const char* record, std::string_view search) {
+    const std::string_view last = trimmed(fieldOf(record, kLastNameField));
+    if (search.size() <= last.size()) return last.substr(0, search.size()) == search;
+    if (last != search.substr(0, last.size()) || search[last.size()] != ',') return false;
+    const std::string_view rest = search.substr(last.size() + 1);
+    const std::string_view first = trimmed(fieldOf(record, kFirstNameField));
+    return rest.size() <= first.size() && first.substr(0, rest.size()) == rest;
 }
 
 std::vector<std::string> searchPeople(const std::string& databasePath, std::string_view searchText,

@@ -16,11 +16,13 @@ namespace raffolo {
 // a one-digit number.
 std::string locateItem(const PersonRecord& person, std::int64_t recordNumber);
 
-// Trimmed LastName, a comma, trimmed FirstName ("Lee,Ann").
-std::string matchText(const PersonRecord& person);
+// True when the match text of the person record at `record` (trimmed
+// LastName, a comma, trimmed FirstName: "Lee,Ann") begins with `search`;
+// the text itself is never built.
+bool matchesPrefix(const char* record, std::string_view search);
 
 // The result items of every whole record of `databasePath` whose match text
-// begins with the trimmed `searchText` (case-sensitive; all records when it
+// begins with the trimmed `searchText` (matchesPrefix) (case-sensitive; all records when it
 // is blank), in record order. The file is created empty when missing.
 // `lastRead` ends holding the last record of the file.
 std::vector<std::string> searchPeople(const std::string& databasePath, std::string_view searchText,

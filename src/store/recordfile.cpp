@@ -1,7 +1,6 @@
 #include "store/recordfile.h"
 
-#include <algorithm>
-
+#include "store/blockwriter.h"
 #include "store/fileerror.h"
 
 namespace raffolo {
@@ -45,31 +44,8 @@ void RecordFile::writeRecords(std::int64_t n, const char* records, std::int64_t 
         throw FileError("write", path(), "Record " + std::to_string(n) + " lies outside the file");
     const std::size_t bytes = static_cast<std::size_t>(count) * recordSize_;
     const std::uint64_t offset = static_cast<std::uint64_t>(n - 1) * recordSize_;
+    writeOrRestore(file_, offset, records, bytes, size_, onFile);
     const std::uint64_t end = offset + bytes;
-    const std::uint64_t before = size_;
-    // The bytes this write covers that are already on file: a write that
-    // fails part-way puts them back, so the file never holds a record that
-    // is half old and half new.
-    const std::size_t overlap =
-        offset < before ? static_cast<std::size_t>(std::min(end, before) - offset) : 0;
-    std::string fromFile;
-    const char* old = overlap == bytes ? onFile : nullptr;
-    if (overlap > 0 && !old) {
-        fromFile.resize(overlap);
-        file_.readAt(offset, fromFile.data(), overlap);
-        old = fromFile.data();
-    }
-    try {
-        file_.writeAt(offset, records, bytes);
-    } catch (const FileError&) {
-        try {
-            if (overlap > 0) file_.restoreAt(offset, old, overlap);
-            if (end > before) file_.cutBack(before);
-        } catch (const FileError&) {
-            // The original error is the one worth reporting.
-        }
-        throw;
-    }
     if (end > size_) size_ = end;
 }
 

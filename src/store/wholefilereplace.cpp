@@ -110,26 +110,4 @@ std::optional<FileError> replaceWholeFile(const std::string& targetPath,
     return std::nullopt;
 }
 
-BlockWriter::BlockWriter(File& file, std::size_t blockSize) : file_(file), blockSize_(blockSize) {
-    pending_.reserve(blockSize_);
-}
-
-void BlockWriter::append(const char* data, std::size_t size) {
-    while (size > 0) {
-        const std::size_t room = blockSize_ - pending_.size();
-        const std::size_t take = size < room ? size : room;
-        pending_.append(data, take);
-        data += take;
-        size -= take;
-        if (pending_.size() == blockSize_) flush();
-    }
-}
-
-void BlockWriter::flush() {
-    if (pending_.empty()) return;
-    file_.writeAt(offset_, pending_.data(), pending_.size());
-    offset_ += pending_.size();
-    pending_.clear();
-}
-
 }  // namespace raffolo

@@ -49,21 +49,4 @@ struct ReplacedFile {
     std::optional<FileView> view;
 };
 
-// Appends to a file through a large buffer; flush() writes what is pending.
-class BlockWriter {
-public:
-    explicit BlockWriter(File& file, std::size_t blockSize = kDefaultBlockSize);
-    void append(const char* data, std::size_t size);
-    void flush();
-    std::uint64_t written() const { return offset_ + pending_.size(); }
-
-    static constexpr std::size_t kDefaultBlockSize = 8 << 20;
-
-private:
-    File& file_;
-    std::string pending_;
-    std::size_t blockSize_;
-    std::uint64_t offset_ = 0;
-};
-
 }  // namespace raffolo

@@ -5,7 +5,7 @@
 #include <algorithm>
 #include <cerrno>
 
-#include "maintenancefixture.h"
+#include "peoplefixture.h"
 #include "store/faultinjection.h"
 #include "store/file.h"
 #include "store/fileerror.h"
@@ -15,11 +15,11 @@
 namespace raffolo {
 namespace {
 
-using testing::namedPerson;
+using testing::makePerson;
 using testing::readPeople;
 using testing::stateFor;
 using testing::TempFolder;
-using testing::writeRecords;
+using testing::writePeople;
 
 // The codes of the records of `path`, in file order.
 std::vector<std::string> codesOf(const std::string& path) {
@@ -51,9 +51,9 @@ TEST(AlphabetizeTest, OrdersByTrimmedLastNameByteForByteAndStably) {
     for (const Case& c : cases) {
         TempFolder folder;
         std::vector<PersonRecord> people;
-        for (const auto& [name, code] : c.people) people.push_back(namedPerson(name, code));
+        for (const auto& [name, code] : c.people) people.push_back(makePerson({code, name}));
         const std::string path = folder.file("club.dat");
-        writeRecords(path, people);
+        writePeople(path, people);
         AppState state = stateFor(path, 1);
 
         EXPECT_TRUE(alphabetize(state).changed) << c.what;
@@ -71,7 +71,7 @@ TEST(AlphabetizeTest, OrdersByTrimmedLastNameByteForByteAndStably) {
 TEST(AlphabetizeTest, KeepsSpacesOnFileAndAPartRecordAtTheEnd) {
     TempFolder folder;
     const std::string path = folder.file("club.dat");
-    writeRecords(path, {namedPerson("  Zed", "z"), namedPerson("Abel", "a")});
+    writePeople(path, {makePerson({"z", "  Zed"}), makePerson({"a", "Abel"})});
     folder.write("club.dat", folder.read("club.dat") + "odd");
     AppState state = stateFor(path, 2);
     alphabetize(state);
@@ -85,7 +85,7 @@ TEST(AlphabetizeTest, KeepsSpacesOnFileAndAPartRecordAtTheEnd) {
 TEST(AlphabetizeTest, NoRecordsRemovesLeftoverAndTouchesNothing) {
     TempFolder folder;
     const std::string path = folder.file("club.dat");
-    writeRecords(path, {});
+    folder.write("club.dat", "");
     folder.write("tempdb.dat", "leftover");
     AppState state = stateFor(path, 0);
     EXPECT_FALSE(alphabetize(state).changed);
@@ -96,7 +96,7 @@ TEST(AlphabetizeTest, NoRecordsRemovesLeftoverAndTouchesNothing) {
 TEST(AlphabetizeTest, LeftoverTempFileIsReplaced) {
     TempFolder folder;
     const std::string path = folder.file("club.dat");
-    writeRecords(path, {namedPerson("B", "b"), namedPerson("A", "a")});
+    writePeople(path, {makePerson({"b", "B"}), makePerson({"a", "A"})});
     folder.write("tempdb.dat", std::string(3000, 'x'));
     AppState state = stateFor(path, 1);
     alphabetize(state);
@@ -107,7 +107,7 @@ TEST(AlphabetizeTest, LeftoverTempFileIsReplaced) {
 TEST(AlphabetizeTest, DefaultDatabasePathIsReformedFromItsParts) {
     TempFolder folder;
     testing::WorkingFolder inside(folder.path());
-    writeRecords("people2.dat", {namedPerson("B", "b"), namedPerson("A", "a")});
+    writePeople("people2.dat", {makePerson({"b", "B"}), makePerson({"a", "A"})});
     AppState state;
     applyDefaultDatabase(state, workingDirectory());
     state.currentRecord = 1;
@@ -118,12 +118,12 @@ TEST(AlphabetizeTest, DefaultDatabasePathIsReformedFromItsParts) {
 }
 
 TEST(AlphabetizeTest, FailureLeavesTheDatabaseAsItWasAndIsReported) {
-    const std::vector<PersonRecord> people = {namedPerson("C", "c"), namedPerson("A", "a"),
-                                              namedPerson("B", "b")};
+    const std::vector<PersonRecord> people = {makePerson({"c", "C"}), makePerson({"a", "A"}),
+                                              makePerson({"b", "B"})};
     for (int nth = 1; nth <= 14; ++nth) {
         TempFolder folder;
         const std::string path = folder.file("club.dat");
-        writeRecords(path, people);
+        writePeople(path, people);
         AppState state = stateFor(path, 1);
         faults::failOperation(nth, EACCES);
         bool failed = false;
@@ -146,7 +146,7 @@ TEST(AlphabetizeTest, FailureLeavesTheDatabaseAsItWasAndIsReported) {
 TEST(AlphabetizeTest, DatabaseNamedLikeTheTempFileSurvives) {
     TempFolder folder;
     const std::string path = folder.file("tempdb.dat");
-    writeRecords(path, {namedPerson("B", "b"), namedPerson("A", "a")});
+    writePeople(path, {makePerson({"b", "B"}), makePerson({"a", "A"})});
     AppState state = stateFor(path, 1);
     alphabetize(state);
     EXPECT_EQ(codesOf(path), (std::vector<std::string>{"a", "b"}));

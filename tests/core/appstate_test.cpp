@@ -4,6 +4,7 @@
 
 #include <filesystem>
 
+#include "peoplefixture.h"
 #include "store/recordfile.h"
 #include "store/saving.h"
 #include "tempfolder.h"
@@ -11,13 +12,8 @@
 namespace raffolo {
 namespace {
 
+using testing::makePerson;
 using testing::TempFolder;
-
-PersonRecord person(const std::string& lastName) {
-    PersonRecord p;
-    p.setField(PersonField::LastName, lastName);
-    return p;
-}
 
 TEST(AppStateTest, SplitDatabasePath) {
     AppState state;
@@ -68,7 +64,8 @@ protected:
     void SetUp() override {
         state.databasePath = folder.file("db.dat");
         RecordFile file = openPeople(state.databasePath);
-        for (const char* name : {"A", "B", "C", "D", "E"}) file.append(person(name).data());
+        for (const char* name : {"A", "B", "C", "D", "E"})
+            file.append(makePerson({.lastName = name}).data());
         file.close();
     }
     std::string Read() { return folder.read("db.dat"); }
@@ -78,26 +75,27 @@ protected:
 };
 
 TEST_F(SavingTest, SaveSingleAppendsAndMakesItCurrent) {
-    state.currentPerson = person("Lee");
+    state.currentPerson = makePerson({.lastName = "Lee"});
     EXPECT_EQ(saveSingle(state).kind, SaveKind::Added);
     EXPECT_EQ(state.currentRecord, 6);
     EXPECT_EQ(Read().size(), 6 * 520u);
-    EXPECT_EQ(Read().substr(5 * 520, 520), std::string(person("Lee").data(), 520));
+    EXPECT_EQ(Read().substr(5 * 520, 520),
+              std::string(makePerson({.lastName = "Lee"}).data(), 520));
 }
 
 TEST_F(SavingTest, SaveSingleInEditModeReplacesTheRecord) {
     state.editMode = 1;
     state.currentRecord = 2;
-    state.currentPerson = person("Lee");
+    state.currentPerson = makePerson({.lastName = "Lee"});
     EXPECT_EQ(saveSingle(state).kind, SaveKind::Saved);
     EXPECT_EQ(state.editMode, 0);
     EXPECT_EQ(state.currentRecord, 5);
     EXPECT_EQ(Read().size(), 5 * 520u);
-    EXPECT_EQ(Read().substr(520, 520), std::string(person("Lee").data(), 520));
+    EXPECT_EQ(Read().substr(520, 520), std::string(makePerson({.lastName = "Lee"}).data(), 520));
 }
 
 TEST_F(SavingTest, MultiSaveAppendsCopiesAndStopsWhenAsked) {
-    state.currentPerson = person("Lee");
+    state.currentPerson = makePerson({.lastName = "Lee"});
     MultiSaveResult result = multiSave(state, 3, nullptr);
     EXPECT_EQ(result.written, 3);
     EXPECT_EQ(state.currentRecord, 8);
@@ -112,16 +110,16 @@ TEST_F(SavingTest, MultiSaveWritesThePersonAsItWasWhenItBegan) {
     // Whatever changes the shared buffer while the copies are written (a
     // command elsewhere reading a record into it), every copy is the person
     // the command began with.
-    state.currentPerson = person("Copy");
+    state.currentPerson = makePerson({.lastName = "Copy"});
     multiSave(state, 6, [&](std::int64_t done) {
-        state.currentPerson = person("Intruder" + std::to_string(done));
+        state.currentPerson = makePerson({.lastName = "Intruder" + std::to_string(done)});
         return true;
     });
     const std::string bytes = Read();
     ASSERT_EQ(bytes.size(), 11 * 520u);
     for (int n = 6; n <= 11; ++n)
         EXPECT_EQ(bytes.substr(static_cast<std::size_t>(n - 1) * 520, 520),
-                  std::string(person("Copy").data(), 520))
+                  std::string(makePerson({.lastName = "Copy"}).data(), 520))
             << "record " << n;
 }
 

@@ -11,7 +11,7 @@
 #include <cstdio>
 #include <functional>
 
-#include "maintenancefixture.h"
+#include "peoplefixture.h"
 #include "store/alphabetize.h"
 #include "store/changeoutcome.h"
 #include "store/clearomits.h"
@@ -23,10 +23,10 @@
 namespace raffolo {
 namespace {
 
-using testing::namedPerson;
+using testing::makePerson;
 using testing::stateFor;
 using testing::TempFolder;
-using testing::writeRecords;
+using testing::writePeople;
 
 // What a command leaves in AppState that the window goes on to show; the
 // database path within its folder, as every run has a folder of its own.
@@ -72,16 +72,17 @@ const Command kCommands[] = {
 
 // Five people out of order, some omitted; the first `count` of them.
 void prepare(const TempFolder& folder, int count) {
-    std::vector<PersonRecord> people = {namedPerson("Moss", "1", "Y"), namedPerson("Adams", "2"),
-                                        namedPerson("Zeller", "3", "Y"), namedPerson("Brown", "4"),
-                                        namedPerson("Adams", "5", "X")};
+    std::vector<PersonRecord> people = {
+        makePerson({.code = "1", .lastName = "Moss", .omit = "Y"}), makePerson({"2", "Adams"}),
+        makePerson({.code = "3", .lastName = "Zeller", .omit = "Y"}), makePerson({"4", "Brown"}),
+        makePerson({.code = "5", .lastName = "Adams", .omit = "X"})};
     people.resize(static_cast<std::size_t>(count));
-    writeRecords(folder.file("club.dat"), people);
+    writePeople(folder.file("club.dat"), people);
 }
 
 AppState startState(const TempFolder& folder, std::int32_t currentRecord) {
     AppState state = stateFor(folder.file("club.dat"), currentRecord);
-    state.currentPerson = namedPerson("Shown", "0");
+    state.currentPerson = makePerson({"0", "Shown"});
     totalRecords(state);
     return state;
 }

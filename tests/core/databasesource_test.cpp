@@ -2,21 +2,23 @@
 
 #include <gtest/gtest.h>
 
-#include "maintenancefixture.h"
+#include "peoplefixture.h"
 #include "store/fileerror.h"
 #include "tempfolder.h"
 
 namespace raffolo {
 namespace {
 
-using testing::namedPerson;
+using testing::makePerson;
 using testing::stateFor;
 using testing::TempFolder;
-using testing::writeRecords;
+using testing::writePeople;
 
 TEST(DatabaseSourceTest, OpenSplitsThePathAndTakesCurrentRecordFromWholeRecords) {
     TempFolder folder;
-    writeRecords(folder.file("club.dat"), {namedPerson("A"), namedPerson("B"), namedPerson("C")});
+    writePeople(folder.file("club.dat"),
+                {makePerson({.lastName = "A"}), makePerson({.lastName = "B"}),
+                 makePerson({.lastName = "C"})});
     folder.write("short.dat", std::string(300, 'x'));
     struct Case {
         std::string name;
@@ -50,7 +52,8 @@ TEST(DatabaseSourceTest, FailedOpenKeepsThePreviousDatabaseUnlessTheNameIsEmpty)
 
 TEST(DatabaseSourceTest, NewKeepsAnExistingFileAndRefusesWhatCannotBeCreated) {
     TempFolder folder;
-    writeRecords(folder.file("five.dat"), std::vector<PersonRecord>(5, namedPerson("A")));
+    writePeople(folder.file("five.dat"),
+                std::vector<PersonRecord>(5, makePerson({.lastName = "A"})));
     AppState state = stateFor(folder.file("club.dat"), 0);
     newDatabaseSource(state, folder.file("five.dat"));
     EXPECT_EQ(folder.size("five.dat"), 5u * 520);

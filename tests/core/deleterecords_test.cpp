@@ -4,7 +4,7 @@
 
 #include <filesystem>
 
-#include "maintenancefixture.h"
+#include "peoplefixture.h"
 #include "store/clearomits.h"
 #include "store/faultinjection.h"
 #include "store/fileerror.h"
@@ -13,15 +13,15 @@
 namespace raffolo {
 namespace {
 
-using testing::namedPerson;
+using testing::makePerson;
 using testing::readPeople;
 using testing::stateFor;
 using testing::TempFolder;
-using testing::writeRecords;
+using testing::writePeople;
 
 std::vector<PersonRecord> fivePeople() {
-    return {namedPerson("A", "1"), namedPerson("B", "2"), namedPerson("C", "3"),
-            namedPerson("D", "4"), namedPerson("E", "5")};
+    return {makePerson({"1", "A"}), makePerson({"2", "B"}), makePerson({"3", "C"}),
+            makePerson({"4", "D"}), makePerson({"5", "E"})};
 }
 
 TEST(DeleteRecordTest, RemovesTheCurrentRecordAndClosesTheGap) {
@@ -37,7 +37,7 @@ TEST(DeleteRecordTest, RemovesTheCurrentRecordAndClosesTheGap) {
         std::vector<PersonRecord> people = fivePeople();
         people.resize(static_cast<std::size_t>(c.count));
         const std::string path = folder.file("club.dat");
-        writeRecords(path, people);
+        writePeople(path, people);
         AppState state = stateFor(path, c.current);
 
         ASSERT_TRUE(deleteRecord(state));
@@ -57,7 +57,7 @@ TEST(DeleteRecordTest, RemovesTheCurrentRecordAndClosesTheGap) {
 TEST(DeleteRecordTest, NoCurrentRecordDoesNothing) {
     TempFolder folder;
     const std::string path = folder.file("club.dat");
-    writeRecords(path, fivePeople());
+    writePeople(path, fivePeople());
     AppState state = stateFor(path, 0);
     EXPECT_FALSE(deleteRecord(state));
     EXPECT_EQ(readPeople(path).size(), 5u);
@@ -66,7 +66,7 @@ TEST(DeleteRecordTest, NoCurrentRecordDoesNothing) {
 TEST(DeleteRecordTest, LeftoverTempFileAndOddTailAreHandled) {
     TempFolder folder;
     const std::string path = folder.file("club.dat");
-    writeRecords(path, fivePeople());
+    writePeople(path, fivePeople());
     folder.write("temp2.dat", std::string(5000, 'x'));
     // A part-record at the end is kept as it is.
     folder.write("club.dat", folder.read("club.dat") + "tail");
@@ -87,7 +87,7 @@ TEST(DeleteRecordTest, LeftoverTempFileIsReplacedNotWrittenThrough) {
     for (const Leftover kind : {Leftover::Symlink, Leftover::HardLink, Leftover::ReadOnly}) {
         TempFolder folder;
         const std::string path = folder.file("club.dat");
-        writeRecords(path, fivePeople());
+        writePeople(path, fivePeople());
         folder.write("bystander.txt", "keep me");
         const std::filesystem::path temp = folder.path() / "temp2.dat";
         switch (kind) {
@@ -125,7 +125,7 @@ TEST(DeleteRecordTest, APrivateDatabaseStaysPrivateAndALinkToItStaysALink) {
     TempFolder folder;
     std::filesystem::create_directory(folder.path() / "data");
     const std::string real = folder.file("data/club.dat");
-    writeRecords(real, fivePeople());
+    writePeople(real, fivePeople());
     std::filesystem::permissions(
         real, std::filesystem::perms::owner_read | std::filesystem::perms::owner_write);
     std::filesystem::create_symlink("data/club.dat", folder.path() / "club.dat");
@@ -142,7 +142,7 @@ TEST(DeleteRecordTest, APrivateDatabaseStaysPrivateAndALinkToItStaysALink) {
 TEST(DeleteRecordTest, DatabaseNamedLikeTheTempFileSurvives) {
     TempFolder folder;
     const std::string path = folder.file("temp2.dat");
-    writeRecords(path, fivePeople());
+    writePeople(path, fivePeople());
     AppState state = stateFor(path, 1);
     ASSERT_TRUE(deleteRecord(state));
     EXPECT_EQ(readPeople(path).size(), 4u);
@@ -153,7 +153,7 @@ TEST(DeleteRecordTest, RecordBeyondTheFileChangesNothing) {
     // deleting again finds nothing to delete, which is no file failure.
     TempFolder folder;
     const std::string path = folder.file("club.dat");
-    writeRecords(path, fivePeople());
+    writePeople(path, fivePeople());
     const std::string before = folder.read("club.dat");
     AppState state = stateFor(path, 6);
     const ChangeOutcome outcome = deleteRecord(state);
@@ -173,7 +173,7 @@ TEST(DeleteRecordTest, FailureAtAnyStepKeepsTheDatabaseWhole) {
     for (int nth = 1; nth <= 16; ++nth) {
         TempFolder folder;
         const std::string path = folder.file("club.dat");
-        writeRecords(path, fivePeople());
+        writePeople(path, fivePeople());
         AppState state = stateFor(path, 3);
         faults::failOperation(nth, ENOSPC);
         bool failed = false;
@@ -196,8 +196,8 @@ TEST(DeleteRecordTest, FailureAtAnyStepKeepsTheDatabaseWhole) {
 TEST(DeleteAllTest, EmptiesTheChosenFileOnly) {
     TempFolder folder;
     const std::string path = folder.file("club.dat");
-    writeRecords(path, fivePeople());
-    writeRecords(folder.file("people2.dat"), fivePeople());
+    writePeople(path, fivePeople());
+    writePeople(folder.file("people2.dat"), fivePeople());
     AppState state = stateFor(path, 2);
     deleteAll(state);
     EXPECT_EQ(folder.size("club.dat"), 0u);
@@ -212,8 +212,10 @@ TEST(ClearOmitsTest, SetsEveryOmitToNAndNothingElse) {
     TempFolder folder;
     const std::string path = folder.file("club.dat");
     const std::vector<PersonRecord> before = {
-        namedPerson("A", "1", "Y"), namedPerson("B", "2", "N"), namedPerson("C", "3", "X")};
-    writeRecords(path, before);
+        makePerson({.code = "1", .lastName = "A", .omit = "Y"}),
+        makePerson({.code = "2", .lastName = "B", .omit = "N"}),
+        makePerson({.code = "3", .lastName = "C", .omit = "X"})};
+    writePeople(path, before);
     folder.write("club.dat", folder.read("club.dat") + "Y-tail");
     AppState state = stateFor(path, 2);
 
@@ -240,7 +242,10 @@ TEST(ClearOmitsTest, LargeFileWithScatteredAndLongRunsOfMarks) {
     std::string bytes;
     for (int i = 0; i < kCount; ++i) {
         const bool marked = i % 97 == 0 || (i > 5000 && i < 25000) || i == kCount - 1;
-        bytes.append(namedPerson("P", std::to_string(i), marked ? "Y" : "N").data(), 520);
+        bytes.append(
+            makePerson({.code = std::to_string(i), .lastName = "P", .omit = marked ? "Y" : "N"})
+                .data(),
+            520);
     }
     folder.write("club.dat", bytes + "tail");
     AppState state = stateFor(folder.file("club.dat"), 1);
@@ -253,7 +258,7 @@ TEST(ClearOmitsTest, LargeFileWithScatteredAndLongRunsOfMarks) {
 TEST(ClearOmitsTest, NoCurrentRecordDoesNothing) {
     TempFolder folder;
     const std::string path = folder.file("club.dat");
-    writeRecords(path, {namedPerson("A", "1", "Y")});
+    writePeople(path, {makePerson({.code = "1", .lastName = "A", .omit = "Y"})});
     AppState state = stateFor(path, 0);
     EXPECT_FALSE(clearOmits(state));
     EXPECT_EQ(folder.read("club.dat")[519], 'Y');

@@ -7,11 +7,13 @@
 #include "exchange/exchangeline.h"
 #include "exchange/valuereader.h"
 #include "exchangeticks.h"
+#include "peoplefixture.h"
 #include "store/fileerror.h"
 
 namespace raffolo {
 namespace {
 
+using testing::makePerson;
 using testing::ticksOf;
 
 std::vector<int> codesOf(const ColumnMap& columns) {
@@ -36,13 +38,8 @@ TEST(AssignColumnsTest, ColumnsFollowExchangeFieldsOrder) {
 }
 
 PersonRecord jane() {
-    PersonRecord p;
-    p.setField(PersonField::LastName, "Doe");
-    p.setField(PersonField::FirstName, "Jane");
+    PersonRecord p = makePerson({"A17", "Doe", "Jane", "Springfield", "IL"});
     p.setField(PersonField::MI, "Q.");
-    p.setField(PersonField::City, "Springfield");
-    p.setField(PersonField::State, "IL");
-    p.setField(PersonField::Code, "A17");
     return p;
 }
 

@@ -17,6 +17,7 @@
 #ifndef _WIN32
 #include "othercopy.h"
 #endif
+#include "peoplefixture.h"
 #include "store/faultinjection.h"
 #include "store/fixedtext.h"
 #include "store/recordfile.h"
@@ -25,24 +26,18 @@
 namespace raffolo {
 namespace {
 
+using testing::makePerson;
 using testing::TempFolder;
 using testing::ticksOf;
-
-PersonRecord person(const std::string& last, const std::string& first,
-                    const std::string& omit = "N") {
-    PersonRecord p;
-    p.setField(PersonField::LastName, last);
-    p.setField(PersonField::FirstName, first);
-    p.setField(PersonField::Omit, omit);
-    return p;
-}
 
 class ExportTest : public ::testing::Test {
 protected:
     void SetUp() override {
         RecordFile file = openPeople(db());
         for (const PersonRecord& p :
-             {person("Doe", "Jane"), person("Roe", "Rick", "Y"), person("  ", "Ann")})
+             {makePerson({"", "Doe", "Jane"}),
+              makePerson({.lastName = "Roe", .firstName = "Rick", .omit = "Y"}),
+              makePerson({"", "  ", "Ann"})})
             file.append(p.data());
     }
     void TearDown() override { faults::clear(); }
@@ -62,7 +57,7 @@ TEST_F(ExportTest, OneLinePerRecordOmittedPeopleToo) {
     EXPECT_EQ(folder.read("out.txt"), "\"Doe\",\"Jane\"\r\n\"Roe\",\"Rick\"\r\n\"\",\"Ann\"\r\n");
     EXPECT_EQ(steps.front(), 3);
     EXPECT_EQ(steps.back(), 3);
-    EXPECT_EQ(outcome.lastRead, person("  ", "Ann"));
+    EXPECT_EQ(outcome.lastRead, makePerson({"", "  ", "Ann"}));
 }
 
 // Progress counts person by person, also inside a batch.
@@ -70,7 +65,7 @@ TEST_F(ExportTest, ProgressCountsEachPerson) {
     {
         RecordFile file = openPeople(db());
         for (std::int64_t i = 0; i < kExportBatchRecords + 997; ++i)
-            file.append(person("P" + std::to_string(i), "Ann").data());
+            file.append(makePerson({"", "P" + std::to_string(i), "Ann"}).data());
     }
     const std::int64_t people = kExportBatchRecords + 1000;
     std::vector<std::int64_t> seen;

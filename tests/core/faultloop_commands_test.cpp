@@ -7,6 +7,7 @@
 #include "exchange/exportpeople.h"
 #include "exchange/importpeople.h"
 #include "faultloop.h"
+#include "peoplefixture.h"
 #include "pick/randompick.h"
 #include "reports/listingreport.h"
 #include "reports/listreport.h"
@@ -21,25 +22,16 @@ namespace raffolo {
 namespace {
 
 using testing::FaultLoopCase;
+using testing::fullPerson;
+using testing::stateFor;
 using testing::TempFolder;
-
-// A person whose every field tells it from the others.
-PersonRecord person(const std::string& lastName, bool omitted = false) {
-    PersonRecord p;
-    for (int field = 0; field < kPersonTextFieldCount; ++field)
-        p.setField(static_cast<PersonField>(field), lastName + "-" + std::to_string(field));
-    p.setField(PersonField::LastName, lastName);
-    p.setField(PersonField::Omit, omitted ? "Y" : "N");
-    p.setTimesPicked(static_cast<std::int32_t>(lastName.size()));
-    return p;
-}
 
 // Five people out of order, two omitted.
 std::string fivePeople() {
     std::string bytes;
     int i = 0;
     for (const char* name : {"Moss", "Adams", "Zeller", "Brown", "Adams"}) {
-        bytes.append(person(name, i % 2 == 1).data(), kPersonRecordSize);
+        bytes.append(fullPerson(name, i % 2 == 1 ? "Y" : "N").data(), kPersonRecordSize);
         ++i;
     }
     return bytes;
@@ -48,7 +40,7 @@ std::string fivePeople() {
 std::string twoPicks() {
     std::string bytes;
     for (const char* name : {"Early", "Earlier"})
-        bytes.append(HistoryRecord(person(name), "01-02-2026").data(), kHistoryRecordSize);
+        bytes.append(HistoryRecord(fullPerson(name), "01-02-2026").data(), kHistoryRecordSize);
     return bytes;
 }
 
@@ -59,14 +51,6 @@ void usualFolder(const TempFolder& f) {
     f.write("results.txt", "old results\r\n");
     f.write("listing.txt", "old listing\r\n");
     f.write("out.txt", "\"old\"\r\n");
-}
-
-AppState stateFor(const TempFolder& f, std::int32_t currentRecord = 1) {
-    AppState state;
-    state.databasePath = f.file("club.dat");
-    splitDatabasePath(state);
-    state.currentRecord = currentRecord;
-    return state;
 }
 
 // Every record of `now` is that record of `before` or of `complete`: what
@@ -111,7 +95,7 @@ TEST(FaultLoopTest, DeleteIsOldOrNew) {
     loop({"Delete",
           usualFolder,
           [](const TempFolder& f) -> std::optional<FileError> {
-              AppState state = stateFor(f, 3);
+              AppState state = stateFor(f.file("club.dat"), 3);
               return deleteRecord(state).unconfirmed;
           },
           {},
@@ -122,7 +106,7 @@ TEST(FaultLoopTest, AllDeleteIsOldOrEmpty) {
     loop({"All Delete",
           usualFolder,
           [](const TempFolder& f) -> std::optional<FileError> {
-              AppState state = stateFor(f);
+              AppState state = stateFor(f.file("club.dat"));
               return deleteAll(state).unconfirmed;
           },
           {},
@@ -133,7 +117,7 @@ TEST(FaultLoopTest, ClearOmitsIsOldOrNew) {
     loop({"Clear Omits",
           usualFolder,
           [](const TempFolder& f) -> std::optional<FileError> {
-              AppState state = stateFor(f);
+              AppState state = stateFor(f.file("club.dat"));
               return clearOmits(state).unconfirmed;
           },
           {},
@@ -147,7 +131,7 @@ TEST(FaultLoopTest, AlphabetizeIsOldOrNew) {
               f.write("tempdb.dat", "a leftover of a killed run");
           },
           [](const TempFolder& f) -> std::optional<FileError> {
-              AppState state = stateFor(f);
+              AppState state = stateFor(f.file("club.dat"));
               return alphabetize(state).unconfirmed;
           },
           {},
@@ -162,12 +146,12 @@ TEST(FaultLoopTest, ClearOmitsOverManyRunsIsOldOrNew) {
           [](const TempFolder& f) {
               std::string bytes;
               for (int i = 0; i < 300; ++i)
-                  bytes.append(person("P" + std::to_string(i), i % 17 == 3).data(),
+                  bytes.append(fullPerson("P" + std::to_string(i), i % 17 == 3 ? "Y" : "N").data(),
                                kPersonRecordSize);
               f.write("club.dat", bytes);
           },
           [](const TempFolder& f) -> std::optional<FileError> {
-              AppState state = stateFor(f);
+              AppState state = stateFor(f.file("club.dat"));
               return clearOmits(state).unconfirmed;
           },
           {},
@@ -280,7 +264,7 @@ TEST(FaultLoopTest, ChoosingADatabaseKeepsThePreviousOneOnFailure) {
     loop({"Database source: New",
           usualFolder,
           [](const TempFolder& f) -> std::optional<FileError> {
-              AppState state = stateFor(f);
+              AppState state = stateFor(f.file("club.dat"));
               try {
                   newDatabaseSource(state, f.file("fresh.dat"));
               } catch (const FileError&) {
@@ -295,7 +279,7 @@ TEST(FaultLoopTest, ChoosingADatabaseKeepsThePreviousOneOnFailure) {
     loop({"Database source: Database",
           usualFolder,
           [](const TempFolder& f) -> std::optional<FileError> {
-              AppState state = stateFor(f, 0);
+              AppState state = stateFor(f.file("club.dat"), 0);
               if (!openDatabaseSource(state, f.file("club.dat"))) {
                   EXPECT_EQ(state.currentRecord, 0);
                   return FileError("open", f.file("club.dat"), "refused");

@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include "faultloop.h"
+#include "peoplefixture.h"
 #include "store/recordfile.h"
 #include "store/saving.h"
 
@@ -10,45 +11,23 @@ namespace raffolo {
 namespace {
 
 using testing::FaultLoopCase;
+using testing::fullPeople;
+using testing::fullPerson;
+using testing::stateFor;
 using testing::TempFolder;
 
-// A person whose every field tells it from the others, so that a record
-// half of one and half of another shows.
-PersonRecord person(const std::string& lastName) {
-    PersonRecord p;
-    for (int field = 0; field < kPersonTextFieldCount; ++field)
-        p.setField(static_cast<PersonField>(field), lastName + "-" + std::to_string(field));
-    p.setField(PersonField::Omit, "N");
-    p.setTimesPicked(static_cast<std::int32_t>(lastName.size()));
-    return p;
-}
-
-std::string records(std::initializer_list<const char*> lastNames) {
-    std::string bytes;
-    for (const char* name : lastNames) bytes.append(person(name).data(), kPersonRecordSize);
-    return bytes;
-}
-
-AppState stateFor(const TempFolder& folder, const std::string& lastName) {
-    AppState state;
-    state.databasePath = folder.file("people2.dat");
-    splitDatabasePath(state);
-    state.currentPerson = person(lastName);
-    return state;
-}
-
 TEST(FaultLoopTest, SaveSingleAppends) {
-    const auto figures =
-        testing::runFaultLoop(FaultLoopCase{"Save Single (append)",
-                                            [](const TempFolder& f) {
-                                                f.write("people2.dat", records({"Adams", "Brown"}));
-                                            },
-                                            [](const TempFolder& f) -> std::optional<FileError> {
-                                                AppState state = stateFor(f, "Clark");
-                                                return saveSingle(state).unconfirmed;
-                                            },
-                                            {},
-                                            {}});
+    const auto figures = testing::runFaultLoop(
+        FaultLoopCase{"Save Single (append)",
+                      [](const TempFolder& f) {
+                          f.write("people2.dat", fullPeople({"Adams", "Brown"}));
+                      },
+                      [](const TempFolder& f) -> std::optional<FileError> {
+                          AppState state = stateFor(f.file("people2.dat"), 0, fullPerson("Clark"));
+                          return saveSingle(state).unconfirmed;
+                      },
+                      {},
+                      {}});
     testing::reportFigures("Save Single (append)", figures);
 }
 
@@ -56,10 +35,10 @@ TEST(FaultLoopTest, SaveSingleInEditModeWritesInPlace) {
     const auto figures = testing::runFaultLoop(
         FaultLoopCase{"Save Single (edit)",
                       [](const TempFolder& f) {
-                          f.write("people2.dat", records({"Adams", "Brown", "Clark"}));
+                          f.write("people2.dat", fullPeople({"Adams", "Brown", "Clark"}));
                       },
                       [](const TempFolder& f) -> std::optional<FileError> {
-                          AppState state = stateFor(f, "Brewer");
+                          AppState state = stateFor(f.file("people2.dat"), 0, fullPerson("Brewer"));
                           state.editMode = 1;
                           state.currentRecord = 2;
                           return saveSingle(state).unconfirmed;
@@ -75,10 +54,10 @@ TEST(FaultLoopTest, SaveSingleOnATornFileKeepsTheRecordArithmetic) {
     const auto figures = testing::runFaultLoop(FaultLoopCase{
         "Save Single (torn file)",
         [](const TempFolder& f) {
-            f.write("people2.dat", records({"Adams", "Brown", "Clark"}).substr(0, 1300));
+            f.write("people2.dat", fullPeople({"Adams", "Brown", "Clark"}).substr(0, 1300));
         },
         [](const TempFolder& f) -> std::optional<FileError> {
-            AppState state = stateFor(f, "Drake");
+            AppState state = stateFor(f.file("people2.dat"), 0, fullPerson("Drake"));
             return saveSingle(state).unconfirmed;
         },
         {},
@@ -89,9 +68,9 @@ TEST(FaultLoopTest, SaveSingleOnATornFileKeepsTheRecordArithmetic) {
 TEST(FaultLoopTest, MultiSaveKeepsWholeCopiesOnly) {
     const auto figures = testing::runFaultLoop(FaultLoopCase{
         "Multi-Save",
-        [](const TempFolder& f) { f.write("people2.dat", records({"Adams"})); },
+        [](const TempFolder& f) { f.write("people2.dat", fullPeople({"Adams"})); },
         [](const TempFolder& f) -> std::optional<FileError> {
-            AppState state = stateFor(f, "Copy");
+            AppState state = stateFor(f.file("people2.dat"), 0, fullPerson("Copy"));
             const MultiSaveResult result = multiSave(state, 4, {});
             if (result.error) {
                 // The state names the last whole record on file.

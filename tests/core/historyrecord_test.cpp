@@ -12,6 +12,7 @@ namespace {
 using testing::makePerson;
 using testing::Person;
 using testing::TempFolder;
+using testing::writeHistory;
 
 TEST(HistoryRecordTest, LayoutIsByteForByte) {
     PersonRecord person = makePerson({"ABCDEFGHIJ", "Lee", "Ann", "Dover", "DE", "555"});
@@ -31,17 +32,13 @@ TEST(HistoryRecordTest, LayoutIsByteForByte) {
     EXPECT_EQ(shortCode.codePrefix(), "AB    ");
 }
 
-TEST(HistoryRecordTest, AppendsInOrderAndReadsThemBack) {
+TEST(HistoryRecordTest, ReadsTheWholeRecordsInOrder) {
     TempFolder folder;
     const std::string path = folder.file("history.dat");
     std::vector<HistoryRecord> written;
-    for (const char* name : {"One", "Two", "Three"}) {
+    for (const char* name : {"One", "Two", "Three"})
         written.emplace_back(makePerson({"C", name, "X"}), "12-12-2026");
-        appendHistory(path, written.back());
-    }
-    EXPECT_EQ(folder.size("history.dat"), 3 * kHistoryRecordSize);
-    EXPECT_EQ(folder.read("history.dat").substr(kHistoryRecordSize, kHistoryRecordSize),
-              std::string(written[1].data(), kHistoryRecordSize));
+    writeHistory(path, written);
     EXPECT_EQ(readHistory(path), written);
 }
 
@@ -52,19 +49,14 @@ TEST(HistoryRecordTest, MissingFileIsCreatedEmpty) {
     EXPECT_EQ(folder.size("history.dat"), 0u);
 }
 
-TEST(HistoryRecordTest, PartlyWrittenTailIsNotReadAndIsOverwritten) {
+// (A pick writes over the torn record: see the odd files' tests.)
+TEST(HistoryRecordTest, PartlyWrittenTailIsNotRead) {
     TempFolder folder;
     const HistoryRecord first(makePerson({"A", "First", "X"}), "01-01-2020");
-    const HistoryRecord second(makePerson({"B", "Second", "Y"}), "01-02-2020");
     // One whole record and 60 bytes of a torn one (more than half a record).
     folder.write("history.dat",
                  std::string(first.data(), kHistoryRecordSize) + std::string(60, 'z'));
-    const std::string path = folder.file("history.dat");
-    EXPECT_EQ(readHistory(path), std::vector<HistoryRecord>{first});
-
-    appendHistory(path, second);
-    EXPECT_EQ(folder.size("history.dat"), 2 * kHistoryRecordSize);
-    EXPECT_EQ(readHistory(path), (std::vector<HistoryRecord>{first, second}));
+    EXPECT_EQ(readHistory(folder.file("history.dat")), std::vector<HistoryRecord>{first});
 }
 
 }  // namespace

@@ -10,6 +10,7 @@ namespace {
 
 using testing::makePerson;
 using testing::TempFolder;
+using testing::writeHistory;
 
 HistoryRecord pickOn(const char* date) {
     return HistoryRecord(makePerson({"C", "Lee", "Ann", "Dover", "DE", "555"}), date);
@@ -47,7 +48,9 @@ TEST(HistorySearchTest, FilterTable) {
         {"03-01-2001 ", "03-31-2001", {"03-15-2000", "03-31-2001"}},
     };
     TempFolder folder;
-    for (const char* date : dates) appendHistory(folder.file("history.dat"), pickOn(date));
+    std::vector<HistoryRecord> picks;
+    for (const char* date : dates) picks.push_back(pickOn(date));
+    writeHistory(folder.file("history.dat"), picks);
     for (const Case& c : cases) {
         const auto lines = searchHistory(folder.file("history.dat"), c.from, c.to);
         ASSERT_TRUE(lines.has_value());

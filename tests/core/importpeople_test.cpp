@@ -7,6 +7,7 @@
 
 #include "exchange/valuereader.h"
 #include "exchangeticks.h"
+#include "peoplefixture.h"
 #include "store/faultinjection.h"
 #include "store/fixedtext.h"
 #include "store/recordfile.h"
@@ -15,6 +16,7 @@
 namespace raffolo {
 namespace {
 
+using testing::makePerson;
 using testing::TempFolder;
 using testing::ticksOf;
 
@@ -42,11 +44,8 @@ protected:
     }
     void addExisting(int count) {
         RecordFile file = openPeople(db());
-        for (int i = 0; i < count; ++i) {
-            PersonRecord p;
-            p.setField(PersonField::LastName, "Old" + std::to_string(i));
-            file.append(p.data());
-        }
+        for (int i = 0; i < count; ++i)
+            file.append(makePerson({.lastName = "Old" + std::to_string(i)}).data());
     }
     void TearDown() override { faults::clear(); }
 

@@ -2,7 +2,7 @@
 
 #include <gtest/gtest.h>
 
-#include "maintenancefixture.h"
+#include "peoplefixture.h"
 #include "store/fileerror.h"
 #include "store/fixedtext.h"
 #include "tempfolder.h"
@@ -10,28 +10,51 @@
 namespace raffolo {
 namespace {
 
+using testing::makePerson;
 using testing::readPeople;
 using testing::stateFor;
 using testing::TempFolder;
-using testing::writeRecords;
-
-PersonRecord person(const std::string& last, const std::string& first,
-                    const std::string& city = "Dover", const std::string& omit = "N") {
-    PersonRecord p;
-    p.setField(PersonField::LastName, last);
-    p.setField(PersonField::FirstName, first);
-    p.setField(PersonField::City, city);
-    p.setField(PersonField::Omit, omit);
-    return p;
-}
+using testing::writePeople;
 
 TEST(LocateItemTest, FixedWidthItemWithSignedNumber) {
-    const std::string item = locateItem(person("Lee", "Ann", "Dover"), 7);
+    const std::string item = locateItem(makePerson({"", "Lee", "Ann", "Dover"}), 7);
     EXPECT_EQ(item, "Lee" + std::string(22, ' ') + ", Ann" + std::string(22, ' ') + " - Dover" +
                         std::string(20, ' ') + " -  7");
     EXPECT_EQ(item.size(), 85u);
-    EXPECT_EQ(locateItem(person("Lee", "Ann"), 12345).size(), 89u);
-    EXPECT_EQ(matchText(person("  Lee ", " Ann")), "Lee,Ann");
+    EXPECT_EQ(locateItem(makePerson({"", "Lee", "Ann"}), 12345).size(), 89u);
+}
+
+// The match text is the trimmed LastName, a comma and the trimmed FirstName
+// ("Lee,Ann" for "  Lee " and " Ann"); a search matches its beginning.
+TEST(LocateItemTest, MatchesTheBeginningOfTheTrimmedNames) {
+    struct Case {
+        const char* last;
+        const char* first;
+        const char* search;
+        bool matches;
+    };
+    for (const Case c : {
+             Case{"  Lee ", " Ann", "", true},
+             Case{"  Lee ", " Ann", "Le", true},
+             Case{"  Lee ", " Ann", "Lee", true},
+             Case{"  Lee ", " Ann", "Lee,", true},
+             Case{"  Lee ", " Ann", "Lee,A", true},
+             Case{"  Lee ", " Ann", "Lee,Ann", true},
+             Case{"  Lee ", " Ann", "Lee,Ann ", false},
+             Case{"  Lee ", " Ann", "Lee,Anna", false},
+             Case{"  Lee ", " Ann", "Lee ", false},
+             Case{"  Lee ", " Ann", "Lee, Ann", false},
+             Case{"  Lee ", " Ann", "  Lee", false},
+             Case{"  Lee ", " Ann", "lee", false},
+             Case{"Leeds", "Ann", "Lee,", false},
+             Case{"Lee", "", "Lee,", true},
+             Case{"", "Ann", ",Ann", true},
+             Case{"", "Ann", "Ann", false},
+         }) {
+        const PersonRecord p = makePerson({"", c.last, c.first});
+        EXPECT_EQ(matchesPrefix(p.data(), c.search), c.matches)
+            << '"' << c.last << "\", \"" << c.first << "\" against \"" << c.search << '"';
+    }
 }
 
 TEST(LocateItemTest, RecordNumberIsTakenAfterTheLastSpace) {
@@ -39,9 +62,9 @@ TEST(LocateItemTest, RecordNumberIsTakenAfterTheLastSpace) {
         std::string item;
         std::int32_t number;
     };
-    for (const Case& c : {Case{locateItem(person("Lee", "Ann"), 12), 12},
-                          Case{locateItem(person("Lee", "Ann"), 7) + "   ", 7}, Case{"42", 42},
-                          Case{"van Dyke , x - y - 3.5", 4}, Case{"a b", 0}}) {
+    for (const Case& c : {Case{locateItem(makePerson({"", "Lee", "Ann"}), 12), 12},
+                          Case{locateItem(makePerson({"", "Lee", "Ann"}), 7) + "   ", 7},
+                          Case{"42", 42}, Case{"van Dyke , x - y - 3.5", 4}, Case{"a b", 0}}) {
         EXPECT_EQ(recordNumberOfItem(c.item), c.number) << c.item;
     }
 }
@@ -49,9 +72,12 @@ TEST(LocateItemTest, RecordNumberIsTakenAfterTheLastSpace) {
 class SearchTest : public ::testing::Test {
 protected:
     void SetUp() override {
-        writeRecords(path, {person("Smith", "John"), person("smith", "Sam"),
-                            person("Smythe", "Joan", "Salem", "Y"), person("Smith", "Joan"),
-                            person("Jones", "Ann")});
+        writePeople(path,
+                    {{"", "Smith", "John"},
+                     {"", "smith", "Sam"},
+                     {.lastName = "Smythe", .firstName = "Joan", .city = "Salem", .omit = "Y"},
+                     {"", "Smith", "Joan"},
+                     {"", "Jones", "Ann"}});
     }
     // The record numbers the search lists, in the order found.
     std::vector<std::int32_t> numbersFor(const std::string& text) {
@@ -78,7 +104,7 @@ TEST_F(SearchTest, MatchesTheBeginningOfLastNameCommaFirstName) {
     EXPECT_EQ(numbersFor("Smith,Joann"), (Numbers{}));
     EXPECT_EQ(numbersFor(""), (Numbers{1, 2, 3, 4, 5}));
     EXPECT_EQ(numbersFor("   "), (Numbers{1, 2, 3, 4, 5}));
-    EXPECT_EQ(lastRead, person("Jones", "Ann"));
+    EXPECT_EQ(lastRead, makePerson({"", "Jones", "Ann"}));
 }
 
 TEST_F(SearchTest, PartRecordAtTheEndIsNotListed) {
@@ -91,7 +117,7 @@ TEST_F(SearchTest, ChoosingSetsEditModeOnlyForARecordInTheFile) {
     chooseForEditing(state, 4);
     EXPECT_EQ(state.currentRecord, 4);
     EXPECT_EQ(state.editMode, 1);
-    EXPECT_EQ(state.currentPerson, person("Smith", "Joan"));
+    EXPECT_EQ(state.currentPerson, makePerson({"", "Smith", "Joan"}));
 
     AppState other = stateFor(path, 2);
     EXPECT_THROW(chooseForEditing(other, 6), FileError);

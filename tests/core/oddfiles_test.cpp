@@ -11,6 +11,7 @@
 
 #include "exchange/exportpeople.h"
 #include "exchange/importpeople.h"
+#include "peoplefixture.h"
 #include "pick/randompick.h"
 #include "reports/listingreport.h"
 #include "store/alphabetize.h"
@@ -25,30 +26,13 @@
 namespace raffolo {
 namespace {
 
+using testing::fullPeople;
+using testing::fullPerson;
+using testing::stateFor;
 using testing::TempFolder;
 
-PersonRecord person(const std::string& lastName, const char* omit = "N") {
-    PersonRecord p;
-    p.setField(PersonField::LastName, lastName);
-    p.setField(PersonField::Code, "C-" + lastName);
-    p.setField(PersonField::Omit, omit);
-    return p;
-}
-
-std::string records(std::initializer_list<const char*> lastNames) {
-    std::string bytes;
-    for (const char* name : lastNames) bytes.append(person(name).data(), kPersonRecordSize);
-    return bytes;
-}
-
-AppState stateFor(const TempFolder& f, std::int32_t current = 1) {
-    AppState state;
-    state.databasePath = f.file("club.dat");
-    splitDatabasePath(state);
-    state.currentRecord = current;
-    state.currentPerson = person("Newcomer");
-    return state;
-}
+// The person in the boxes when a command runs.
+const PersonRecord kNewcomer = fullPerson("Newcomer");
 
 ExchangeTicks lastNameOnly() {
     ExchangeTicks ticks{};
@@ -58,7 +42,7 @@ ExchangeTicks lastNameOnly() {
 
 // Two whole people and the first 400 bytes of a third ("Torn"): the record
 // count rounds to 3, but only 2 records are whole.
-const std::string kTornPeople = records({"Zeta", "Alpha", "Torn"}).substr(0, 2 * 520 + 400);
+const std::string kTornPeople = fullPeople({"Zeta", "Alpha", "Torn"}).substr(0, 2 * 520 + 400);
 
 TEST(OddFilesTest, TornPeopleFileIsNeverReadAsAPerson) {
     TempFolder f;
@@ -105,24 +89,24 @@ TEST(OddFilesTest, WritingCommandsKeepTheRecordArithmeticOnATornFile) {
     const Case cases[] = {
         {"Save Single appends as record count + 1, after the part-record",
          [](const TempFolder& f) {
-             AppState s = stateFor(f);
+             AppState s = stateFor(f.file("club.dat"), 1, kNewcomer);
              saveSingle(s);
              EXPECT_EQ(s.currentRecord, 4);
          },
          [&](const std::string& after) {
              ASSERT_EQ(after.size(), 4u * 520);
              EXPECT_EQ(after.substr(0, kTornPeople.size()), kTornPeople);
-             EXPECT_EQ(after.substr(3 * 520), std::string(person("Newcomer").data(), 520));
+             EXPECT_EQ(after.substr(3 * 520), std::string(kNewcomer.data(), 520));
          }},
         {"Delete closes the gap and keeps the part-record at the end",
          [](const TempFolder& f) {
-             AppState s = stateFor(f, 1);
+             AppState s = stateFor(f.file("club.dat"), 1, kNewcomer);
              deleteRecord(s);
          },
          [&](const std::string& after) { EXPECT_EQ(after, whole.substr(520) + tail); }},
         {"Alphabetize sorts the whole records and keeps the part-record last",
          [](const TempFolder& f) {
-             AppState s = stateFor(f);
+             AppState s = stateFor(f.file("club.dat"), 1, kNewcomer);
              alphabetize(s);
          },
          [&](const std::string& after) {
@@ -133,7 +117,7 @@ TEST(OddFilesTest, WritingCommandsKeepTheRecordArithmeticOnATornFile) {
              std::string bytes = kTornPeople;
              bytes[kOmitField.offset] = 'Y';
              f.write("club.dat", bytes);
-             AppState s = stateFor(f);
+             AppState s = stateFor(f.file("club.dat"), 1, kNewcomer);
              clearOmits(s);
          },
          [&](const std::string& after) {
@@ -170,7 +154,7 @@ TEST(OddFilesTest, TornHistoryIsListedWholeAndAppendedAfterItsWholeRecords) {
     TempFolder f;
     std::string history;
     for (const char* name : {"One", "Two", "Three"})
-        history.append(HistoryRecord(person(name), "01-01-2026").data(), kHistoryRecordSize);
+        history.append(HistoryRecord(fullPerson(name), "01-01-2026").data(), kHistoryRecordSize);
     history.resize(2 * kHistoryRecordSize + 70);  // a torn third pick
     f.write("history.dat", history);
 
@@ -178,8 +162,12 @@ TEST(OddFilesTest, TornHistoryIsListedWholeAndAppendedAfterItsWholeRecords) {
     ASSERT_EQ(listed.size(), 2u);
     EXPECT_EQ(listed[1].lastName().substr(0, 3), "Two");
 
-    const HistoryRecord next(person("Four"), "12-12-2026");
-    appendHistory(f.file("history.dat"), next);
+    // A pick goes after the whole records, over the torn one.
+    f.write("club.dat", fullPeople({"Four"}));
+    PersonRecord current;
+    runPick({f.file("club.dat"), f.file("history.dat"), 1, "12-12-2026", 1}, current,
+            [](const std::string&) {});
+    const HistoryRecord next(fullPerson("Four"), "12-12-2026");
     const std::string after = f.read("history.dat");
     EXPECT_EQ(after.size() % kHistoryRecordSize, 0u);
     EXPECT_EQ(after.substr(0, 2 * kHistoryRecordSize), history.substr(0, 2 * kHistoryRecordSize));
@@ -205,7 +193,7 @@ TEST(OddFilesTest, AFolderInPlaceOfAFileIsAFileErrorForEveryCommand) {
     std::filesystem::create_directory(f.path() / "club.dat");
     const std::string path = f.file("club.dat");
     f.write("in.txt", "\"Imported\"\r\n");
-    AppState s = stateFor(f);
+    AppState s = stateFor(f.file("club.dat"), 1, kNewcomer);
     expectErrorNaming([&] { totalRecords(s); }, path, "count");
     expectErrorNaming([&] { saveSingle(s); }, path, "Save Single");
     expectErrorNaming([&] { multiSave(s, 3, {}); }, path, "Multi-Save");
@@ -223,7 +211,7 @@ TEST(OddFilesTest, AFolderInPlaceOfAFileIsAFileErrorForEveryCommand) {
     EXPECT_EQ(imported.failure->path(), path);
 
     // A folder as the history, a report or an export target.
-    f.write("people.dat", records({"Alpha", "Beta"}));
+    f.write("people.dat", fullPeople({"Alpha", "Beta"}));
     std::filesystem::create_directory(f.path() / "history.dat");
     std::filesystem::create_directory(f.path() / "listing.txt");
     std::filesystem::create_directory(f.path() / "out.txt");
@@ -234,7 +222,7 @@ TEST(OddFilesTest, AFolderInPlaceOfAFileIsAFileErrorForEveryCommand) {
                     [](const std::string&) {});
         },
         f.file("history.dat"), "pick");
-    EXPECT_EQ(f.read("people.dat"), records({"Alpha", "Beta"})) << "the pick changed a record";
+    EXPECT_EQ(f.read("people.dat"), fullPeople({"Alpha", "Beta"})) << "the pick changed a record";
     expectErrorNaming([&] { readHistory(f.file("history.dat")); }, f.file("history.dat"),
                       "history");
     expectErrorNaming(
@@ -250,8 +238,8 @@ TEST(OddFilesTest, AFolderInPlaceOfAFileIsAFileErrorForEveryCommand) {
 
 TEST(OddFilesTest, ADatabaseThatVanishedBetweenCommands) {
     TempFolder f;
-    f.write("club.dat", records({"Alpha", "Beta", "Gamma"}));
-    AppState s = stateFor(f, 3);
+    f.write("club.dat", fullPeople({"Alpha", "Beta", "Gamma"}));
+    AppState s = stateFor(f.file("club.dat"), 3, kNewcomer);
     totalRecords(s);
     ASSERT_EQ(s.recordCount, 3);
     std::filesystem::remove(f.path() / "club.dat");
@@ -275,7 +263,7 @@ TEST(OddFilesTest, ADatabaseThatVanishedBetweenCommands) {
     s.editMode = 1;
     EXPECT_EQ(saveSingle(s).kind, SaveKind::Added);
     EXPECT_EQ(s.currentRecord, 1);
-    EXPECT_EQ(f.read("club.dat"), std::string(person("Newcomer").data(), 520));
+    EXPECT_EQ(f.read("club.dat"), std::string(kNewcomer.data(), 520));
 }
 
 }  // namespace

@@ -21,6 +21,7 @@ namespace raffolo {
 namespace {
 
 using testing::makePerson;
+using testing::numberedPeople;
 using testing::Person;
 using testing::readPeople;
 using testing::TempFolder;
@@ -44,13 +45,6 @@ struct PickRun {
                        [this](const std::string& line) { lines.push_back(line); });
     }
 };
-
-std::vector<Person> distinctPeople(int count) {
-    std::vector<Person> people;
-    for (int i = 1; i <= count; ++i)
-        people.push_back({"C" + std::to_string(i), "Last" + std::to_string(i), "First"});
-    return people;
-}
 
 TEST(PickCountTest, AnswersTable) {
     using Kind = PickCount::Kind;
@@ -79,7 +73,7 @@ TEST(ResultLineTest, CodeAtFullWidthThenTrimmedFields) {
 
 TEST(RandomPickTest, PicksEveryoneOnceAndRecordsEachPick) {
     PickRun run;
-    std::vector<Person> people = distinctPeople(4);
+    std::vector<Person> people = numberedPeople(4, "C");
     people[2].timesPicked = 5;
     writePeople(run.database(), people);
 
@@ -107,7 +101,7 @@ TEST(RandomPickTest, PicksEveryoneOnceAndRecordsEachPick) {
 
 TEST(RandomPickTest, MoreThanTheDatabaseHoldsIsRefusedWithoutWriting) {
     PickRun run;
-    writePeople(run.database(), distinctPeople(5));
+    writePeople(run.database(), numberedPeople(5, "C"));
     const std::string before = run.folder.read("people2.dat");
 
     const PickOutcome outcome = run.pick(6);
@@ -125,7 +119,7 @@ TEST(RandomPickTest, MoreThanTheDatabaseHoldsIsRefusedWithoutWriting) {
 
 TEST(RandomPickTest, OmittedPeopleAreNeverListedNorChanged) {
     PickRun run;
-    std::vector<Person> people = distinctPeople(4);
+    std::vector<Person> people = numberedPeople(4, "C");
     people[0].omit = "Y";
     people[1].omit = "x";  // anything but "Y" can be drawn
     people[3].omit = "y";
@@ -148,12 +142,12 @@ TEST(RandomPickTest, RunsOutInsteadOfHanging) {
         std::int64_t asked;
         std::int64_t picked;
     };
-    std::vector<Person> allOmitted = distinctPeople(3);
+    std::vector<Person> allOmitted = numberedPeople(3, "C");
     for (Person& p : allOmitted) p.omit = "Y";
-    std::vector<Person> twins = distinctPeople(3);
+    std::vector<Person> twins = numberedPeople(3, "C");
     twins[1] = twins[0];  // same result line: one person
     twins[2].omit = "Y";
-    std::vector<Person> twinsDifferOnlyInTimes = distinctPeople(2);
+    std::vector<Person> twinsDifferOnlyInTimes = numberedPeople(2, "C");
     twinsDifferOnlyInTimes[1] = twinsDifferOnlyInTimes[0];
     twinsDifferOnlyInTimes[1].timesPicked = 9;
 
@@ -171,7 +165,7 @@ TEST(RandomPickTest, RunsOutInsteadOfHanging) {
 
 TEST(RandomPickTest, RunsOutOnALargerDatabaseAfterPickingTheFewEligible) {
     PickRun run;
-    std::vector<Person> people = distinctPeople(3000);
+    std::vector<Person> people = numberedPeople(3000, "C");
     for (Person& p : people) p.omit = "Y";
     for (int n : {17, 1500, 2999}) people[n - 1].omit = "N";
     writePeople(run.database(), people);
@@ -188,7 +182,7 @@ TEST(RandomPickTest, RunsOutOnALargerDatabaseAfterPickingTheFewEligible) {
 // A few people from many cost a few draws, not a pass over the file.
 TEST(RandomPickTest, OrdinaryPickDoesNotReadTheWholeFile) {
     PickRun run;
-    std::vector<Person> people = distinctPeople(30000);
+    std::vector<Person> people = numberedPeople(30000, "C");
     for (std::size_t i = 0; i < people.size(); i += 20) people[i].omit = "Y";
     writePeople(run.database(), people);
     const PickOutcome outcome = run.pick(5);
@@ -217,7 +211,7 @@ TEST(RandomPickTest, FailureKeepsEarlierPicksWhole) {
         int operations = 0;
         {
             PickRun run;
-            writePeople(run.database(), distinctPeople(c.people));
+            writePeople(run.database(), numberedPeople(c.people, "C"));
             faults::clear();
             run.pick(c.asked, 7, 0, true, batch);
             operations = faults::operationCount();
@@ -227,7 +221,7 @@ TEST(RandomPickTest, FailureKeepsEarlierPicksWhole) {
             SCOPED_TRACE(std::to_string(c.people) + " people, batch " + std::to_string(batch) +
                          ", operation " + std::to_string(n) + " fails");
             PickRun run;
-            writePeople(run.database(), distinctPeople(c.people));
+            writePeople(run.database(), numberedPeople(c.people, "C"));
             faults::clear();
             faults::failOperation(n, ENOSPC);
             bool failed = false;
@@ -266,7 +260,7 @@ TEST(RandomPickTest, FailureKeepsEarlierPicksWhole) {
 
 TEST(RandomPickTest, TimesPickedAtTheLargestValueStays) {
     PickRun run;
-    std::vector<Person> people = distinctPeople(1);
+    std::vector<Person> people = numberedPeople(1, "C");
     people[0].timesPicked = std::numeric_limits<std::int32_t>::max();
     writePeople(run.database(), people);
     EXPECT_EQ(run.pick(1).picked, 1);
@@ -279,8 +273,8 @@ TEST(RandomPickTest, TimesPickedAtTheLargestValueStays) {
 TEST(RandomPickTest, SameSeedSameDraws) {
     PickRun first;
     PickRun second;
-    writePeople(first.database(), distinctPeople(50));
-    writePeople(second.database(), distinctPeople(50));
+    writePeople(first.database(), numberedPeople(50, "C"));
+    writePeople(second.database(), numberedPeople(50, "C"));
     first.pick(10, 99);
     second.pick(10, 99);
     EXPECT_EQ(first.lines, second.lines);
@@ -295,7 +289,7 @@ TEST(RandomPickTest, SingleDrawsAreUniformOverEligibleRecords) {
     constexpr double kChiSquareBound = 22.46;
     for (const std::int64_t surveyAfter : {0, 1}) {
         PickRun run;
-        std::vector<Person> people = distinctPeople(10);
+        std::vector<Person> people = numberedPeople(10, "C");
         // Both ends eligible, so a draw that misses the first or last record shows.
         for (int n : {3, 5, 7}) people[n - 1].omit = "Y";
         writePeople(run.database(), people);

@@ -12,6 +12,8 @@
 
 #include "exchange/importpeople.h"
 #include "mountguard.h"
+#include "peoplefixture.h"
+#include "pick/randompick.h"
 #include "store/alphabetize.h"
 #include "store/deleterecords.h"
 #include "store/fileerror.h"
@@ -23,28 +25,22 @@
 namespace raffolo {
 namespace {
 
+using testing::fullPerson;
+using testing::makePeople;
 using testing::MountGuard;
+using testing::numberedPeople;
+using testing::readPeople;
+using testing::recordBytes;
+using testing::stateFor;
 using testing::TempFolder;
 
-std::string people(int count, char mark = 'p') {
-    std::string bytes;
-    for (int i = 0; i < count; ++i) {
-        PersonRecord p;
-        p.setField(PersonField::LastName, std::string("Person") + mark + std::to_string(i));
-        p.setField(PersonField::Notes, std::string(200, static_cast<char>('a' + i % 26)));
-        bytes.append(p.data(), kPersonRecordSize);
-    }
-    return bytes;
+// The bytes of a database of `count` people, Person1 to PersonN.
+std::string people(int count) {
+    return recordBytes(makePeople(numberedPeople(count, "Person")));
 }
 
-AppState stateFor(const std::string& path) {
-    AppState state;
-    state.databasePath = path;
-    splitDatabasePath(state);
-    state.currentPerson.setField(PersonField::LastName, "Newcomer");
-    state.currentPerson.setField(PersonField::Notes, std::string(255, 'n'));
-    return state;
-}
+// The person in the boxes when a command runs.
+const PersonRecord kNewcomer = fullPerson("Newcomer");
 
 std::string reasonOf(int error) {
     return std::strerror(error);
@@ -96,7 +92,7 @@ TEST_F(RealDeviceTest, FullDiskKeepsWholeRecordsAndSaysSo) {
 
     // Multi-Save runs into the full disk: whole copies stay, the rest is
     // reported with the file and the reason.
-    AppState state = stateFor(path);
+    AppState state = stateFor(path, 0, kNewcomer);
     const MultiSaveResult result = multiSave(state, 1000, {});
     ASSERT_TRUE(result.error.has_value());
     EXPECT_EQ(result.error->path(), path);
@@ -117,7 +113,7 @@ TEST_F(RealDeviceTest, FullDiskKeepsWholeRecordsAndSaysSo) {
 
     // The disk is full now: Save Single fails (a short write, then no
     // space) and leaves the file as it was.
-    AppState single = stateFor(path);
+    AppState single = stateFor(path, 0, kNewcomer);
     expectFileError([&] { saveSingle(single); }, path, ENOSPC);
     EXPECT_EQ(std::filesystem::file_size(path), size);
 
@@ -134,21 +130,24 @@ TEST_F(RealDeviceTest, ReadOnlyMediumIsReadButNeverWritten) {
     if (!usable(medium)) GTEST_SKIP() << skipReason_;
     const std::string path = mountPoint_ + "/club.dat";
 
-    AppState state = stateFor(path);
+    AppState state = stateFor(path, 0, kNewcomer);
     totalRecords(state);
     EXPECT_EQ(state.recordCount, 3);
     EXPECT_EQ(firstRecordOf(path), 1);
     {
         RecordFile file = openPeople(path, File::Mode::Read);
         EXPECT_EQ(std::string(readPerson(file, 2).field(PersonField::LastName)).substr(0, 8),
-                  "Personp1");
+                  "Person2 ");
     }
 
     expectFileError([&] { saveSingle(state); }, path, EROFS);
     // The database cannot be opened for writing: nothing is copied.
     expectFileError([&] { multiSave(state, 5, {}); }, path, EROFS);
     expectFileError(
-        [&] { totalRecords(*std::make_unique<AppState>(stateFor(mountPoint_ + "/new.dat"))); },
+        [&] {
+            totalRecords(
+                *std::make_unique<AppState>(stateFor(mountPoint_ + "/new.dat", 0, kNewcomer)));
+        },
         mountPoint_ + "/new.dat", EROFS);
     EXPECT_EQ(folder_.read("medium/club.dat"), people(3));
 }
@@ -168,7 +167,7 @@ TEST_F(RealDeviceTest, ImmutableDatabaseIsReadButNeverWritten) {
     if (!testing::setImmutable(path, true))
         GTEST_SKIP() << "the file system does not support chattr +i";
 
-    AppState state = stateFor(path);
+    AppState state = stateFor(path, 0, kNewcomer);
     totalRecords(state);
     EXPECT_EQ(state.recordCount, 3);
     expectFileError([&] { saveSingle(state); }, path, EPERM);
@@ -217,7 +216,7 @@ TEST_F(RealDeviceTest, FullDiskStopsEveryCommandCleanly) {
     // The exchange file lives elsewhere; only the database is on the small disk.
     folder_.write("in.txt", exchangeLines(2000));
 
-    AppState state = stateFor(path);
+    AppState state = stateFor(path, 0, kNewcomer);
     state.currentRecord = 5;
     expectFileError([&] { deleteRecord(state); }, mountPoint_ + "/temp2.dat", ENOSPC);
     state.currentRecord = 1;
@@ -235,17 +234,39 @@ TEST_F(RealDeviceTest, FullDiskStopsEveryCommandCleanly) {
     EXPECT_EQ(after.size(), before.size() + outcome.appended * kPersonRecordSize);
     EXPECT_EQ(after.substr(0, before.size()), before);
 
-    // Filled to the last page: the history takes no torn pick.
-    for (int i = 0; i < 200; ++i) {
-        try {
-            appendHistory(history, HistoryRecord(PersonRecord(), "12-12-2026"));
-        } catch (const FileError& e) {
-            EXPECT_EQ(e.reason(), reasonOf(ENOSPC));
-            break;
-        }
-    }
+    // Filled to a page of room: a pick's batches reach the history whole or
+    // not at all, and the people stamped are the picks it lists.
+    const std::uintmax_t room = std::filesystem::space(mountPoint_).available;
+    ASSERT_GT(room, 4096u);
+    folder_.write("mnt/filler", std::string(room - 4096, 'f'));
+    PickRequest request{path, history, 200, "12-12-2026", 7};
+    request.picksPerBatch = 10;
+    PersonRecord current;
+    std::int64_t listed = 0;
+    expectFileError([&] { runPick(request, current, [&](const std::string&) { ++listed; }); },
+                    history, ENOSPC);
+    EXPECT_GT(listed, 0);
     EXPECT_EQ(std::filesystem::file_size(history) % kHistoryRecordSize, 0u);
-    EXPECT_EQ(readHistory(history).front().pickDate(), std::string(10, 'h'));
+    const std::vector<HistoryRecord> picks = readHistory(history);
+    EXPECT_EQ(picks.front().pickDate(), std::string(10, 'h'));
+    EXPECT_EQ(static_cast<std::int64_t>(picks.size()), 3 + listed);
+    std::int64_t stamped = 0;
+    for (const PersonRecord& person : readPeople(path)) stamped += person.timesPicked();
+    EXPECT_EQ(stamped, listed);
+}
+
+// Runs a pick of one from club.dat in `folder` into `history`; it must fail on the
+// history with `error`, and stamp nobody.
+void expectPickRefusedByHistory(const TempFolder& folder, const std::string& history, int error) {
+    const std::string before = folder.read("club.dat");
+    PersonRecord current;
+    expectFileError(
+        [&] {
+            runPick({folder.file("club.dat"), history, 1, "12-12-2026", 1}, current,
+                    [](const std::string&) {});
+        },
+        history, error);
+    EXPECT_EQ(folder.read("club.dat"), before) << "a pick the history lacks was stamped";
 }
 
 TEST_F(RealDeviceTest, ReadOnlyMediumRefusesEveryCommandCleanly) {
@@ -259,7 +280,7 @@ TEST_F(RealDeviceTest, ReadOnlyMediumRefusesEveryCommandCleanly) {
     if (!usable(medium)) GTEST_SKIP() << skipReason_;
     const std::string path = mountPoint_ + "/club.dat";
 
-    AppState state = stateFor(path);
+    AppState state = stateFor(path, 0, kNewcomer);
     state.currentRecord = 2;
     // Refused on the database itself, before any temporary file is made.
     expectFileError([&] { deleteRecord(state); }, path, EROFS);
@@ -269,8 +290,9 @@ TEST_F(RealDeviceTest, ReadOnlyMediumRefusesEveryCommandCleanly) {
     ASSERT_FALSE(outcome.succeeded());
     EXPECT_EQ(outcome.failure->reason(), reasonOf(EROFS));
     EXPECT_EQ(outcome.appended, 0);
-    expectFileError([&] { appendHistory(mountPoint_ + "/history.dat", HistoryRecord()); },
-                    mountPoint_ + "/history.dat", EROFS);
+    // A pick from a database elsewhere cannot add to the history here.
+    folder_.write("club.dat", before);
+    expectPickRefusedByHistory(folder_, mountPoint_ + "/history.dat", EROFS);
     // The history is still listed.
     EXPECT_EQ(readHistory(mountPoint_ + "/history.dat").size(), 2u);
     EXPECT_EQ(folder_.read("medium/club.dat"), before);
@@ -292,7 +314,7 @@ TEST_F(RealDeviceTest, ImmutableFilesRefuseEveryCommandCleanly) {
     if (!testing::setImmutable(path, true) || !testing::setImmutable(history, true))
         GTEST_SKIP() << "the file system does not support chattr +i";
 
-    AppState state = stateFor(path);
+    AppState state = stateFor(path, 0, kNewcomer);
     state.currentRecord = 2;
     // An immutable file cannot be written, so it is not replaced either.
     expectFileError([&] { deleteRecord(state); }, path, EPERM);
@@ -301,7 +323,8 @@ TEST_F(RealDeviceTest, ImmutableFilesRefuseEveryCommandCleanly) {
         importPeople({folder_.file("in.txt"), path, lastAndFirst(), "12/12/2026"});
     ASSERT_FALSE(outcome.succeeded());
     EXPECT_EQ(outcome.failure->reason(), reasonOf(EPERM));
-    expectFileError([&] { appendHistory(history, HistoryRecord()); }, history, EPERM);
+    folder_.write("club.dat", before);
+    expectPickRefusedByHistory(folder_, history, EPERM);
     EXPECT_EQ(readHistory(history).size(), 2u);
     EXPECT_EQ(folder_.read("mnt/club.dat"), before);
     const auto names = filesIn(mountPoint_);

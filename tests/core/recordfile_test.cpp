@@ -2,20 +2,15 @@
 
 #include <gtest/gtest.h>
 
+#include "peoplefixture.h"
 #include "store/fileerror.h"
 #include "tempfolder.h"
 
 namespace raffolo {
 namespace {
 
+using testing::makePerson;
 using testing::TempFolder;
-
-PersonRecord person(const std::string& lastName, std::int32_t timesPicked = 0) {
-    PersonRecord p;
-    p.setField(PersonField::LastName, lastName);
-    p.setTimesPicked(timesPicked);
-    return p;
-}
 
 TEST(PersonRecordTest, FixedTextPadsAndTruncates) {
     PersonRecord p;
@@ -35,7 +30,7 @@ TEST(PersonRecordTest, BlankRecordIsSpacesWithZeroCount) {
 }
 
 TEST(PersonRecordTest, TimesPickedIsLittleEndianAt515) {
-    PersonRecord p = person("Lee", 1);
+    PersonRecord p = makePerson({.lastName = "Lee", .timesPicked = 1});
     EXPECT_EQ(std::string(p.data() + 515, 4), std::string("\x01\x00\x00\x00", 4));
     p.setTimesPicked(-2);
     EXPECT_EQ(std::string(p.data() + 515, 4), std::string("\xFE\xFF\xFF\xFF", 4));
@@ -67,8 +62,8 @@ TEST(RecordFileTest, MissingFileIsCreatedEmpty) {
 TEST(RecordFileTest, AppendWritesWholeRecordsInOrder) {
     TempFolder folder;
     RecordFile file = openPeople(folder.file("db.dat"));
-    EXPECT_EQ(file.append(person("Smith").data()), 1);
-    EXPECT_EQ(file.append(person("Jones", 3).data()), 2);
+    EXPECT_EQ(file.append(makePerson({.lastName = "Smith"}).data()), 1);
+    EXPECT_EQ(file.append(makePerson({.lastName = "Jones", .timesPicked = 3}).data()), 2);
     file.close();
     const std::string bytes = folder.read("db.dat");
     ASSERT_EQ(bytes.size(), 1040u);
@@ -76,9 +71,9 @@ TEST(RecordFileTest, AppendWritesWholeRecordsInOrder) {
     EXPECT_EQ(bytes.substr(520 + 515, 4), std::string("\x03\x00\x00\x00", 4));
 
     RecordFile again = openPeople(folder.file("db.dat"));
-    EXPECT_EQ(readPerson(again, 1), person("Smith"));
-    writePerson(again, 1, person("Adams"));
-    EXPECT_EQ(readPerson(again, 1), person("Adams"));
+    EXPECT_EQ(readPerson(again, 1), makePerson({.lastName = "Smith"}));
+    writePerson(again, 1, makePerson({.lastName = "Adams"}));
+    EXPECT_EQ(readPerson(again, 1), makePerson({.lastName = "Adams"}));
     EXPECT_EQ(again.recordCount(), 2);
 }
 
@@ -90,8 +85,8 @@ TEST(RecordFileTest, OutOfRangeRecordsAreErrorsNotDamage) {
     EXPECT_EQ(file.wholeRecords(), 1);
     EXPECT_THROW(readPerson(file, 0), FileError);
     EXPECT_THROW(readPerson(file, 2), FileError);  // the partial record is never read
-    EXPECT_THROW(writePerson(file, 0, person("A")), FileError);
-    EXPECT_THROW(writePerson(file, 4, person("A")), FileError);
+    EXPECT_THROW(writePerson(file, 0, makePerson({.lastName = "A"})), FileError);
+    EXPECT_THROW(writePerson(file, 4, makePerson({.lastName = "A"})), FileError);
     file.close();
     EXPECT_EQ(folder.read("db.dat"), std::string(1000, 'x'));
 }

@@ -8,7 +8,6 @@
 #include <string>
 #include <vector>
 
-#include "maintenancefixture.h"
 #include "othercopy.h"
 #include "peoplefixture.h"
 #include "pick/randompick.h"
@@ -24,11 +23,13 @@ namespace raffolo {
 namespace {
 
 using testing::CopyStep;
-using testing::namedPerson;
+using testing::makePeople;
+using testing::makePerson;
+using testing::numberedPeople;
 using testing::OtherCopy;
 using testing::readPeople;
 using testing::TempFolder;
-using testing::writeRecords;
+using testing::writePeople;
 
 std::string trimmedField(const PersonRecord& person, PersonField field) {
     std::string text(person.field(field));
@@ -41,16 +42,6 @@ std::string codesOf(const std::string& path) {
     for (const PersonRecord& person : readPeople(path))
         codes += (codes.empty() ? "" : " ") + trimmedField(person, PersonField::Code);
     return codes;
-}
-
-std::vector<PersonRecord> numberedPeople(const std::string& prefix, int count) {
-    std::vector<PersonRecord> people;
-    for (int i = 1; i <= count; ++i) {
-        PersonRecord person = namedPerson(prefix + std::to_string(i), prefix + std::to_string(i));
-        person.setTimesPicked(0);
-        people.push_back(person);
-    }
-    return people;
 }
 
 const char* lockText(const DatabaseLock& lock) {
@@ -95,7 +86,7 @@ std::string inUseRefusal(const std::string& path) {
 TEST(TwoCopiesTest, TheSecondCopyOfADatabaseOnlyReadsItAndTheFirstLosesNothing) {
     TempFolder folder;
     const std::string club = folder.file("club.dat");
-    writeRecords(club, numberedPeople("", 6));
+    writePeople(club, numberedPeople(6, ""));
     OtherCopy a({
         choose(club),
         deletePress(4),
@@ -112,7 +103,7 @@ TEST(TwoCopiesTest, TheSecondCopyOfADatabaseOnlyReadsItAndTheFirstLosesNothing) 
             return codesOf(state.databasePath);
         },
         [](AppState& state) {
-            state.currentPerson = namedPerson("Copy", "c");
+            state.currentPerson = makePerson({"c", "Copy"});
             const MultiSaveResult saved = multiSave(state, 2000, [](std::int64_t) { return true; });
             return std::to_string(saved.written);
         },
@@ -171,8 +162,8 @@ TEST(TwoCopiesTest, PicksOfTwoCopiesAtOnceAllReachTheSharedHistory) {
             return std::to_string(outcome.picked);
         };
     };
-    writeRecords(folder.file("a.dat"), numberedPeople("a", kPeople));
-    writeRecords(folder.file("b.dat"), numberedPeople("b", kPeople));
+    writePeople(folder.file("a.dat"), numberedPeople(kPeople, "a"));
+    writePeople(folder.file("b.dat"), numberedPeople(kPeople, "b"));
     OtherCopy a({choose(folder.file("a.dat")), pickStep(folder.file("a.dat"), 1)});
     OtherCopy b({choose(folder.file("b.dat")), pickStep(folder.file("b.dat"), 2)});
     ASSERT_EQ(a.step(), "owned");
@@ -223,8 +214,8 @@ TEST(TwoCopiesTest, DeletesOnTwoDatabasesOfOneFolderNeverTakeTheOthersFile) {
         }
         return std::to_string(done);
     };
-    writeRecords(folder.file("a.dat"), numberedPeople("a", kPeople));
-    writeRecords(folder.file("b.dat"), numberedPeople("b", kPeople));
+    writePeople(folder.file("a.dat"), numberedPeople(kPeople, "a"));
+    writePeople(folder.file("b.dat"), numberedPeople(kPeople, "b"));
     OtherCopy a({choose(folder.file("a.dat")), deletes});
     OtherCopy b({choose(folder.file("b.dat")), deletes});
     ASSERT_EQ(a.step(), "owned");
@@ -237,7 +228,7 @@ TEST(TwoCopiesTest, DeletesOnTwoDatabasesOfOneFolderNeverTakeTheOthersFile) {
         ASSERT_TRUE(!done.empty() && done.find_first_not_of("0123456789") == std::string::npos)
             << name << ": " << done;
         const int deleted = std::stoi(done);
-        std::vector<PersonRecord> expected = numberedPeople(name, kPeople);
+        std::vector<PersonRecord> expected = makePeople(numberedPeople(kPeople, name));
         expected.erase(expected.begin(), expected.begin() + deleted);
         std::string expectedCodes;
         for (const PersonRecord& person : expected)
@@ -253,7 +244,7 @@ TEST(TwoCopiesTest, DeletesOnTwoDatabasesOfOneFolderNeverTakeTheOthersFile) {
 TEST(TwoCopiesTest, ASecondCopyNeverOwnsTheDatabaseWhileTheOwnerReplacesIt) {
     TempFolder folder;
     const std::string club = folder.file("club.dat");
-    writeRecords(club, numberedPeople("", 200));
+    writePeople(club, numberedPeople(200, ""));
     OtherCopy a({choose(club), [](AppState& state) {
                      for (int i = 0; i < 150; ++i) {
                          state.currentRecord = 1;

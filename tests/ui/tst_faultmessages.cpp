@@ -42,7 +42,9 @@ bool openOnFolder(MainWindowSession& f) {
         p.setField(PersonField::Omit, name[0] == 'A' ? "Y" : "N");
         people.push_back(p);
     }
-    appendHistory(f.session.filePath("history.dat"), HistoryRecord(PersonRecord(), "01-01-2026"));
+    RecordFile history = RecordFile::open(f.session.filePath("history.dat"), kHistoryRecordSize);
+    history.append(HistoryRecord(PersonRecord(), "01-01-2026").data());
+    history.close();
     return f.openOn(people);
 }
 

@@ -11,6 +11,7 @@
 
 #include "scripteddialogs.h"
 #include "store/historyrecord.h"
+#include "store/recordfile.h"
 #include "testmain.h"
 #include "ui/activationtracker.h"
 #include "ui/historywindow.h"
@@ -33,7 +34,8 @@ HistoryRecord pickOf(const char* last, const char* date) {
 }
 
 void writeHistory(const FreshSession& session, std::initializer_list<HistoryRecord> picks) {
-    for (const HistoryRecord& pick : picks) appendHistory(session.filePath("history.dat"), pick);
+    RecordFile history = RecordFile::open(session.filePath("history.dat"), kHistoryRecordSize);
+    for (const HistoryRecord& pick : picks) history.append(pick.data());
 }
 
 QStringList items(const QListWidget* list) {

@@ -1,32 +1,32 @@
 #pragma once
-// Sequential writing to a File through one memory buffer, so a report of a
-// million lines costs a few hundred writes rather than a million.
+// A report file, created or emptied and written line by line through one
+// buffer, so a report of a million lines costs a few hundred writes.
 
 #include <string>
 #include <string_view>
 
+#include "store/blockwriter.h"
 #include "store/file.h"
 
 namespace raffolo {
 
-class BufferedWriter {
+class ReportWriter {
 public:
     // Creates or empties the file at `path`.
-    explicit BufferedWriter(const std::string& path);
+    explicit ReportWriter(const std::string& path);
+    ReportWriter(const ReportWriter&) = delete;
+    ReportWriter& operator=(const ReportWriter&) = delete;
 
-    void write(std::string_view text);
+    void write(std::string_view text) { out_.append(text); }
     // `text` followed by a carriage return and a line feed.
     void line(std::string_view text);
     // Writes what is buffered and closes the file; failures are FileErrors.
     void close();
 
 private:
-    void flush();
-
     static constexpr std::size_t kBufferSize = 1 << 16;
     File file_;
-    std::string buffer_;
-    std::uint64_t written_ = 0;
+    BlockWriter out_;
 };
 
 }  // namespace raffolo
