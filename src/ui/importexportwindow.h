@@ -17,10 +17,6 @@ public:
     static ImportExportWindow* open();
     // Hides the chooser, if there is one (after a successful import or export).
     static void hideChooser();
-    // The open windows, or nullptr.
-    static ImportExportWindow* chooser();
-    static ImportWindow* importWindow();
-    static ExportWindow* exportWindow();
 
 public slots:
     // Show the program's one import or export window, creating it when needed.

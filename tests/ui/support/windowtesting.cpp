@@ -117,8 +117,13 @@ bool MainWindowSession::openOn(const std::vector<PersonRecord>& people) {
 }
 
 void WindowTest::cleanup() {
+    closeWindows();
+}
+
+void closeWindows() {
+    // Every window but the main one deletes itself on closing, hidden or not.
     for (QWidget* window : QApplication::topLevelWidgets())
-        if (window->isVisible()) window->close();
+        if (window->testAttribute(Qt::WA_DeleteOnClose)) window->close();
     QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
 }
 

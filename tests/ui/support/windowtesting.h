@@ -82,8 +82,12 @@ struct MainWindowSession {
     bool openOn(int count) { return openOn(numberedPeople(count)); }
 };
 
+// Closes and deletes the program's windows that delete themselves on
+// closing, shown or hidden: all but the main window, which a test owns.
+void closeWindows();
+
 // The base of every window test: after each test, closes the windows it
-// left open and deletes those closing deletes.
+// left open or hidden.
 class WindowTest : public QObject {
     Q_OBJECT
 
