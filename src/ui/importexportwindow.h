@@ -6,9 +6,6 @@
 
 namespace raffolo {
 
-class ImportWindow;
-class ExportWindow;
-
 class ImportExportWindow : public QWidget {
     Q_OBJECT
 public:
