@@ -8,9 +8,9 @@ namespace {
 
 // Locks a temporary file; true also where the file system has no locks, as
 // the replacement is still safe from everything but a second copy there.
-bool lockTemporary(File& file) {
+bool lockTemporary(File& file, File::LockKind kind = File::LockKind::Exclusive) {
     try {
-        return file.tryLock(File::LockKind::Exclusive);
+        return file.tryLock(kind);
     } catch (const FileError&) {
         return true;
     }
@@ -24,15 +24,23 @@ void removeLeftover(FileSystem& files, const std::string& tempPath) {
     // gone: another copy may make the name its own new file at any moment,
     // and that file must not be lost to this removal.
     File leftover;
+    File::LockKind lock = File::LockKind::Exclusive;
     try {
         leftover = files.open(tempPath, File::Mode::ReadWriteExisting);
     } catch (const FileError&) {
-        // Gone meanwhile, or not writable: no replacement is in progress
-        // with it, and one that cannot be written is removed by its name.
-        if (files.fileExists(tempPath)) files.removeFile(tempPath, true);
-        return;
+        // Gone meanwhile (and perhaps made again by another copy since), or
+        // not writable: a shared lock through a read-only handle still
+        // tells a leftover from another copy's new file.
+        try {
+            leftover = files.open(tempPath, File::Mode::Read);
+            lock = File::LockKind::Shared;
+        } catch (const FileError&) {
+            // Neither readable nor writable: removed by its name.
+            if (files.fileExists(tempPath)) files.removeFile(tempPath, true);
+            return;
+        }
     }
-    if (!lockTemporary(leftover)) throw FileError("create", tempPath, File::kInUseReason);
+    if (!lockTemporary(leftover, lock)) throw FileError("create", tempPath, File::kInUseReason);
     // Renamed or removed since it was opened: what the name holds now is
     // another copy's.
     if (!leftover.isAt(tempPath)) return;

@@ -27,7 +27,6 @@ public:
     // Forgets which window was active last, so the next activation of any
     // tracked window runs its behaviour (as on a fresh start).
     void reset() { lastActive_.clear(); }
-    QWidget* lastActive() const { return lastActive_; }
     // True when `window` is one of the program's windows being tracked.
     bool tracks(const QWidget* window) const {
         return hooks_.count(const_cast<QWidget*>(window)) != 0;

@@ -26,10 +26,6 @@ QString fileErrorText(const FileError& error) {
              QString::fromStdString(error.reason()));
 }
 
-void reportFileError(QWidget* parent, const FileError& error) {
-    showFailure(parent, fileErrorText(error));
-}
-
 void reportDone(QWidget* parent, const QString& done, const std::optional<FileError>& unconfirmed) {
     if (!unconfirmed) {
         dialogs().message(parent, done);

@@ -15,9 +15,6 @@ namespace raffolo {
 // The message for a file error: the file, what failed and the system's reason.
 QString fileErrorText(const FileError& error);
 
-// Shows the message for `error` in a box over `parent`.
-void reportFileError(QWidget* parent, const FileError& error);
-
 // Shows `done`, a command's message of success; when `unconfirmed` holds a
 // failure after the change was made, adds that the change could not be
 // confirmed on disk, with the file and the reason.

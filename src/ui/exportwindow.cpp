@@ -27,6 +27,11 @@ ExportWindow::ExportWindow() {
     setObjectName(QStringLiteral("frmExport1"));
     setWindowTitle(QStringLiteral("Export Data"));
     setAttribute(Qt::WA_DeleteOnClose);
+    createControls();
+    ActivationTracker::instance().track(this, [this] { activate(); });
+}
+
+void ExportWindow::createControls() {
     TwipsLayout layout(this);
 
     // The frame around the check boxes, beneath them.
@@ -69,8 +74,6 @@ ExportWindow::ExportWindow() {
     connect(browseButton, &QPushButton::clicked, this, &ExportWindow::browse);
     connect(exportButton, &QPushButton::clicked, this, &ExportWindow::runExport);
     connect(cancelButton, &QPushButton::clicked, this, &QWidget::close);
-
-    ActivationTracker::instance().track(this, [this] { activate(); });
 }
 
 ExportWindow::~ExportWindow() = default;

@@ -29,6 +29,8 @@ public slots:
     void runExport();
 
 private:
+    void createControls();
+
     std::unique_ptr<ExchangeChecks> checks_;
     QLineEdit* fileNameBox_ = nullptr;
     QProgressBar* progress_ = nullptr;

@@ -76,16 +76,6 @@ void ImportExportWindow::hideChooser() {
     if (theChooser) theChooser->hide();
 }
 
-ImportExportWindow* ImportExportWindow::chooser() {
-    return theChooser;
-}
-ImportWindow* ImportExportWindow::importWindow() {
-    return theImportWindow;
-}
-ExportWindow* ImportExportWindow::exportWindow() {
-    return theExportWindow;
-}
-
 void ImportExportWindow::closeEvent(QCloseEvent* event) {
     // Closing deletes the window later; from now on a new one is wanted.
     closed_ = true;

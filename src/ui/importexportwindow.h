@@ -6,9 +6,6 @@
 
 namespace raffolo {
 
-class ImportWindow;
-class ExportWindow;
-
 class ImportExportWindow : public QWidget {
     Q_OBJECT
 public:
@@ -17,10 +14,6 @@ public:
     static ImportExportWindow* open();
     // Hides the chooser, if there is one (after a successful import or export).
     static void hideChooser();
-    // The open windows, or nullptr.
-    static ImportExportWindow* chooser();
-    static ImportWindow* importWindow();
-    static ExportWindow* exportWindow();
 
 public slots:
     // Show the program's one import or export window, creating it when needed.

@@ -72,7 +72,8 @@ QString accessibleCaption(const char* caption) {
 MainWindow::MainWindow(QWidget* parent) : QWidget(parent) {
     setObjectName(QStringLiteral("frmBegin"));
     setWindowTitle(QStringLiteral("Raffolo 2.60"));
-    createControls();
+    createRecordBoxes();
+    createCountAndResults();
     createButtons();
     placeControls();
     setKeyboardOrder();
@@ -96,7 +97,7 @@ QLineEdit* MainWindow::addBox(const char* name, const char* caption, int left, i
     return box;
 }
 
-void MainWindow::createControls() {
+void MainWindow::createRecordBoxes() {
     // Frames first, so that they lie beneath the controls they surround.
     const QRect frames[] = {
         {120, 120, 6975, 3255}, {120, 3480, 3855, 2655}, {4080, 3480, 3015, 3015}};
@@ -137,7 +138,9 @@ void MainWindow::createControls() {
     txtLastPicked_ = addBox("txtLastPicked", "Last Picked:", 6000, 1800, 975, 285, 6000, 1560);
     txtTimesPicked_ = addBox("txtTimesPicked", "Times Picked:", 6000, 2520, 975, 285, 6000, 2280);
     txtOmit_ = addBox("txtOmit", "Omit?", 6480, 3000, 495, 285, 6000, 3030);
+}
 
+void MainWindow::createCountAndResults() {
     auto* totalLabel = new QLabel(QStringLiteral("Total Records:"), this);
     totalLabel->setObjectName(QStringLiteral("lblTotalRecords"));
     styleCaptionLabel(totalLabel);

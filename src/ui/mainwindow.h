@@ -34,9 +34,6 @@ public:
     bool collectRecord();
     void showRecordCount();  // RecordCount into the count label
 
-    QListView* resultsList() const { return resultsList_; }
-    ResultListModel* resultsModel() const { return results_; }
-
     // Runs the activation behaviour (the tracker calls it).
     void activate();
 
@@ -72,7 +69,8 @@ private slots:
     void applyOmitRule();
 
 private:
-    void createControls();
+    void createRecordBoxes();
+    void createCountAndResults();
     void createButtons();
     void placeControls();
     void setKeyboardOrder();

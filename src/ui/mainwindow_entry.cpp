@@ -22,6 +22,27 @@ char localeDecimalSeparator() {
     const QString point = QLocale().decimalPoint();  // the system's unless changed
     return point.size() == 1 && point.at(0).unicode() < 0x80 ? point.at(0).toLatin1() : '.';
 }
+// What became of a Multi-Save of `copies` copies (`asked` as the user typed
+// it): all added, cancelled part-way or stopped by a failure.
+void reportCopies(QWidget* parent, const MultiSaveResult& result, std::int64_t copies,
+                  const QString& asked) {
+    if (result.error) {
+        dialogs().message(parent,
+                          QStringLiteral("Multi-Save stopped after %1 of %2 copies.\n\n%3")
+                              .arg(result.written)
+                              .arg(copies)
+                              .arg(fileErrorText(*result.error)),
+                          QString(), Dialogs::Icon::Critical);
+    } else if (result.cancelled) {
+        dialogs().message(parent, QStringLiteral("Multi-Save was cancelled: %1 of %2 copies have "
+                                                 "been added.")
+                                      .arg(result.written)
+                                      .arg(copies));
+    } else {
+        dialogs().message(parent, asked + QStringLiteral(" copies have been added!"));
+    }
+}
+
 }  // namespace
 
 void MainWindow::newRecord() {
@@ -94,23 +115,7 @@ void MainWindow::multiSave() {
         result = raffolo::multiSave(state, copies,
                                     [&](std::int64_t done) { return progress->update(done); });
     });
-    if (ok) {
-        if (result.error) {
-            dialogs().message(this,
-                              QStringLiteral("Multi-Save stopped after %1 of %2 copies.\n\n%3")
-                                  .arg(result.written)
-                                  .arg(copies)
-                                  .arg(fileErrorText(*result.error)),
-                              QString(), Dialogs::Icon::Critical);
-        } else if (result.cancelled) {
-            dialogs().message(this, QStringLiteral("Multi-Save was cancelled: %1 of %2 copies have "
-                                                   "been added.")
-                                        .arg(result.written)
-                                        .arg(copies));
-        } else {
-            dialogs().message(this, valueText + QStringLiteral(" copies have been added!"));
-        }
-    }
+    if (ok) reportCopies(this, result, copies, valueText);
     finishSave();
 }
 

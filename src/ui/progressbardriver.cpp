@@ -13,7 +13,6 @@ void ProgressBarDriver::start(qint64 total) {
     bar_->setValue(0);
     shownPixels_ = 0;
     bar_->repaint();
-    ++repaints_;
 }
 
 int ProgressBarDriver::filledPixels(qint64 done) const {
@@ -39,7 +38,6 @@ void ProgressBarDriver::advance(qint64 done) {
     shownPixels_ = pixels;
     bar_->setValue(barValue(done));
     bar_->repaint();
-    ++repaints_;
 }
 
 ExchangeProgress ProgressBarDriver::callbacks() {

@@ -21,8 +21,6 @@ public:
     // Callbacks for a core command.
     ExchangeProgress callbacks();
 
-    int repaints() const { return repaints_; }
-
 private:
     int filledPixels(qint64 done) const;
     int barValue(qint64 done) const;
@@ -31,7 +29,6 @@ private:
     qint64 total_ = 0;
     int maximum_ = 0;
     int shownPixels_ = -1;
-    int repaints_ = 0;
 };
 
 }  // namespace raffolo

@@ -135,18 +135,17 @@ double TwipsLayout::requiredScale(int windowWidth, int windowHeight) const {
 }
 
 void TwipsLayout::finish(int width, int height) {
-    scale_ = requiredScale(width, height);
+    const double scale = requiredScale(width, height);
     for (const Placement& p : placements_) {
         if (p.twips.width() == 0) {
             p.control->adjustSize();
-            p.control->move(pixels(p.twips.left(), scale_), pixels(p.twips.top(), scale_));
+            p.control->move(pixels(p.twips.left(), scale), pixels(p.twips.top(), scale));
         } else {
-            p.control->setGeometry(pixels(p.twips.left(), scale_), pixels(p.twips.top(), scale_),
-                                   pixels(p.twips.width(), scale_),
-                                   pixels(p.twips.height(), scale_));
+            p.control->setGeometry(pixels(p.twips.left(), scale), pixels(p.twips.top(), scale),
+                                   pixels(p.twips.width(), scale), pixels(p.twips.height(), scale));
         }
     }
-    window_->setFixedSize(pixels(width, scale_), pixels(height, scale_));
+    window_->setFixedSize(pixels(width, scale), pixels(height, scale));
     if (const QScreen* screen = QGuiApplication::primaryScreen()) {
         const QRect area = screen->availableGeometry();
         window_->move(area.center() - window_->rect().center());

@@ -22,8 +22,6 @@ public:
     // common scale, and centres the window on the screen.
     void finish(int width, int height);
 
-    double scale() const { return scale_; }
-
 private:
     struct Placement {
         QWidget* control;
@@ -37,7 +35,6 @@ private:
 
     QWidget* window_;
     std::vector<Placement> placements_;
-    double scale_ = 1.0;
 };
 
 }  // namespace raffolo

@@ -53,7 +53,7 @@ class ExportWindowTest : public WindowTest {
 private:
     ExportWindow* openExport() {
         ImportExportWindow::open()->findChild<QPushButton*>("cmdExportData")->click();
-        ExportWindow* w = ImportExportWindow::exportWindow();
+        ExportWindow* w = visibleWindow<ExportWindow>("frmExport1");
         if (w) activate(w);
         return w;
     }
@@ -131,21 +131,14 @@ private slots:
                  std::string("Poe"));
         QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
         QVERIFY(!guard);
-        QVERIFY(!ImportExportWindow::chooser()->isVisible());
+        QVERIFY(!visibleWindow("frmImportExport"));
     }
 
     void barMovesAsThePeopleGo() {
         // Fewer people than one batch read: the bar still moves in steps.
         Session session;
         ScriptedDialogs dialogs;
-        {
-            RecordFile file =
-                openPeople(systemFiles(), session.filePath("people2.dat"), File::Mode::Replace);
-            PersonRecord p;
-            p.setField(PersonField::LastName, "Lee");
-            for (int i = 0; i < 1000; ++i) file.append(p.data());
-            file.close();
-        }
+        writePeople(session.filePath("people2.dat"), numberedPeople(1000));
         ExportWindow* w = openExport();
         auto* bar = w->findChild<QProgressBar*>("ExportProgress");
         QList<int> values;
@@ -207,12 +200,12 @@ private slots:
         appState().exportFileName = "x.txt";
         check(w, 3)->setChecked(true);
         appState().currentRecord = 0;
-        QVERIFY(activate(ImportExportWindow::chooser()));
+        QVERIFY(activate(visibleWindow<ImportExportWindow>("frmImportExport")));
         QVERIFY(activate(w));
         QCOMPARE(text1(w)->text(), QStringLiteral("x.txt"));
         QVERIFY(check(w, 3)->isChecked());
         appState().currentRecord = 2;
-        QVERIFY(activate(ImportExportWindow::chooser()));
+        QVERIFY(activate(visibleWindow<ImportExportWindow>("frmImportExport")));
         QVERIFY(activate(w));
         QCOMPARE(text1(w)->text(), QString());
         QCOMPARE(appState().exportFileName, std::string());
@@ -230,7 +223,7 @@ private slots:
         QVERIFY(dialogs.messages()[0].contains("missing/out.txt"));
         QVERIFY(w->isVisible());
         QVERIFY(check(w, 1)->isChecked());
-        QVERIFY(ImportExportWindow::chooser()->isVisible());
+        QVERIFY(visibleWindow("frmImportExport"));
         // Exporting over the database itself is refused; it stays whole.
         const QByteArray before = session.read("people2.dat");
         text1(w)->setText("people2.dat");

@@ -39,7 +39,7 @@ const QByteArray kFourByThree =
     "\"Poe\",\"Ed\",\"Salem\"\r\n\"Lee\",\"Ann\",\"Bristol\"\r\n";
 
 // Counts the paint events a widget receives.
-class PaintCounter : public WindowTest {
+class PaintCounter : public QObject {
 public:
     int paints = 0;
     bool eventFilter(QObject*, QEvent* event) override {
@@ -58,7 +58,7 @@ private:
     ImportWindow* openImport() {
         ImportExportWindow* chooser = ImportExportWindow::open();
         chooser->findChild<QPushButton*>("cmdImportData")->click();
-        ImportWindow* w = ImportExportWindow::importWindow();
+        ImportWindow* w = visibleWindow<ImportWindow>("frmImport1");
         if (w) activate(w);
         return w;
     }
@@ -76,7 +76,7 @@ private slots:
         ScriptedDialogs dialogs;
         MainWindow main;
         main.findChild<QPushButton*>("cmdImpExp")->click();
-        ImportExportWindow* chooser = ImportExportWindow::chooser();
+        ImportExportWindow* chooser = visibleWindow<ImportExportWindow>("frmImportExport");
         QVERIFY(chooser && chooser->isVisible());
         QCOMPARE(chooser->objectName(), QStringLiteral("frmImportExport"));
         QCOMPARE(chooser->windowTitle(), QStringLiteral("Raffolo 2.00 - Import/Export Data"));
@@ -103,19 +103,19 @@ private slots:
         }
         press(chooser, "cmdImportData");
         press(chooser, "cmdExportData");
-        QVERIFY(ImportExportWindow::importWindow()->isVisible());
-        QVERIFY(ImportExportWindow::exportWindow()->isVisible());
+        QVERIFY(visibleWindow("frmImport1"));
+        QVERIFY(visibleWindow("frmExport1"));
         // Pressing again shows the same window, not a second one.
-        ImportWindow* first = ImportExportWindow::importWindow();
+        ImportWindow* first = visibleWindow<ImportWindow>("frmImport1");
         press(chooser, "cmdImportData");
-        QCOMPARE(ImportExportWindow::importWindow(), first);
+        QCOMPARE(visibleWindow<ImportWindow>("frmImport1"), first);
         // Escape presses Cancel and closes the chooser; the others stay.
         QPointer<ImportExportWindow> guard(chooser);
         QVERIFY(activate(chooser));
         QTest::keyClick(chooser, Qt::Key_Escape);
         QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
         QVERIFY(!guard);
-        QVERIFY(ImportExportWindow::importWindow()->isVisible());
+        QVERIFY(visibleWindow("frmImport1"));
     }
 
     void importWindowHasItsControls() {
@@ -192,10 +192,10 @@ private slots:
         QCOMPARE(appState().currentPerson, readPerson(openPeople(systemFiles(), "people2.dat"), 4));
         QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
         QVERIFY(!guard);
-        QVERIFY(!ImportExportWindow::chooser()->isVisible());
+        QVERIFY(!visibleWindow("frmImportExport"));
         // The chooser comes back unchanged.
         ImportExportWindow::open();
-        QVERIFY(ImportExportWindow::chooser()->isVisible());
+        QVERIFY(visibleWindow("frmImportExport"));
     }
 
     void mainWindowShowsTheImportedPeopleWhenActiveAgain() {
@@ -255,7 +255,7 @@ private slots:
         press(w, "Command1");
         QVERIFY(dialogs.messages()[2].contains("no/such/folder/people2.dat"));
         QVERIFY(dialogs.messages()[2].contains("Nobody was added"));
-        QVERIFY(ImportExportWindow::chooser()->isVisible());
+        QVERIFY(visibleWindow("frmImportExport"));
     }
 
     void failureMessageSaysHowManyWereAdded() {
@@ -287,7 +287,7 @@ private slots:
         tick(w, {1, 11});
         press(w, "Command1");  // a failure message: the boxes stay
         QCOMPARE(filename(w)->text(), QStringLiteral("in.txt"));
-        QVERIFY(activate(ImportExportWindow::chooser()));
+        QVERIFY(activate(visibleWindow<ImportExportWindow>("frmImportExport")));
         QVERIFY(activate(w));
         QCOMPARE(filename(w)->text(), QString());
         for (int n = 1; n <= 11; ++n) QVERIFY(!check(w, n)->isChecked());

@@ -51,12 +51,6 @@ QStringList namesIn(const std::string& path) {
     return names;
 }
 
-QWidget* topLevel(const char* objectName) {
-    for (QWidget* w : QApplication::topLevelWidgets())
-        if (w->objectName() == QLatin1String(objectName) && w->isVisible()) return w;
-    return nullptr;
-}
-
 }  // namespace
 
 class MaintenanceTest : public WindowTest {
@@ -232,12 +226,12 @@ private slots:
         MainWindowSession f;
         QVERIFY(activate(&f.window));
         click(f.window, "cmdEdit");
-        QVERIFY(!topLevel("frmSearch"));
+        QVERIFY(!visibleWindow("frmSearch"));
 
         writePeople(db(f.session), {person("A")});
         appState().currentRecord = 1;
         click(f.window, "cmdEdit");
-        QWidget* search = topLevel("frmSearch");
+        QWidget* search = visibleWindow("frmSearch");
         QVERIFY(search);
         click(f.window, "cmdEdit");  // brings the same window forward
         int open = 0;
@@ -386,7 +380,7 @@ private slots:
         MainWindowSession f;
         QVERIFY(activate(&f.window));
         click(f.window, "cmdSource");
-        QWidget* source = topLevel("frmSource");
+        QWidget* source = visibleWindow("frmSource");
         QVERIFY(source);
         source->close();
     }

@@ -119,7 +119,7 @@ private slots:
         QCOMPARE(appState().currentRecord, 1);
 
         const QAbstractItemModel* list = f.window.findChild<QListView*>("List1")->model();
-        f.window.resultsModel()->append({"a result"});
+        results(f.window)->append({"a result"});
         // A window that is not one of the program's tracked windows (like a
         // message box) does not count.
         QWidget untracked;
@@ -342,9 +342,9 @@ private slots:
         QCOMPARE(box(f.window, "txtOmit")->text(), QStringLiteral("N"));
         QCOMPARE(box(f.window, "txtDateEntered")->text(), toQString(systemDateText()));
         // Getting the focus later is no second activation.
-        f.window.resultsModel()->append({"a result"});
+        results(f.window)->append({"a result"});
         QVERIFY(activate(&f.window));
-        QCOMPARE(f.window.resultsModel()->rowCount(), 1);
+        QCOMPARE(results(f.window)->rowCount(), 1);
     }
 
     void systemDateIsTheLocalesShortFormWhenItFitsWhole_data() {

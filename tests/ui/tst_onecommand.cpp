@@ -51,11 +51,11 @@ struct Program : MainWindowSession {
         session.write("in.txt", "\"Imp1\"\r\n\"Imp2\"\r\n\"Imp3\"\r\n\"Imp4\"\r\n\"Imp5\"\r\n");
         openOn(people);
 
-        ImportExportWindow::open();
-        press(ImportExportWindow::chooser(), "cmdImportData");
-        press(ImportExportWindow::chooser(), "cmdExportData");
-        import = ImportExportWindow::importWindow();
-        exporter = ImportExportWindow::exportWindow();
+        ImportExportWindow* chooser = ImportExportWindow::open();
+        press(chooser, "cmdImportData");
+        press(chooser, "cmdExportData");
+        import = visibleWindow<ImportWindow>("frmImport1");
+        exporter = visibleWindow<ExportWindow>("frmExport1");
         activate(import);
         import->findChild<QLineEdit*>("filename")->setText(QStringLiteral("in.txt"));
         check(import, 1)->setChecked(true);
@@ -67,13 +67,7 @@ struct Program : MainWindowSession {
         activate(&window);
         dialogs.clear();
     }
-    ~Program() {
-        const QList<QPointer<QWidget>> windows = {import.data(), exporter.data(), search.data(),
-                                                  ImportExportWindow::chooser()};
-        for (const QPointer<QWidget>& w : windows)
-            if (w) w->close();
-        QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
-    }
+    ~Program() { closeWindows(); }
     QByteArray read(const char* name) const { return session.read(QString::fromLatin1(name)); }
 };
 

@@ -48,7 +48,7 @@ void writePeople(const FreshSession& session, int count, const char* omit = "N")
 
 // The lines the results list shows, first to last.
 QStringList items(MainWindow& w) {
-    const QAbstractItemModel* model = w.resultsList()->model();
+    const QAbstractItemModel* model = results(w);
     QStringList texts;
     for (int i = 0; i < model->rowCount(); ++i) texts << model->index(i, 0).data().toString();
     return texts;
@@ -75,7 +75,7 @@ private slots:
         MainWindowSession f;
         writePeople(f.session, 5);
         QVERIFY(activate(&f.window));
-        f.window.resultsModel()->append({"from the last run"});
+        results(f.window)->append({"from the last run"});
         const QByteArray before = f.session.read("people2.dat");
 
         f.dialogs.inputAnswers = {answer};
@@ -129,7 +129,7 @@ private slots:
         MainWindowSession f;
         writePeople(f.session, 5);
         QVERIFY(activate(&f.window));
-        f.window.resultsModel()->append({"from the last run"});
+        results(f.window)->append({"from the last run"});
         f.dialogs.inputAnswers = {"6"};
         press(&f.window, "cmdPick");
         QCOMPARE(f.dialogs.messages(),

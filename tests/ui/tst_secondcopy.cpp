@@ -107,13 +107,13 @@ private slots:
              [&] {
                  f.session.write("in.txt", "\"Poe\"\r\n");
                  ImportExportWindow::open()->findChild<QPushButton*>("cmdImportData")->click();
-                 ImportWindow* import = ImportExportWindow::importWindow();
+                 ImportWindow* import = visibleWindow<ImportWindow>("frmImport1");
                  activate(import);
                  import->findChild<QLineEdit*>("filename")->setText("in.txt");
                  import->findChild<QCheckBox*>("Check2")->setChecked(true);
                  click(import, "Command1");
                  import->close();
-                 ImportExportWindow::chooser()->close();
+                 visibleWindow<ImportExportWindow>("frmImportExport")->close();
              }},
         };
         for (const Command& command : commands) {

@@ -6,11 +6,13 @@
 #include <QFile>
 #include <QLabel>
 #include <QLineEdit>
+#include <QListView>
 #include <QPushButton>
 #include <QTest>
 
 #include "store/recordfile.h"
 #include "ui/activationtracker.h"
+#include "ui/resultlistmodel.h"
 #include "ui/session.h"
 
 namespace raffolo::testing {
@@ -81,6 +83,21 @@ QString recordCount(const QWidget& mainWindow) {
     return mainWindow.findChild<QLabel*>(QStringLiteral("Label16"))->text();
 }
 
+ResultListModel* results(const QWidget& mainWindow) {
+    return qobject_cast<ResultListModel*>(
+        mainWindow.findChild<QListView*>(QStringLiteral("List1"))->model());
+}
+
+QWidget* visibleWindow(const char* objectName) {
+    QWidget* found = nullptr;
+    for (QWidget* window : QApplication::topLevelWidgets()) {
+        if (window->objectName() != QLatin1String(objectName) || !window->isVisible()) continue;
+        if (found) return nullptr;
+        found = window;
+    }
+    return found;
+}
+
 void writePeople(const std::string& path, const std::vector<PersonRecord>& people) {
     RecordFile file = openPeople(systemFiles(), path, File::Mode::Replace);
     for (const PersonRecord& p : people) file.append(p.data());
@@ -101,8 +118,13 @@ bool MainWindowSession::openOn(const std::vector<PersonRecord>& people) {
 }
 
 void WindowTest::cleanup() {
+    closeWindows();
+}
+
+void closeWindows() {
+    // Every window but the main one deletes itself on closing, hidden or not.
     for (QWidget* window : QApplication::topLevelWidgets())
-        if (window->isVisible()) window->close();
+        if (window->testAttribute(Qt::WA_DeleteOnClose)) window->close();
     QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
 }
 

@@ -19,6 +19,10 @@ class QCheckBox;
 class QLineEdit;
 class QPushButton;
 
+namespace raffolo {
+class ResultListModel;
+}
+
 namespace raffolo::testing {
 
 // Makes a fresh temporary folder the working directory and resets the
@@ -55,8 +59,16 @@ inline void click(const QWidget* window, const char* name) {
 void press(const QWidget* window, const char* name);
 // The import and export windows' field boxes, Check1 to Check15.
 QCheckBox* check(const QWidget* window, int n);
-// The record count the main window shows.
+// The record count the main window shows, and its results list.
 QString recordCount(const QWidget& mainWindow);
+ResultListModel* results(const QWidget& mainWindow);
+// The one visible top-level window named `objectName`; nullptr when there
+// is none, or more than one.
+QWidget* visibleWindow(const char* objectName);
+template <typename Window>
+Window* visibleWindow(const char* objectName) {
+    return qobject_cast<Window*>(visibleWindow(objectName));
+}
 
 // Writes `people` as the database at `path`, replacing it.
 void writePeople(const std::string& path, const std::vector<PersonRecord>& people);
@@ -75,8 +87,12 @@ struct MainWindowSession {
     bool openOn(int count) { return openOn(numberedPeople(count)); }
 };
 
+// Closes and deletes the program's windows that delete themselves on
+// closing, shown or hidden: all but the main window, which a test owns.
+void closeWindows();
+
 // The base of every window test: after each test, closes the windows it
-// left open and deletes those closing deletes.
+// left open or hidden.
 class WindowTest : public QObject {
     Q_OBJECT
 
