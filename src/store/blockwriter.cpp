@@ -6,10 +6,16 @@
 
 namespace raffolo {
 
+namespace {
+constexpr std::size_t kFirstReserve = 64 << 10;
+}  // namespace
+
 BlockWriter::BlockWriter(File& file, std::size_t blockSize, std::uint64_t start,
                          std::uint64_t length)
     : file_(file), blockSize_(blockSize), start_(start), offset_(start), length_(length) {
-    pending_.reserve(blockSize_);
+    // The buffer grows to a block only as far as the output does: a small
+    // file never costs a whole block.
+    pending_.reserve(blockSize_ < kFirstReserve ? blockSize_ : kFirstReserve);
 }
 
 void BlockWriter::append(const char* data, std::size_t size) {
