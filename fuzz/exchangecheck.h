@@ -9,10 +9,10 @@
 #include <cstdint>
 #include <filesystem>
 #include <fstream>
-#include <stdexcept>
 #include <string>
 #include <vector>
 
+#include "checkfailure.h"
 #include "exchange/columnmap.h"
 #include "exchange/exportpeople.h"
 #include "exchange/importpeople.h"
@@ -23,15 +23,7 @@
 
 namespace raffolo::fuzzcheck {
 
-struct CheckFailure : std::runtime_error {
-    using std::runtime_error::runtime_error;
-};
-
 inline constexpr const char* kDate = "01/02/2026";
-
-inline void require(bool condition, const std::string& what) {
-    if (!condition) throw CheckFailure(what);
-}
 
 inline ExchangeTicks ticksFor(std::uint8_t first) {
     const int n = first % kExchangeFieldCount + 1;

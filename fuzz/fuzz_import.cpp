@@ -4,31 +4,13 @@
 
 #include <cstdio>
 #include <cstdlib>
-#include <filesystem>
-#include <string>
 
 #include "exchangecheck.h"
-
-namespace {
-
-std::filesystem::path scratch() {
-    static const std::filesystem::path folder = [] {
-        // A memory file system where there is one: the export flushes its file.
-        const std::filesystem::path base = std::filesystem::is_directory("/dev/shm")
-                                               ? std::filesystem::path("/dev/shm")
-                                               : std::filesystem::temp_directory_path();
-        std::string pattern = (base / "raffolo-fuzz-XXXXXX").string();
-        if (::mkdtemp(pattern.data()) == nullptr) std::abort();
-        return std::filesystem::path(pattern);
-    }();
-    return folder;
-}
-
-}  // namespace
+#include "scratch.h"
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
     try {
-        raffolo::fuzzcheck::checkExchangeInput(data, size, scratch());
+        raffolo::fuzzcheck::checkExchangeInput(data, size, raffolo::fuzzcheck::scratchFolder());
     } catch (const raffolo::fuzzcheck::CheckFailure& failure) {
         std::fprintf(stderr, "check failed: %s\n", failure.what());
         std::abort();

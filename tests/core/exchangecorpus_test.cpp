@@ -14,7 +14,7 @@ namespace raffolo {
 namespace {
 
 std::filesystem::path corpusFolder() {
-    return std::filesystem::path(RAFFOLO_FUZZ_CORPUS);
+    return std::filesystem::path(RAFFOLO_FUZZ_CORPUS) / "fuzz_import";
 }
 
 TEST(ExchangeCorpusTest, EveryCorpusInputPassesTheFuzzCheck) {
