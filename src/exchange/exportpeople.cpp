@@ -37,10 +37,11 @@ ExportOutcome exportPeople(const ExportRequest& request, const ExchangeProgress&
     outcome.unconfirmed = replaceWholeFile(
         request.exportPath, exportTemporaryPath(request.exportPath), [&](File& out) {
             progress.begin(total);
-            std::vector<char> records(static_cast<std::size_t>(kExportBatchRecords) *
-                                      kPersonRecordSize);
+            // Room for one batch, and no more than the file holds; the text
+            // grows to the flush size only for a database that fills it.
+            std::vector<char> records(
+                static_cast<std::size_t>(std::min(kExportBatchRecords, total)) * kPersonRecordSize);
             std::string text;
-            text.reserve(kFlushBytes + 4096);
             std::uint64_t offset = 0;
             for (std::int64_t first = 1; first <= total; first += kExportBatchRecords) {
                 const std::int64_t count = std::min(kExportBatchRecords, total - first + 1);

@@ -19,9 +19,7 @@ public:
     explicit BatchAppender(const std::string& databasePath)
         : file_(File::open(databasePath, File::Mode::ReadWrite)),
           length_(file_.size()),
-          last_(roundedRecordCount(length_, kPersonRecordSize)) {
-        batch_.reserve(static_cast<std::size_t>(kImportBatchRecords) * kPersonRecordSize);
-    }
+          last_(roundedRecordCount(length_, kPersonRecordSize)) {}
 
     void add(const PersonRecord& person) {
         batch_.insert(batch_.end(), person.data(), person.data() + kPersonRecordSize);
