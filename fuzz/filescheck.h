@@ -238,7 +238,10 @@ inline void checkLocate(const FilesUnderTest& files, const Records& people, std:
     std::size_t next = 0;
     for (std::int64_t n = 1; n <= people.whole(); ++n) {
         const PersonRecord person = personOf(people.at(n));
-        if (!matchText(person).starts_with(search)) continue;
+        // What Locate matches: "LastName,FirstName", each trimmed.
+        const std::string match = std::string(trimmed(person.field(PersonField::LastName))) + ',' +
+                                  std::string(trimmed(person.field(PersonField::FirstName)));
+        if (!match.starts_with(search)) continue;
         require(next < items.size(), numbered("Locate misses record", n));
         require(items[next] == locateItem(person, n), numbered("wrong Locate item for record", n));
         require(recordNumberOfItem(items[next]) == n,
