@@ -90,7 +90,7 @@ for name in "${targets[@]}"; do
   executed=${executed:-0}
   elapsed=$(awk -v a="$start" -v b="$end" 'BEGIN { printf "%.1f", b - a }')
   rate=$(awk -v n="$executed" -v s="$elapsed" 'BEGIN { printf "%.0f", (s > 0 ? n / s : 0) }')
-  coverage=$(grep -oE 'cov: [0-9]+' "$log" | tail -1 | cut -d' ' -f2)
+  coverage=$(grep -oE 'cov: [0-9]+' "$log" | tail -1 | cut -d' ' -f2 || true)
 
   # Merges the grown corpus down to the inputs that add coverage.
   merged="$campaign/$name/merged"
