@@ -35,7 +35,8 @@ int main() {
     std::vector<double> fwrite;
     for (int run = 0; run < 3; ++run) {
         PersonRecord current;
-        ours.push_back(timeIt([&] { writeListingReport(listing, database, current); }));
+        ours.push_back(
+            timeIt([&] { writeListingReport(systemFiles(), listing, database, current); }));
         cat.push_back(timeShell("cat '" + listing + "' > '" + copy + "'"));
 
         std::ifstream in(listing, std::ios::binary);

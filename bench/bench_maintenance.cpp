@@ -105,7 +105,7 @@ int main(int argc, char** argv) {
     const auto nothing = [] {};
     const double searchOurs = best(nothing, [&] {
         PersonRecord last;
-        found = searchPeople(work, "Sm", last).size();
+        found = searchPeople(systemFiles(), work, "Sm", last).size();
     });
     // Into a file: grep stops at the first match when it writes to /dev/null.
     const std::string grep =

@@ -25,7 +25,7 @@ namespace {
 // One pick run with a fresh history; returns the seconds it took.
 double timePick(const std::string& database, const std::string& history, std::int64_t count,
                 std::uint64_t seed, bool flush = true) {
-    removeFile(history, true);
+    systemFiles().removeFile(history, true);
     PersonRecord current;
     std::int64_t listed = 0;
     PickRequest request;

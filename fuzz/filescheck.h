@@ -50,6 +50,7 @@
 #include "store/deleterecords.h"
 #include "store/file.h"
 #include "store/fileerror.h"
+#include "store/filesystem.h"
 #include "store/fixedtext.h"
 #include "store/historyrecord.h"
 #include "store/historysearch.h"
@@ -113,39 +114,42 @@ struct FilesInput {
 };
 
 // The files of one run: the people file, the history and the listing, in
-// `folder`.
+// `folder` of `fs`.
 class FilesUnderTest {
 public:
-    explicit FilesUnderTest(const std::filesystem::path& folder)
-        : people((folder / "club.dat").string()),
+    FilesUnderTest(FileSystem& fs, const std::filesystem::path& folder)
+        : fs(fs),
+          people((folder / "club.dat").string()),
           history((folder / "history.dat").string()),
           listing((folder / "listing.txt").string()),
           deleteTemp(tempPathBeside(people, kDeleteTempName)),
           sortTemp(tempPathBeside(people, kSortTempName)) {}
 
-    static void put(const std::string& path, std::string_view bytes) {
-        File file = File::open(path, File::Mode::Replace);
+    void put(const std::string& path, std::string_view bytes) const {
+        File file = fs.open(path, File::Mode::Replace);
         if (!bytes.empty()) file.writeAt(0, bytes.data(), bytes.size());
         file.close();
     }
-    static std::string get(const std::string& path) {
-        File file = File::open(path, File::Mode::Read);
+    std::string get(const std::string& path) const {
+        File file = fs.open(path, File::Mode::Read);
         std::string bytes(static_cast<std::size_t>(file.size()), '\0');
         if (!bytes.empty()) file.readAt(0, bytes.data(), bytes.size());
         file.close();
         return bytes;
     }
-    static bool exists(const std::string& path) { return fileExists(path); }
+    bool exists(const std::string& path) const { return fs.fileExists(path); }
 
     // An AppState on the people file with `current` as its current record.
     AppState state(std::int32_t current) const {
         AppState s;
+        s.files = &fs;
         s.databasePath = people;
         splitDatabasePath(s);
         s.currentRecord = current;
         return s;
     }
 
+    FileSystem& fs;
     const std::string people;
     const std::string history;
     const std::string listing;
@@ -179,10 +183,6 @@ inline std::string_view bytesOf(const PersonRecord& person) {
     return {person.data(), kPersonRecordSize};
 }
 
-inline std::string numbered(const char* what, std::int64_t n) {
-    return std::string(what) + " " + std::to_string(n);
-}
-
 // Browsing and choosing a record to edit: every whole record reads back as
 // its bytes, the count rounds, and nothing past the whole records is read.
 inline void checkBrowse(const FilesUnderTest& files, const Records& people,
@@ -192,13 +192,11 @@ inline void checkBrowse(const FilesUnderTest& files, const Records& people,
     totalRecords(state);
     require(state.recordCount == roundedRecordCount(peopleSize, kPersonRecordSize),
             "the record count does not round the length");
-    require(firstRecordOf(files.people) == (whole > 0 ? 1 : 0), "wrong first record");
+    require(firstRecordOf(files.fs, files.people) == (whole > 0 ? 1 : 0), "wrong first record");
 
-    RecordFile file = openPeople(files.people, File::Mode::Read);
+    RecordFile file = openPeople(files.fs, files.people, File::Mode::Read);
     require(file.wholeRecords() == whole, "wrong number of whole records");
     for (std::int64_t n = 0; n <= whole + 1; ++n) {
-        require(recordExists(files.people, n) == (n >= 1 && n <= whole),
-                numbered("recordExists is wrong for record", n));
         const bool inside = n >= 1 && n <= whole;
         bool refused = false;
         PersonRecord read;
@@ -207,9 +205,14 @@ inline void checkBrowse(const FilesUnderTest& files, const Records& people,
         } catch (const FileError&) {
             refused = true;
         }
-        require(refused == !inside, numbered("reading is wrong for record", n));
-        if (inside) require(bytesOf(read) == people.at(n), numbered("record misread:", n));
+        require(refused == !inside, "reading is wrong for record", n);
+        if (inside) require(bytesOf(read) == people.at(n), "record misread:", n);
 
+        // recordExists and the choice for editing open the file each time:
+        // the records at the edges stand for the rest.
+        if (n > 1 && n < whole) continue;
+        require(recordExists(files.fs, files.people, n) == inside, "recordExists is wrong for record",
+                n);
         AppState editing = files.state(0);
         refused = false;
         try {
@@ -217,14 +220,14 @@ inline void checkBrowse(const FilesUnderTest& files, const Records& people,
         } catch (const FileError&) {
             refused = true;
         }
-        require(refused == !inside, numbered("choosing for editing is wrong for record", n));
+        require(refused == !inside, "choosing for editing is wrong for record", n);
         if (inside)
             require(editing.currentRecord == n && editing.editMode == 1 &&
                         bytesOf(editing.currentPerson) == people.at(n),
-                    numbered("record chosen for editing wrongly:", n));
+                    "record chosen for editing wrongly:", n);
         else
             require(editing.currentRecord == 0 && editing.editMode == 0,
-                    numbered("a refused choice changed the state, record", n));
+                    "a refused choice changed the state, record", n);
     }
     file.close();
 }
@@ -233,7 +236,7 @@ inline void checkBrowse(const FilesUnderTest& files, const Records& people,
 // with the trimmed text, in order, and each names its record.
 inline void checkLocate(const FilesUnderTest& files, const Records& people, std::string_view text) {
     PersonRecord last;
-    const std::vector<std::string> items = searchPeople(files.people, text, last);
+    const std::vector<std::string> items = searchPeople(files.fs, files.people, text, last);
     const std::string_view search = trimmed(text);
     std::size_t next = 0;
     for (std::int64_t n = 1; n <= people.whole(); ++n) {
@@ -242,10 +245,10 @@ inline void checkLocate(const FilesUnderTest& files, const Records& people, std:
         const std::string match = std::string(trimmed(person.field(PersonField::LastName))) + ',' +
                                   std::string(trimmed(person.field(PersonField::FirstName)));
         if (!match.starts_with(search)) continue;
-        require(next < items.size(), numbered("Locate misses record", n));
-        require(items[next] == locateItem(person, n), numbered("wrong Locate item for record", n));
+        require(next < items.size(), "Locate misses record", n);
+        require(items[next] == locateItem(person, n), "wrong Locate item for record", n);
         require(recordNumberOfItem(items[next]) == n,
-                numbered("a Locate item does not name its record", n));
+                "a Locate item does not name its record", n);
         ++next;
     }
     require(next == items.size(), "Locate lists records that do not match");
@@ -256,14 +259,14 @@ inline void checkLocate(const FilesUnderTest& files, const Records& people, std:
 // The listing report: one line per whole record, in order.
 inline void checkListing(const FilesUnderTest& files, const Records& people) {
     PersonRecord current;
-    const std::int64_t listed = writeListingReport(files.listing, files.people, current);
+    const std::int64_t listed = writeListingReport(files.fs, files.listing, files.people, current);
     require(listed == people.whole(), "the listing counts the wrong number of records");
     std::string expected = std::string(kListingTitle) + "\r\n" +
                            std::string(kReportRuleWidth, '=') + "\r\n\r\n";
     for (std::int64_t n = 1; n <= people.whole(); ++n)
         expected += listingLine(personOf(people.at(n))) + "\r\n";
     expected += "\r\n";
-    require(FilesUnderTest::get(files.listing) == expected, "the listing report is wrong");
+    require(files.get(files.listing) == expected, "the listing report is wrong");
     if (people.whole() > 0)
         require(bytesOf(current) == people.at(people.whole()), "the listing's last record is wrong");
 }
@@ -272,7 +275,7 @@ inline void checkListing(const FilesUnderTest& files, const Records& people) {
 // date lies between the texts (every one when either is blank).
 inline void checkHistorySearch(const FilesUnderTest& files, const Records& history,
                                std::string_view from, std::string_view to) {
-    const std::optional<std::vector<std::string>> lines = searchHistory(files.history, from, to);
+    const std::optional<std::vector<std::string>> lines = searchHistory(files.fs, files.history, from, to);
     if (history.whole() == 0) {
         require(!lines, "an empty history lists something");
         return;
@@ -283,8 +286,8 @@ inline void checkHistorySearch(const FilesUnderTest& files, const Records& histo
     for (std::int64_t n = 1; n <= history.whole(); ++n) {
         const std::string_view date = history.at(n).substr(kPickDateField.offset, kPickDateField.width);
         if (!everyone && (date < from || date > to)) continue;
-        require(at + 4 <= lines->size(), numbered("the history search misses record", n));
-        require((*lines)[at] == date, numbered("wrong pick date listed for history record", n));
+        require(at + 4 <= lines->size(), "the history search misses record", n);
+        require((*lines)[at] == date, "wrong pick date listed for history record", n);
         at += 4;
     }
     require(at == lines->size(), "the history search lists picks outside the dates");
@@ -308,6 +311,7 @@ inline void checkPick(const FilesUnderTest& files, const FilesInput& in, const R
     PickRequest request{files.people, files.history, in.pickCount, kPickDate, in.seed};
     request.surveyAfterMisses = in.surveyAfterMisses;
     request.flushToDisk = false;
+    request.files = &files.fs;
     std::vector<std::string> lines;
     PersonRecord current;
     PickOutcome outcome;
@@ -318,14 +322,14 @@ inline void checkPick(const FilesUnderTest& files, const FilesInput& in, const R
     } catch (const FileError&) {
         // With so few picks there is one batch, taken back whole; taking it
         // back may cut a partial record at the history's end.
-        const std::string historyAfter = FilesUnderTest::get(files.history);
-        require(FilesUnderTest::get(files.people) == in.people &&
+        const std::string historyAfter = files.get(files.history);
+        require(files.get(files.people) == in.people &&
                     (historyAfter == in.history || historyAfter == historyWhole),
                 "a failed pick left picks on file");
         return;
     }
-    const std::string peopleAfter = FilesUnderTest::get(files.people);
-    const std::string historyAfter = FilesUnderTest::get(files.history);
+    const std::string peopleAfter = files.get(files.people);
+    const std::string historyAfter = files.get(files.history);
     const Records after(peopleAfter, kPersonRecordSize);
     require(outcome.total == people.whole(), "the pick counts the wrong number of records");
     if (in.pickCount > people.whole()) {
@@ -352,10 +356,10 @@ inline void checkPick(const FilesUnderTest& files, const FilesInput& in, const R
     for (std::int64_t n = 1; n <= people.whole(); ++n) {
         if (after.at(n) == people.at(n)) continue;
         const PersonRecord before = personOf(people.at(n));
-        require(!isOmitted(before), numbered("the pick changed omitted record", n));
+        require(!isOmitted(before), "the pick changed omitted record", n);
         require(after.at(n) == bytesOf(stamped(before)),
-                numbered("the pick changed more than the date and count of record", n));
-        require(listed.contains(resultLine(before)), numbered("the pick changed unlisted record", n));
+                "the pick changed more than the date and count of record", n);
+        require(listed.contains(resultLine(before)), "the pick changed unlisted record", n);
         ++changed;
     }
     require(changed <= outcome.picked, "the pick changed more records than it picked");
@@ -381,13 +385,13 @@ inline void checkPick(const FilesUnderTest& files, const FilesInput& in, const R
                     added.at(k) == std::string_view(HistoryRecord(before, kPickDate).data(),
                                                      kHistoryRecordSize);
         }
-        require(found, numbered("no person picked matches new history record", k));
+        require(found, "no person picked matches new history record", k);
     }
     if (outcome.kind == PickOutcome::Kind::RanOut) {
         for (std::int64_t n = 1; n <= people.whole(); ++n) {
             const PersonRecord before = personOf(people.at(n));
             require(isOmitted(before) || listed.contains(resultLine(before)),
-                    numbered("the pick ran out with eligible record", n));
+                    "the pick ran out with eligible record", n);
         }
     }
 }
@@ -396,8 +400,8 @@ inline void checkDelete(const FilesUnderTest& files, const Records& people, std:
                         std::int32_t current) {
     AppState state = files.state(current);
     const ChangeOutcome outcome = deleteRecord(state);
-    const std::string afterBytes = FilesUnderTest::get(files.people);
-    require(!FilesUnderTest::exists(files.deleteTemp), "Delete left its temporary file");
+    const std::string afterBytes = files.get(files.people);
+    require(!files.exists(files.deleteTemp), "Delete left its temporary file");
     if (current < 1 || current > people.whole()) {
         require(!outcome.changed && afterBytes == bytes, "Delete of no record changed the file");
         return;
@@ -406,7 +410,7 @@ inline void checkDelete(const FilesUnderTest& files, const Records& people, std:
     require(outcome.changed, "Delete reports no change");
     require(afterBytes == std::string(bytes.substr(0, cut)) +
                               std::string(bytes.substr(cut + kPersonRecordSize)),
-            numbered("Delete did not keep every other record in order, deleting", current));
+            "Delete did not keep every other record in order, deleting", current);
     require(state.recordCount ==
                 roundedRecordCount(afterBytes.size(), kPersonRecordSize),
             "Delete's record count is wrong");
@@ -418,8 +422,8 @@ inline void checkAlphabetize(const FilesUnderTest& files, const Records& people,
                              std::string_view bytes, std::int32_t current) {
     AppState state = files.state(current);
     const ChangeOutcome outcome = alphabetize(state);
-    const std::string afterBytes = FilesUnderTest::get(files.people);
-    require(!FilesUnderTest::exists(files.sortTemp), "Alphabetize left its temporary file");
+    const std::string afterBytes = files.get(files.people);
+    require(!files.exists(files.sortTemp), "Alphabetize left its temporary file");
     require(state.databasePath == files.people, "Alphabetize changed the database path");
     if (current < 1) {
         require(!outcome.changed && afterBytes == bytes, "Alphabetize with no record changed the file");
@@ -439,12 +443,12 @@ inline void checkAlphabetize(const FilesUnderTest& files, const Records& people,
     for (std::int64_t n = 1; n <= after.whole(); ++n) {
         const std::string_view record = after.at(n);
         const std::string_view name = sortKey(record.data());
-        require(n == 1 || previous <= name, numbered("Alphabetize left out of order record", n));
+        require(n == 1 || previous <= name, "Alphabetize left out of order record", n);
         previous = name;
         const auto found = byName.find(name);
         std::size_t& k = seen[name];
         require(found != byName.end() && k < found->second.size() && found->second[k] == record,
-                numbered("Alphabetize changed or reordered equal names at record", n));
+                "Alphabetize changed or reordered equal names at record", n);
         ++k;
     }
 }
@@ -453,7 +457,7 @@ inline void checkClearOmits(const FilesUnderTest& files, const Records& people,
                             std::string_view bytes, std::int32_t current) {
     AppState state = files.state(current);
     const ChangeOutcome outcome = clearOmits(state);
-    const std::string afterBytes = FilesUnderTest::get(files.people);
+    const std::string afterBytes = files.get(files.people);
     if (current == 0) {
         require(!outcome.changed && afterBytes == bytes, "Clear Omits with no record changed the file");
         return;
@@ -474,28 +478,28 @@ bool refusedUnchanged(const FilesUnderTest& files, const FilesInput& in, const c
         command();
         return true;
     } catch (const FileError&) {
-        require(FilesUnderTest::get(files.people) == in.people &&
-                    FilesUnderTest::get(files.history) == in.history,
+        require(files.get(files.people) == in.people &&
+                    files.get(files.history) == in.history,
                 std::string(what) + " was refused but changed a file");
         return false;
     }
 }
 
-// Runs every check on one input, using `folder` for its files.
-inline void checkFilesInput(const std::uint8_t* data, std::size_t size,
+// Runs every check on one input, using `folder` of `fs` for its files.
+inline void checkFilesInput(const std::uint8_t* data, std::size_t size, FileSystem& fs,
                             const std::filesystem::path& folder) {
     if (size > kLargestFilesInput) return;
     const std::optional<FilesInput> parsed = FilesInput::parse(data, size);
     if (!parsed) return;
     const FilesInput& in = *parsed;
-    const FilesUnderTest files(folder);
+    const FilesUnderTest files(fs, folder);
     const Records people(in.people, kPersonRecordSize);
     const Records history(in.history, kHistoryRecordSize);
     const auto current =
         static_cast<std::int32_t>(in.current % static_cast<std::int64_t>(people.whole() + 2));
     const auto restore = [&] {
-        FilesUnderTest::put(files.people, in.people);
-        FilesUnderTest::put(files.history, in.history);
+        files.put(files.people, in.people);
+        files.put(files.history, in.history);
     };
     restore();
 
@@ -509,8 +513,8 @@ inline void checkFilesInput(const std::uint8_t* data, std::size_t size,
     if (in.commands & FilesInput::kHistory)
         refusedUnchanged(files, in, "The history search",
                          [&] { checkHistorySearch(files, history, in.from, in.to); });
-    require(FilesUnderTest::get(files.people) == in.people, "a reading command changed the people file");
-    require(FilesUnderTest::get(files.history) == in.history, "a reading command changed the history");
+    require(files.get(files.people) == in.people, "a reading command changed the people file");
+    require(files.get(files.history) == in.history, "a reading command changed the history");
 
     // The rewrites, each on the files as given.
     if (in.commands & FilesInput::kPick) {

@@ -2,7 +2,8 @@
 // few bytes before them choose the commands and their arguments) and runs
 // the reading and rewriting commands over them, checking that none crashes,
 // hangs or reads outside the file, and that each rewrite keeps every whole
-// record it was not asked to change (filescheck.h).
+// record it was not asked to change (filescheck.h). The files are held in
+// memory (scratch.h).
 
 #include <cstdio>
 #include <cstdlib>
@@ -13,7 +14,8 @@
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
     try {
-        raffolo::fuzzcheck::checkFilesInput(data, size, raffolo::fuzzcheck::scratchFolder());
+        const raffolo::fuzzcheck::Scratch& where = raffolo::fuzzcheck::scratch();
+        raffolo::fuzzcheck::checkFilesInput(data, size, where.files, where.folder);
     } catch (const raffolo::fuzzcheck::CheckFailure& failure) {
         std::fprintf(stderr, "check failed: %s\n", failure.what());
         std::abort();

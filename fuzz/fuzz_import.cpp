@@ -1,6 +1,7 @@
 // libFuzzer target: feeds bytes to the value reader and the import (the first
 // byte picks the fields), checking that nothing crashes or hangs and that
-// export followed by import gives back the same people.
+// export followed by import gives back the same people. The files are held
+// in memory (scratch.h).
 
 #include <cstdio>
 #include <cstdlib>
@@ -10,7 +11,8 @@
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
     try {
-        raffolo::fuzzcheck::checkExchangeInput(data, size, raffolo::fuzzcheck::scratchFolder());
+        const raffolo::fuzzcheck::Scratch& where = raffolo::fuzzcheck::scratch();
+        raffolo::fuzzcheck::checkExchangeInput(data, size, where.files, where.folder);
     } catch (const raffolo::fuzzcheck::CheckFailure& failure) {
         std::fprintf(stderr, "check failed: %s\n", failure.what());
         std::abort();

@@ -1,6 +1,8 @@
 #pragma once
-// The folder a fuzz target keeps its files in for the whole run: a fresh one
-// on a memory file system where there is one, as the commands flush files.
+// Where a fuzz target keeps its files: in memory (MemoryFiles), or, with
+// RAFFOLO_FUZZ_ON_DISK=1 in the environment, on the system's file layer in
+// a fresh folder (on a memory file system where there is one), to replay an
+// input there.
 
 #include <cstdlib>
 #include <filesystem>
@@ -8,18 +10,31 @@
 
 #include <stdlib.h>
 
+#include "store/filesystem.h"
+#include "store/memoryfiles.h"
+
 namespace raffolo::fuzzcheck {
 
-inline std::filesystem::path scratchFolder() {
-    static const std::filesystem::path folder = [] {
+struct Scratch {
+    FileSystem& files;
+    std::filesystem::path folder;
+};
+
+inline Scratch& scratch() {
+    static Scratch where = []() -> Scratch {
+        const char* onDisk = std::getenv("RAFFOLO_FUZZ_ON_DISK");
+        if (!onDisk || std::string(onDisk) != "1") {
+            static MemoryFiles memory;
+            return {memory, "/fuzz"};
+        }
         const std::filesystem::path base = std::filesystem::is_directory("/dev/shm")
                                                ? std::filesystem::path("/dev/shm")
                                                : std::filesystem::temp_directory_path();
         std::string pattern = (base / "raffolo-fuzz-XXXXXX").string();
         if (::mkdtemp(pattern.data()) == nullptr) std::abort();
-        return std::filesystem::path(pattern);
+        return {systemFiles(), pattern};
     }();
-    return folder;
+    return where;
 }
 
 }  // namespace raffolo::fuzzcheck

@@ -22,12 +22,19 @@ stage() { printf '\n==== %s (%s)\n' "$1" "$(date +%T)"; }
 
 stage "File layer check"
 # Every open, read, write, flush, rename and remove of the program goes
-# through src/store/file.h, implemented per system in src/store/file_*.cpp
-# (and the mapped view beside it), so that each is checked and the fault
-# seam sees it.
+# through a FileSystem (src/store/filesystem.h), implemented per system in
+# src/store/file_*.cpp, so that each is checked and the tests can put a
+# fault seam or a file system in memory in its place.
 if grep -rnE '(^|[^A-Za-z0-9_])::(open|openat|creat|pwrite|pread|write|read|rename|renameat|unlink|remove|fsync|fdatasync|ftruncate|truncate|close|mmap)\(|\b(fopen|fdopen|freopen|std::remove|std::rename|_wfopen|_wopen|CreateFile[AW]?|ReadFile|WriteFile|FlushFileBuffers|SetEndOfFile|MoveFileEx[AW]?|DeleteFile[AW]?|CreateFileMapping[AW]?|MapViewOfFile)\(|std::(o|i)?fstream|std::filesystem::' \
-     src --include='*.cpp' --include='*.h' | grep -vE '^src/store/(file|fileview)_(posix|windows)\.cpp:'; then
-  echo "File access outside the file layer (src/store/file.h): route it through File." >&2
+     src --include='*.cpp' --include='*.h' | grep -vE '^src/store/file_(posix|windows)\.cpp:'; then
+  echo "File access outside the file layer (src/store/filesystem.h): route it through the FileSystem." >&2
+  exit 1
+fi
+# The commands use the FileSystem they are given (AppState::files, a
+# request's `files`); the platform's is named only as those defaults.
+if grep -rn 'systemFiles()' src --include='*.cpp' --include='*.h' |
+     grep -vE '= &systemFiles\(\);$|^src/store/(filesystem\.h|file_(posix|windows)\.cpp):'; then
+  echo "The platform's file system used directly: use the one the command is given." >&2
   exit 1
 fi
 

@@ -37,7 +37,7 @@ const char* pickFrom(T (&names)[N], std::mt19937_64& random) {
 
 void generatePeople(const std::string& path, std::int64_t count, std::uint64_t seed) {
     std::mt19937_64 random(seed);
-    File file = File::open(path, File::Mode::Replace);
+    File file = systemFiles().open(path, File::Mode::Replace);
     constexpr std::int64_t kBatch = 2048;
     std::vector<char> buffer;
     buffer.reserve(kBatch * kPersonRecordSize);
@@ -75,7 +75,7 @@ void writeExchangeFile(const std::string& databasePath, const std::string& excha
         PersonField::LastName, PersonField::FirstName, PersonField::MI,    PersonField::Address1,
         PersonField::Address2, PersonField::City,      PersonField::State, PersonField::Zip,
         PersonField::Email,    PersonField::Phone,     PersonField::Code};
-    RecordFile db = openPeople(databasePath, File::Mode::Read);
+    RecordFile db = openPeople(systemFiles(), databasePath, File::Mode::Read);
     std::FILE* out = std::fopen(exchangePath.c_str(), "wb");
     if (!out) throw std::runtime_error("cannot write " + exchangePath);
     std::string line;

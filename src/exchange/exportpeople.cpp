@@ -26,16 +26,17 @@ std::string exportTemporaryPath(const std::string& exportPath) {
 }
 
 ExportOutcome exportPeople(const ExportRequest& request, const ExchangeProgress& progress) {
-    if (sameFile(request.exportPath, request.databasePath))
+    if (request.files->sameFile(request.exportPath, request.databasePath))
         throw FileError("write", request.exportPath,
                         "It is the current database; choose another file for the export");
     const ColumnMap columns = assignColumns(request.ticks);
-    RecordFile database = openPeople(request.databasePath, File::Mode::Read);
+    RecordFile database = openPeople(*request.files, request.databasePath, File::Mode::Read);
     const std::int64_t total = database.wholeRecords();
 
     ExportOutcome outcome;
     outcome.unconfirmed = replaceWholeFile(
-        request.exportPath, exportTemporaryPath(request.exportPath), [&](File& out) {
+        *request.files, request.exportPath, exportTemporaryPath(request.exportPath),
+        [&](File& out) {
             progress.begin(total);
             // Room for one batch, and no more than the file holds; the text
             // grows to the flush size only for a database that fills it.

@@ -13,6 +13,7 @@
 #include "exchange/exchangefields.h"
 #include "exchange/exchangeprogress.h"
 #include "store/fileerror.h"
+#include "store/filesystem.h"
 #include "store/personrecord.h"
 
 namespace raffolo {
@@ -21,6 +22,7 @@ struct ExportRequest {
     std::string databasePath;
     std::string exportPath;  // as typed
     ExchangeTicks ticks{};   // at least one ticked
+    FileSystem* files = &systemFiles();
 };
 
 struct ExportOutcome {

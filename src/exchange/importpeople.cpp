@@ -16,8 +16,8 @@ namespace {
 // cut off again, so the file ends with the last whole person written.
 class BatchAppender {
 public:
-    explicit BatchAppender(const std::string& databasePath)
-        : file_(File::open(databasePath, File::Mode::ReadWrite)),
+    BatchAppender(FileSystem& files, const std::string& databasePath)
+        : file_(files.open(databasePath, File::Mode::ReadWrite)),
           length_(file_.size()),
           last_(roundedRecordCount(length_, kPersonRecordSize)) {}
 
@@ -73,8 +73,8 @@ FileError notMultiple(const std::string& path, std::int64_t values, int n) {
 
 }  // namespace
 
-std::int64_t countGroups(const std::string& exchangePath, int n) {
-    ValueReader reader(exchangePath);
+std::int64_t countGroups(FileSystem& files, const std::string& exchangePath, int n) {
+    ValueReader reader(files, exchangePath);
     std::int64_t count = 0;
     while (!reader.atEnd()) {
         for (int k = 0; k < n; ++k) {
@@ -92,7 +92,7 @@ ImportOutcome importPeople(const ImportRequest& request, const ExchangeProgress&
     const ColumnMap initial = assignColumns(request.ticks);
     const int n = static_cast<int>(initial.size());
     try {
-        outcome.count = countGroups(request.exchangePath, n);
+        outcome.count = countGroups(*request.files, request.exchangePath, n);
     } catch (const FileError& error) {
         outcome.failure = error;
         return outcome;
@@ -102,8 +102,8 @@ ImportOutcome importPeople(const ImportRequest& request, const ExchangeProgress&
     outcome.secondPass = true;
     ColumnMap columns = initial;
     try {
-        ValueReader reader(request.exchangePath);
-        BatchAppender database(request.databasePath);
+        ValueReader reader(*request.files, request.exchangePath);
+        BatchAppender database(*request.files, request.databasePath);
         PersonRecord person;
         try {
             for (std::int64_t i = 0; i < outcome.count; ++i) {

@@ -14,6 +14,7 @@
 #include "exchange/exchangefields.h"
 #include "exchange/exchangeprogress.h"
 #include "store/fileerror.h"
+#include "store/filesystem.h"
 #include "store/personrecord.h"
 
 namespace raffolo {
@@ -23,6 +24,7 @@ struct ImportRequest {
     std::string databasePath;  // created empty when missing
     ExchangeTicks ticks{};     // at least one ticked
     std::string dateEntered;   // SystemDateText
+    FileSystem* files = &systemFiles();
 };
 
 struct ImportOutcome {
@@ -41,6 +43,6 @@ ImportOutcome importPeople(const ImportRequest& request, const ExchangeProgress&
 
 // Counts the groups of `n` values in the file; a FileError when the file
 // cannot be read or its values are not a multiple of `n`.
-std::int64_t countGroups(const std::string& exchangePath, int n);
+std::int64_t countGroups(FileSystem& files, const std::string& exchangePath, int n);
 
 }  // namespace raffolo

@@ -8,8 +8,8 @@
 
 namespace raffolo {
 
-ValueReader::ValueReader(const std::string& path)
-    : file_(File::open(path, File::Mode::Read)),
+ValueReader::ValueReader(FileSystem& files, const std::string& path)
+    : file_(files.open(path, File::Mode::Read)),
       path_(path),
       // A block, or the whole file when it is smaller (a later read of a
       // file that grew takes more steps).

@@ -23,7 +23,7 @@
 #include <string>
 #include <string_view>
 
-#include "store/file.h"
+#include "store/filesystem.h"
 
 namespace raffolo {
 
@@ -34,7 +34,7 @@ public:
     static constexpr std::size_t kKeptBytes = 1024;
 
     // Opens `path` for reading.
-    explicit ValueReader(const std::string& path);
+    ValueReader(FileSystem& files, const std::string& path);
     // Reads `bytes` (not copied); `name` stands for the file in errors.
     ValueReader(std::string_view bytes, std::string name);
 

@@ -162,7 +162,7 @@ private:
         // back must not cut another copy's records).
         std::optional<HistoryAppendLock> lock;
         try {
-            lock.emplace(history_);
+            lock.emplace(*request_.files, history_);
         } catch (const FileError&) {
             dropPending();
             throw;
@@ -318,7 +318,7 @@ std::int64_t missesBeforeSurvey(std::int64_t total) {
 }
 
 PickOutcome runPick(const PickRequest& request, PersonRecord& current, const PickSink& onAccepted) {
-    RecordFile database = openPeople(request.databasePath);
+    RecordFile database = openPeople(*request.files, request.databasePath);
     PickOutcome outcome;
     outcome.total = database.wholeRecords();
     if (outcome.total < request.count) {
@@ -326,7 +326,7 @@ PickOutcome runPick(const PickRequest& request, PersonRecord& current, const Pic
         database.close();
         return outcome;
     }
-    RecordFile history = RecordFile::open(request.historyPath, kHistoryRecordSize);
+    RecordFile history = RecordFile::open(*request.files, request.historyPath, kHistoryRecordSize);
     bool stopped = false;
     try {
         RandomPick pick(request, database, history, current, onAccepted);

@@ -10,6 +10,7 @@
 #include <functional>
 #include <string>
 
+#include "store/filesystem.h"
 #include "store/personrecord.h"
 
 namespace raffolo {
@@ -31,6 +32,7 @@ struct PickRequest {
     // When set, called after each draw with the number accepted so far;
     // false stops the pick, which keeps what it accepted.
     std::function<bool(std::int64_t accepted)> keepGoing = nullptr;
+    FileSystem* files = &systemFiles();
 };
 
 struct PickOutcome {

@@ -2,8 +2,8 @@
 
 namespace raffolo {
 
-BufferedWriter::BufferedWriter(const std::string& path)
-    : file_(File::open(path, File::Mode::Replace)) {
+BufferedWriter::BufferedWriter(FileSystem& files, const std::string& path)
+    : file_(files.open(path, File::Mode::Replace)) {
     buffer_.reserve(kBufferSize);
 }
 

@@ -5,14 +5,14 @@
 #include <string>
 #include <string_view>
 
-#include "store/file.h"
+#include "store/filesystem.h"
 
 namespace raffolo {
 
 class BufferedWriter {
 public:
     // Creates or empties the file at `path`.
-    explicit BufferedWriter(const std::string& path);
+    BufferedWriter(FileSystem& files, const std::string& path);
 
     void write(std::string_view text);
     // `text` followed by a carriage return and a line feed.

@@ -41,11 +41,11 @@ std::string listingLine(const PersonRecord& person) {
     return line;
 }
 
-std::int64_t writeListingReport(const std::string& reportPath, const std::string& databasePath,
-                                PersonRecord& current) {
-    RecordFile database = openPeople(databasePath, File::Mode::Read);
+std::int64_t writeListingReport(FileSystem& files, const std::string& reportPath,
+                                const std::string& databasePath, PersonRecord& current) {
+    RecordFile database = openPeople(files, databasePath, File::Mode::Read);
     const std::int64_t count = database.wholeRecords();
-    BufferedWriter report(reportPath);
+    BufferedWriter report(files, reportPath);
     report.line(kListingTitle);
     report.line(std::string(kReportRuleWidth, '='));
     report.line("");

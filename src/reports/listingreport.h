@@ -5,6 +5,7 @@
 #include <cstdint>
 #include <string>
 
+#include "store/filesystem.h"
 #include "store/personrecord.h"
 
 namespace raffolo {
@@ -19,7 +20,7 @@ std::string listingLine(const PersonRecord& person);
 // Creates or replaces `reportPath` with the listing of every whole record of
 // `databasePath`, in record order. `current` is left holding the last record
 // listed. Returns the number of records listed.
-std::int64_t writeListingReport(const std::string& reportPath, const std::string& databasePath,
-                                PersonRecord& current);
+std::int64_t writeListingReport(FileSystem& files, const std::string& reportPath,
+                                const std::string& databasePath, PersonRecord& current);
 
 }  // namespace raffolo

@@ -4,9 +4,9 @@
 
 namespace raffolo {
 
-void writeListReport(const std::string& path, std::string_view title,
+void writeListReport(FileSystem& files, const std::string& path, std::string_view title,
                      const std::vector<std::string>& lines) {
-    BufferedWriter report(path);
+    BufferedWriter report(files, path);
     report.line(title);
     report.line(std::string(kReportRuleWidth, '='));
     report.line("");
@@ -15,13 +15,14 @@ void writeListReport(const std::string& path, std::string_view title,
     report.close();
 }
 
-void writeResultsReport(const std::string& path, std::string_view dateText,
+void writeResultsReport(FileSystem& files, const std::string& path, std::string_view dateText,
                         const std::vector<std::string>& lines) {
-    writeListReport(path, std::string(kResultsTitle) + std::string(dateText), lines);
+    writeListReport(files, path, std::string(kResultsTitle) + std::string(dateText), lines);
 }
 
-void writeHistoryReport(const std::string& path, const std::vector<std::string>& lines) {
-    writeListReport(path, kHistoryTitle, lines);
+void writeHistoryReport(FileSystem& files, const std::string& path,
+                        const std::vector<std::string>& lines) {
+    writeListReport(files, path, kHistoryTitle, lines);
 }
 
 }  // namespace raffolo

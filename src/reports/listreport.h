@@ -7,6 +7,8 @@
 #include <string_view>
 #include <vector>
 
+#include "store/filesystem.h"
+
 namespace raffolo {
 
 inline constexpr const char* kResultsReportName = "results.txt";
@@ -15,14 +17,15 @@ inline constexpr const char* kHistoryTitle = "Raffolo 2.00 Random Pick Results H
 inline constexpr std::size_t kReportRuleWidth = 80;
 
 // Creates or replaces `path` with a report titled `title` over `lines`.
-void writeListReport(const std::string& path, std::string_view title,
+void writeListReport(FileSystem& files, const std::string& path, std::string_view title,
                      const std::vector<std::string>& lines);
 
 // The results report, titled with `dateText` (today when it is written).
-void writeResultsReport(const std::string& path, std::string_view dateText,
+void writeResultsReport(FileSystem& files, const std::string& path, std::string_view dateText,
                         const std::vector<std::string>& lines);
 
 // The history report.
-void writeHistoryReport(const std::string& path, const std::vector<std::string>& lines);
+void writeHistoryReport(FileSystem& files, const std::string& path,
+                        const std::vector<std::string>& lines);
 
 }  // namespace raffolo

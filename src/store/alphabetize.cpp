@@ -61,7 +61,7 @@ ChangeOutcome alphabetize(AppState& state, ReplacedFile* replaced) {
     const std::string tempPath =
         tempPathBeside(state.databaseFolder + state.databaseFileName, kSortTempName);
     try {
-        removeLeftover(tempPath);
+        removeLeftover(*state.files, tempPath);
     } catch (const FileError&) {
         // Opening the temporary file empty below replaces a leftover anyway.
     }
@@ -69,7 +69,7 @@ ChangeOutcome alphabetize(AppState& state, ReplacedFile* replaced) {
     ChangeOutcome outcome;
     if (state.currentRecord <= 0) return outcome;
 
-    RecordFile database = openPeople(state.databasePath, File::Mode::Read);
+    RecordFile database = openPeople(*state.files, state.databasePath, File::Mode::Read);
     const std::int64_t whole = database.wholeRecords();
     FileView view = FileView::map(database.file());
     std::vector<SortEntry> entries = readKeys(view, whole);
@@ -78,7 +78,8 @@ ChangeOutcome alphabetize(AppState& state, ReplacedFile* replaced) {
                      [](const SortEntry& a, const SortEntry& b) { return a.name() < b.name(); });
 
     outcome.unconfirmed = replaceWholeFile(
-        state.databasePath, tempPath, [&](File& temp) { writeSorted(view, entries, temp); },
+        *state.files, state.databasePath, tempPath,
+        [&](File& temp) { writeSorted(view, entries, temp); },
         [&](File locked) { state.databaseLock.carryTo(std::move(locked)); });
     // The sort is done; what follows needs no disk. The read-only handle on
     // the old file closes quietly as it goes: its close says nothing about

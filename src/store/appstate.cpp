@@ -9,20 +9,6 @@
 namespace raffolo {
 
 namespace {
-#ifdef _WIN32
-constexpr char kSeparator = '\\';
-#else
-constexpr char kSeparator = '/';
-#endif
-
-bool isSeparator(char c) {
-#ifdef _WIN32
-    return c == '\\' || c == '/';
-#else
-    return c == '/';
-#endif
-}
-
 std::int32_t clampToInt32(std::int64_t value) {
     return value > std::numeric_limits<std::int32_t>::max()
                ? std::numeric_limits<std::int32_t>::max()
@@ -33,21 +19,19 @@ std::int32_t clampToInt32(std::int64_t value) {
 bool applyDefaultDatabase(AppState& state, const std::string& workingFolder) {
     if (!trimmed(state.databasePath).empty()) return false;
     state.databasePath = kDefaultDatabaseName;
-    state.databaseFolder = workingFolder;
-    if (state.databaseFolder.empty() || !isSeparator(state.databaseFolder.back()))
-        state.databaseFolder += kSeparator;
+    state.databaseFolder = joinPath(workingFolder, "");
     state.databaseFileName = kDefaultDatabaseName;
     return true;
 }
 
 void lockCurrentDatabase(AppState& state) {
     if (state.databaseLock.holds(state.databasePath)) return;
-    state.databaseLock = DatabaseLock::take(state.databasePath);
+    state.databaseLock = DatabaseLock::take(*state.files, state.databasePath);
 }
 
 void requireOwnership(const AppState& state) {
     if (!state.databaseLock.inUse()) return;
-    throw FileError("change", absolutePath(state.databasePath),
+    throw FileError("change", state.files->absolutePath(state.databasePath),
                     std::string(File::kInUseReason) +
                         ", so this copy can only read it. To change it here, close the other "
                         "copy and choose the database again.");
@@ -56,34 +40,27 @@ void requireOwnership(const AppState& state) {
 void totalRecords(AppState& state) {
     // Counting needs no write access: a database on a read-only medium
     // still counts.
-    RecordFile file = openPeople(state.databasePath, File::Mode::ReadOrCreate);
+    RecordFile file = openPeople(*state.files, state.databasePath, File::Mode::ReadOrCreate);
     state.recordCount = clampToInt32(file.recordCount());
     file.close();
 }
 
 void splitDatabasePath(AppState& state) {
-    const std::string& path = state.databasePath;
-    for (std::size_t i = path.size(); i > 0; --i) {
-        if (isSeparator(path[i - 1])) {
-            state.databaseFolder = path.substr(0, i);
-            state.databaseFileName = path.substr(i);
-            return;
-        }
-    }
-    state.databaseFolder.clear();
-    state.databaseFileName = path;
+    const std::size_t name = fileNameStart(state.databasePath);
+    state.databaseFolder = state.databasePath.substr(0, name);
+    state.databaseFileName = state.databasePath.substr(name);
 }
 
-std::int32_t firstRecordOf(const std::string& path) {
-    RecordFile file = openPeople(path, File::Mode::ReadOrCreate);
+std::int32_t firstRecordOf(FileSystem& files, const std::string& path) {
+    RecordFile file = openPeople(files, path, File::Mode::ReadOrCreate);
     const bool hasRecord = file.wholeRecords() >= 1;
     file.close();
     return hasRecord ? 1 : 0;
 }
 
-bool recordExists(const std::string& path, std::int64_t n) {
-    if (n < 1 || !fileExists(path)) return false;
-    RecordFile file = openPeople(path, File::Mode::Read);
+bool recordExists(FileSystem& files, const std::string& path, std::int64_t n) {
+    if (n < 1 || !files.fileExists(path)) return false;
+    RecordFile file = openPeople(files, path, File::Mode::Read);
     return n <= file.wholeRecords();
 }
 

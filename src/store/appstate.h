@@ -6,6 +6,7 @@
 #include <string>
 
 #include "store/databaselock.h"
+#include "store/filesystem.h"
 #include "store/personrecord.h"
 
 namespace raffolo {
@@ -24,6 +25,8 @@ struct AppState {
     PersonRecord currentPerson;
     // Held on databasePath while it is current (databaselock.h).
     DatabaseLock databaseLock;
+    // Where every command of the run opens its files.
+    FileSystem* files = &systemFiles();
 };
 
 // When databasePath is blank: the default database "people2.dat" in
@@ -48,9 +51,9 @@ void splitDatabasePath(AppState& state);
 
 // 1 when `path` holds at least one whole record, else 0. A missing file is
 // created empty.
-std::int32_t firstRecordOf(const std::string& path);
+std::int32_t firstRecordOf(FileSystem& files, const std::string& path);
 
 // True when record `n` lies wholly inside `path` (a missing file has none).
-bool recordExists(const std::string& path, std::int64_t n);
+bool recordExists(FileSystem& files, const std::string& path, std::int64_t n);
 
 }  // namespace raffolo

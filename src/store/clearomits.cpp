@@ -44,7 +44,7 @@ std::vector<Run> runsToRewrite(const FileView& view, std::int64_t whole) {
 ChangeOutcome clearOmits(AppState& state) {
     ChangeOutcome outcome;
     if (state.currentRecord == 0) return outcome;
-    RecordFile database = openPeople(state.databasePath);
+    RecordFile database = openPeople(*state.files, state.databasePath);
     const std::int64_t whole = database.wholeRecords();
     const FileView view = FileView::map(database.file());
     const std::uint64_t recordsEnd = static_cast<std::uint64_t>(whole) * kPersonRecordSize;

@@ -14,18 +14,18 @@ constexpr int kAttempts = 3;
 
 }  // namespace
 
-DatabaseLock DatabaseLock::take(const std::string& path) {
+DatabaseLock DatabaseLock::take(FileSystem& files, const std::string& path) {
     DatabaseLock lock;
     for (int attempt = 0; attempt < kAttempts; ++attempt) {
         File file;
         File::LockKind kind = File::LockKind::Exclusive;
         try {
-            file = File::open(path, File::Mode::ReadWrite);
+            file = files.open(path, File::Mode::ReadWrite);
         } catch (const FileError&) {
             // A file this copy cannot write it cannot change either; a shared
             // lock still keeps a writing copy away while this one reads it.
             try {
-                file = File::open(path, File::Mode::Read);
+                file = files.open(path, File::Mode::Read);
                 kind = File::LockKind::Shared;
             } catch (const FileError&) {
                 return lock;

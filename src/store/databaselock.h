@@ -10,7 +10,7 @@
 
 #include <string>
 
-#include "store/file.h"
+#include "store/filesystem.h"
 
 namespace raffolo {
 
@@ -25,7 +25,7 @@ public:
     // The lock on `path`, the file created empty when missing. Never throws:
     // a file that cannot be opened gives Unguarded, and the command that
     // reads it next reports why.
-    static DatabaseLock take(const std::string& path);
+    static DatabaseLock take(FileSystem& files, const std::string& path);
 
     State state() const { return state_; }
     bool inUse() const { return state_ == State::InUse; }

@@ -29,9 +29,9 @@ void makeCurrent(AppState& state, const std::string& path) {
     // The new lock is taken before the old one goes, and kept only once the
     // file has been read: a failure leaves the previous database owned.
     const bool held = state.databaseLock.holds(path);
-    DatabaseLock lock = held ? DatabaseLock() : DatabaseLock::take(path);
+    DatabaseLock lock = held ? DatabaseLock() : DatabaseLock::take(*state.files, path);
     try {
-        state.currentRecord = firstRecordOf(path);
+        state.currentRecord = firstRecordOf(*state.files, path);
     } catch (...) {
         restore(state, previous);
         throw;

@@ -16,7 +16,7 @@ ChangeOutcome deleteRecord(AppState& state, ReplacedFile* replaced) {
     ChangeOutcome outcome;
     if (state.currentRecord < 1) return outcome;
     const std::string& path = state.databasePath;
-    RecordFile database = openPeople(path, File::Mode::Read);
+    RecordFile database = openPeople(*state.files, path, File::Mode::Read);
     const std::int64_t whole = database.wholeRecords();
     const std::int64_t doomed = state.currentRecord;
     if (doomed > whole) return outcome;
@@ -31,7 +31,7 @@ ChangeOutcome deleteRecord(AppState& state, ReplacedFile* replaced) {
     const PersonRecord last = lastCopied >= 1 ? readPerson(database, lastCopied) : PersonRecord();
 
     outcome.unconfirmed = replaceWholeFile(
-        path, tempPathBeside(path, kDeleteTempName),
+        *state.files, path, tempPathBeside(path, kDeleteTempName),
         [&](File& temp) {
             copyBetween(database.file(), 0, cutFrom, temp, 0);
             copyBetween(database.file(), cutTo, size - cutTo, temp, cutFrom);
@@ -54,7 +54,7 @@ ChangeOutcome deleteRecord(AppState& state, ReplacedFile* replaced) {
 ChangeOutcome deleteAll(AppState& state) {
     // Emptied in one step rather than removed and created again, so that a
     // failure leaves the old records or an empty database, never no file.
-    File database = File::open(state.databasePath, File::Mode::Replace);
+    File database = state.files->open(state.databasePath, File::Mode::Replace);
     ChangeOutcome outcome;
     outcome.changed = true;
     state.recordCount = 0;

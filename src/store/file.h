@@ -1,16 +1,21 @@
 #pragma once
-// The file layer: every open, read, write, flush, rename and remove of the
-// program goes through here. Each call checks its result (short reads and
-// writes included) and throws FileError naming the file and the reason.
-// Paths are UTF-8 on Windows (file_windows.cpp) and the system's bytes
-// elsewhere (file_posix.cpp).
+// An open file: every read, write, flush and lock of the program goes through
+// a File, which a FileSystem (filesystem.h) opens. Each call checks its result
+// (short reads and writes included) and throws FileError naming the file and
+// the reason. The path functions of filepath.h come along.
 
 #include <chrono>
 #include <cstdint>
+#include <memory>
 #include <string>
 #include <string_view>
 
+#include "store/filepath.h"
+
 namespace raffolo {
+
+class FileView;
+class OpenFile;
 
 class File {
 public:
@@ -41,7 +46,8 @@ public:
     static constexpr const char* kExistsReason = "It already exists";
 
     File() = default;
-    static File open(const std::string& path, Mode mode);
+    // Takes over a file a FileSystem has opened at `path`.
+    File(std::unique_ptr<OpenFile> open, std::string path);
     ~File();
     File(File&& other) noexcept;
     File& operator=(File&& other) noexcept;
@@ -49,7 +55,7 @@ public:
     File& operator=(const File&) = delete;
 
     const std::string& path() const { return path_; }
-    bool isOpen() const { return fd_ >= 0; }
+    bool isOpen() const { return open_ != nullptr; }
     std::uint64_t size() const;
 
     // Reads exactly `size` bytes at `offset`; fails on a short read.
@@ -58,7 +64,6 @@ public:
     std::size_t readSomeAt(std::uint64_t offset, char* buffer, std::size_t size) const;
     // Writes all `size` bytes at `offset`; a short write is a failure.
     void writeAt(std::uint64_t offset, const char* data, std::size_t size);
-    void truncate(std::uint64_t size);
     // Cuts the file back to `size` after a failed append. Shrinking needs no
     // space, so the test seam leaves this repair step alone.
     void cutBack(std::uint64_t size);
@@ -90,48 +95,49 @@ private:
     friend class FileView;
     friend void copyBetween(const File& from, std::uint64_t fromOffset, std::uint64_t size,
                             File& to, std::uint64_t toOffset);
-    File(std::intptr_t fd, std::string path) : fd_(fd), path_(std::move(path)) {}
-    void writeAll(std::uint64_t offset, const char* data, std::size_t size);
-    // Writes what it can of the first half of `data` and says nothing of how
-    // it went: the part a full disk may take before a write fails.
-    void writeTorn(std::uint64_t offset, const char* data, std::size_t size) noexcept;
-    // The system's handle: a file descriptor, or a Windows HANDLE; -1 when
-    // closed (INVALID_HANDLE_VALUE on Windows).
-    std::intptr_t fd_ = -1;
+    OpenFile& impl() const;
+    std::unique_ptr<OpenFile> open_;
     std::string path_;
 };
 
-bool fileExists(const std::string& path);
-// True when both paths exist and name the same file (links included).
-bool sameFile(const std::string& a, const std::string& b);
-// Removes `path`; a missing file is no error when `missingOk`.
-void removeFile(const std::string& path, bool missingOk = false);
-// Removes a temporary file after a failure, as far as it can; never throws.
-// A clean-up step like File::cutBack: the test seam leaves it alone.
-void discardFile(const std::string& path) noexcept;
-// Throws the FileError that opening the existing file `path` for writing
-// would give (no permission, a read-only medium, not a plain file); opens it
-// without changing it. A missing file passes.
-void checkWritable(const std::string& path);
-// The file `path` names once every symbolic link on the way is followed
-// (`path` itself when it is no link); the file need not exist.
-std::string followLinks(const std::string& path);
-// Renames `from` over `to` in one step (both in the same folder).
-void renameFile(const std::string& from, const std::string& to);
-// Flushes a folder's entries (after a rename into it) to the disk.
-void syncFolder(const std::string& folder);
-// Flushes the entry of `path` in its folder (after a rename) to the disk; a
-// failure names `path`, the file whose replacement is not yet durable.
-void syncFolderOf(const std::string& path);
-// The folder part of `path` ("." when it has none).
-std::string folderOf(const std::string& path);
-// The name part of `path`: all of it when it has no folder part.
-std::string fileNameOf(const std::string& path);
-// `folder` joined with `name` by the platform's separator.
-std::string joinPath(const std::string& folder, const std::string& name);
-// The current working directory.
-std::string workingDirectory();
-// `path` as a full path: a relative one is taken from the working directory.
-std::string absolutePath(const std::string& path);
+// What a FileSystem implements for each file it opens; File is its handle.
+// Failures throw FileError naming path(). The destructor closes silently,
+// letting go of any lock.
+class OpenFile {
+public:
+    explicit OpenFile(std::string path) : path_(std::move(path)) {}
+    virtual ~OpenFile() = default;
+    OpenFile(const OpenFile&) = delete;
+    OpenFile& operator=(const OpenFile&) = delete;
+    const std::string& path() const { return path_; }
+
+    virtual std::uint64_t size() const = 0;
+    virtual std::size_t readSomeAt(std::uint64_t offset, char* buffer, std::size_t size) const = 0;
+    // Writes all of `data`; a short write is a failure.
+    virtual void writeAt(std::uint64_t offset, const char* data, std::size_t size) = 0;
+    // writeAt as a repair step (File::restoreAt), which a wrapper leaves alone.
+    virtual void restoreAt(std::uint64_t offset, const char* data, std::size_t size) {
+        writeAt(offset, data, size);
+    }
+    virtual void cutBack(std::uint64_t size) = 0;
+    virtual void sync() = 0;
+    // Closes and reports a failing close; later calls find the file closed.
+    virtual void close() = 0;
+    virtual bool tryLock(File::LockKind kind) = 0;
+    virtual void unlock() noexcept = 0;
+    virtual bool isAt(const std::string& path) const = 0;
+    virtual void takeAccessOf(const std::string& path) = 0;
+    // The whole file as FileView::map gives it.
+    virtual FileView map(bool sequential) const = 0;
+    // Copies up to `size` bytes at `fromOffset` of `from` (a file of the
+    // same FileSystem) to `toOffset` here without a trip through the
+    // program's memory; returns how many, or 0 when it cannot, and the
+    // caller then copies through a buffer.
+    virtual std::size_t copyFrom(const OpenFile& from, std::uint64_t fromOffset, std::size_t size,
+                                 std::uint64_t toOffset) = 0;
+
+private:
+    std::string path_;
+};
 
 }  // namespace raffolo

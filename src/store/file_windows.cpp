@@ -1,8 +1,8 @@
 // The file layer on Windows: UTF-8 paths handed to the wide-character API,
 // positioned reads and writes through OVERLAPPED offsets, and the whole-file
-// replacement's rename made durable by MoveFileExW's write-through.
-
-#include "store/file.h"
+// replacement's rename made durable by MoveFileExW's write-through, read-only
+// mapped views, and copies through a buffer (Windows has no positioned copy
+// between two open handles).
 
 #ifndef NOMINMAX
 #define NOMINMAX
@@ -14,8 +14,9 @@
 #include <cerrno>
 #include <vector>
 
-#include "store/faultinjection.h"
 #include "store/fileerror.h"
+#include "store/filesystem.h"
+#include "store/fileview.h"
 
 namespace raffolo {
 
@@ -23,15 +24,6 @@ namespace {
 
 // ReadFile and WriteFile take at most a DWORD of bytes per call.
 constexpr std::size_t kMaxTransfer = std::size_t{1} << 30;
-
-// Runs the fault seam for one operation; throws the injected error if any.
-void checkFault(const char* operation, const std::string& path) {
-    if (const int error = faults::next()) throw systemError(operation, path, error);
-}
-
-HANDLE handleOf(std::intptr_t fd) {
-    return reinterpret_cast<HANDLE>(fd);
-}
 
 // Paths are UTF-8; Windows takes UTF-16.
 std::wstring widePath(const char* operation, const std::string& path) {
@@ -86,166 +78,6 @@ bool isMissing(DWORD error) {
     return error == ERROR_FILE_NOT_FOUND || error == ERROR_PATH_NOT_FOUND;
 }
 
-}  // namespace
-
-File File::open(const std::string& path, Mode mode) {
-    checkFault("open", path);
-    if (path.empty()) throw FileError("open", path, "No file name was given");
-    DWORD access = GENERIC_READ | GENERIC_WRITE;
-    DWORD disposition = OPEN_EXISTING;
-    switch (mode) {
-        case Mode::Read:
-            access = GENERIC_READ;
-            break;
-        case Mode::ReadWrite:
-            disposition = OPEN_ALWAYS;
-            break;
-        case Mode::ReadWriteExisting:
-            break;
-        case Mode::Replace:
-            disposition = CREATE_ALWAYS;
-            break;
-        case Mode::ReadOrCreate:
-            // Opened as it is first, so that a file on a read-only medium
-            // can be read; created only when missing.
-            access = GENERIC_READ;
-            break;
-        case Mode::CreateNew:
-            disposition = CREATE_NEW;
-            break;
-    }
-    const std::wstring wide = widePath("open", path);
-    // Shared like a POSIX descriptor: other handles may read, write, rename
-    // and remove the file while it is open here.
-    const auto create = [&](DWORD how) {
-        return CreateFileW(wide.c_str(), access,
-                           FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE, nullptr, how,
-                           FILE_ATTRIBUTE_NORMAL, nullptr);
-    };
-    HANDLE handle = create(disposition);
-    if (handle == INVALID_HANDLE_VALUE && mode == Mode::ReadOrCreate &&
-        GetLastError() == ERROR_FILE_NOT_FOUND)
-        handle = create(OPEN_ALWAYS);
-    if (handle == INVALID_HANDLE_VALUE) {
-        const DWORD error = GetLastError();
-        if (mode == Mode::CreateNew &&
-            (error == ERROR_FILE_EXISTS || error == ERROR_ALREADY_EXISTS))
-            throw FileError("create", path, kExistsReason);
-        if (isFolder(wide)) throw systemError("open", path, EISDIR);
-        throw windowsError("open", path, error);
-    }
-    return File(reinterpret_cast<std::intptr_t>(handle), path);
-}
-
-File::~File() {
-    if (fd_ != -1) CloseHandle(handleOf(fd_));
-}
-
-File::File(File&& other) noexcept : fd_(other.fd_), path_(std::move(other.path_)) {
-    other.fd_ = -1;
-}
-
-File& File::operator=(File&& other) noexcept {
-    if (this != &other) {
-        if (fd_ != -1) CloseHandle(handleOf(fd_));
-        fd_ = other.fd_;
-        path_ = std::move(other.path_);
-        other.fd_ = -1;
-    }
-    return *this;
-}
-
-std::uint64_t File::size() const {
-    LARGE_INTEGER size{};
-    if (!GetFileSizeEx(handleOf(fd_), &size))
-        throw windowsError("read the size of", path_, GetLastError());
-    return static_cast<std::uint64_t>(size.QuadPart);
-}
-
-std::size_t File::readSomeAt(std::uint64_t offset, char* buffer, std::size_t size) const {
-    checkFault("read", path_);
-    OVERLAPPED position = at(offset);
-    DWORD got = 0;
-    if (ReadFile(handleOf(fd_), buffer, static_cast<DWORD>(std::min(size, kMaxTransfer)), &got,
-                 &position))
-        return got;
-    const DWORD error = GetLastError();
-    if (error == ERROR_HANDLE_EOF) return 0;
-    throw windowsError("read", path_, error);
-}
-
-void File::writeTorn(std::uint64_t offset, const char* data, std::size_t size) noexcept {
-    if (size < 2) return;
-    DWORD put = 0;
-    writeSome(handleOf(fd_), offset, data, size / 2, put);
-}
-
-void File::writeAll(std::uint64_t offset, const char* data, std::size_t size) {
-    std::size_t done = 0;
-    while (done < size) {
-        DWORD put = 0;
-        if (!writeSome(handleOf(fd_), offset + done, data + done, size - done, put))
-            throw windowsError("write", path_, GetLastError());
-        if (put == 0) throw systemError("write", path_, ENOSPC);
-        done += put;
-    }
-}
-
-void File::truncate(std::uint64_t size) {
-    checkFault("truncate", path_);
-    if (!setLength(handleOf(fd_), size)) throw windowsError("truncate", path_, GetLastError());
-}
-
-void File::cutBack(std::uint64_t size) {
-    if (!setLength(handleOf(fd_), size)) throw windowsError("truncate", path_, GetLastError());
-}
-
-void File::sync() {
-    checkFault("flush", path_);
-    if (!FlushFileBuffers(handleOf(fd_))) {
-        const DWORD error = GetLastError();
-        // A handle open for reading only has nothing of its own to flush
-        // (fsync allows it; FlushFileBuffers refuses it).
-        if (error == ERROR_ACCESS_DENIED) return;
-        throw windowsError("flush", path_, error);
-    }
-}
-
-void File::close() {
-    if (fd_ == -1) return;
-    const HANDLE handle = handleOf(fd_);
-    fd_ = -1;
-    if (const int error = faults::next()) {
-        CloseHandle(handle);
-        throw systemError("close", path_, error);
-    }
-    if (!CloseHandle(handle)) throw windowsError("close", path_, GetLastError());
-}
-
-// Byte-range locks through LockFileEx. Like the open-file-description locks
-// of the POSIX layer they belong to the handle they were taken through. The
-// locked byte lies far past any data, so Windows' enforcement of locked
-// ranges never touches a read or write. A File takes its lock once: Windows
-// neither converts a lock from shared to exclusive nor merges two.
-bool File::tryLock(LockKind kind) {
-    checkFault("lock", path_);
-    OVERLAPPED position = at(kLockOffset);
-    const DWORD flags = LOCKFILE_FAIL_IMMEDIATELY |
-                        (kind == LockKind::Exclusive ? LOCKFILE_EXCLUSIVE_LOCK : DWORD{0});
-    if (LockFileEx(handleOf(fd_), flags, 0, 1, 0, &position)) return true;
-    const DWORD error = GetLastError();
-    if (error == ERROR_LOCK_VIOLATION || error == ERROR_IO_PENDING) return false;
-    throw windowsError("lock", path_, error);
-}
-
-void File::unlock() noexcept {
-    if (fd_ == -1) return;
-    OVERLAPPED position = at(kLockOffset);
-    UnlockFileEx(handleOf(fd_), 0, 1, 0, &position);
-}
-
-namespace {
-
 bool identityOf(HANDLE handle, BY_HANDLE_FILE_INFORMATION& info) {
     return GetFileInformationByHandle(handle, &info) != 0;
 }
@@ -273,23 +105,7 @@ bool sameIdentity(const BY_HANDLE_FILE_INFORMATION& a, const BY_HANDLE_FILE_INFO
            a.nFileIndexHigh == b.nFileIndexHigh && a.nFileIndexLow == b.nFileIndexLow;
 }
 
-}  // namespace
-
-bool File::isAt(const std::string& path) const {
-    BY_HANDLE_FILE_INFORMATION open{};
-    BY_HANDLE_FILE_INFORMATION named{};
-    return identityOf(handleOf(fd_), open) && identityOf(path, named) && sameIdentity(open, named);
-}
-
-void File::takeAccessOf(const std::string& path) {
-    if (!fileExists(path)) return;
-    checkFault("set the permissions of", path_);
-    // A new file takes the permissions its folder passes on, which is where
-    // the old file's came from unless someone set its own; those, and its
-    // owner, are not copied here.
-}
-
-bool fileExists(const std::string& path) {
+bool exists(const std::string& path) {
     try {
         return GetFileAttributesW(widePath("open", path).c_str()) != INVALID_FILE_ATTRIBUTES;
     } catch (const FileError&) {
@@ -297,87 +113,125 @@ bool fileExists(const std::string& path) {
     }
 }
 
-bool sameFile(const std::string& a, const std::string& b) {
-    BY_HANDLE_FILE_INFORMATION first{};
-    BY_HANDLE_FILE_INFORMATION second{};
-    return identityOf(a, first) && identityOf(b, second) && sameIdentity(first, second);
-}
-
-void removeFile(const std::string& path, bool missingOk) {
-    checkFault("remove", path);
-    const std::wstring wide = widePath("remove", path);
-    if (DeleteFileW(wide.c_str())) return;
-    const DWORD error = GetLastError();
-    if (missingOk && isMissing(error)) return;
-    // A read-only file is removed as on POSIX systems, where the mark
-    // protects its content, not its name.
-    const DWORD attributes = GetFileAttributesW(wide.c_str());
-    if (error == ERROR_ACCESS_DENIED && attributes != INVALID_FILE_ATTRIBUTES &&
-        (attributes & FILE_ATTRIBUTE_READONLY) &&
-        SetFileAttributesW(wide.c_str(), attributes & ~DWORD{FILE_ATTRIBUTE_READONLY})) {
-        if (DeleteFileW(wide.c_str())) return;
-        SetFileAttributesW(wide.c_str(), attributes);
+class WindowsFile final : public OpenFile {
+public:
+    WindowsFile(HANDLE handle, std::string path) : OpenFile(std::move(path)), handle_(handle) {}
+    ~WindowsFile() override {
+        if (handle_ != INVALID_HANDLE_VALUE) CloseHandle(handle_);
     }
-    throw windowsError("remove", path, error);
-}
 
-void discardFile(const std::string& path) noexcept {
-    try {
-        DeleteFileW(widePath("remove", path).c_str());
-    } catch (...) {
+    std::uint64_t size() const override {
+        LARGE_INTEGER size{};
+        if (!GetFileSizeEx(handle_, &size))
+            throw windowsError("read the size of", path(), GetLastError());
+        return static_cast<std::uint64_t>(size.QuadPart);
     }
-}
 
-void checkWritable(const std::string& path) {
-    checkFault("open", path);
-    const std::wstring wide = widePath("write", path);
-    if (GetFileAttributesW(wide.c_str()) == INVALID_FILE_ATTRIBUTES) {
+    std::size_t readSomeAt(std::uint64_t offset, char* buffer, std::size_t size) const override {
+        OVERLAPPED position = at(offset);
+        DWORD got = 0;
+        if (ReadFile(handle_, buffer, static_cast<DWORD>(std::min(size, kMaxTransfer)), &got,
+                     &position))
+            return got;
         const DWORD error = GetLastError();
-        if (isMissing(error)) return;
-        throw windowsError("write", path, error);
+        if (error == ERROR_HANDLE_EOF) return 0;
+        throw windowsError("read", path(), error);
     }
-    if (isFolder(wide)) throw FileError("write", path, "It is not an ordinary file");
-    const HANDLE handle = CreateFileW(wide.c_str(), GENERIC_WRITE,
-                                      FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE,
-                                      nullptr, OPEN_EXISTING, FILE_ATTRIBUTE_NORMAL, nullptr);
-    if (handle == INVALID_HANDLE_VALUE) throw windowsError("write", path, GetLastError());
-    // A device (CON, NUL, a port) would be swapped for a plain file, not written.
-    const bool ordinary = GetFileType(handle) == FILE_TYPE_DISK;
-    CloseHandle(handle);
-    if (!ordinary) throw FileError("write", path, "It is not an ordinary file");
-}
 
-std::string followLinks(const std::string& path) {
-    const std::wstring wide = widePath("follow the link", path);
-    const DWORD attributes = GetFileAttributesW(wide.c_str());
-    if (attributes == INVALID_FILE_ATTRIBUTES || !(attributes & FILE_ATTRIBUTE_REPARSE_POINT))
-        return path;
-    // A symbolic link or junction: the final path of what it leads to.
-    const HANDLE handle =
-        CreateFileW(wide.c_str(), 0, FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE,
-                    nullptr, OPEN_EXISTING, FILE_FLAG_BACKUP_SEMANTICS, nullptr);
-    if (handle == INVALID_HANDLE_VALUE) return path;  // leads nowhere (yet)
-    std::wstring target(MAX_PATH, L'\0');
-    DWORD length = GetFinalPathNameByHandleW(handle, target.data(),
-                                             static_cast<DWORD>(target.size()), VOLUME_NAME_DOS);
-    if (length >= target.size()) {
-        target.resize(length + 1);
-        length = GetFinalPathNameByHandleW(handle, target.data(), static_cast<DWORD>(target.size()),
-                                           VOLUME_NAME_DOS);
+    void writeAt(std::uint64_t offset, const char* data, std::size_t size) override {
+        std::size_t done = 0;
+        while (done < size) {
+            DWORD put = 0;
+            if (!writeSome(handle_, offset + done, data + done, size - done, put))
+                throw windowsError("write", path(), GetLastError());
+            if (put == 0) throw systemError("write", path(), ENOSPC);
+            done += put;
+        }
     }
-    const DWORD error = GetLastError();
-    CloseHandle(handle);
-    if (length == 0 || length >= target.size()) throw windowsError("follow the link", path, error);
-    target.resize(length);
-    // "\\?\C:\..." and "\\?\UNC\server\..." back to their usual forms.
-    if (target.rfind(L"\\\\?\\UNC\\", 0) == 0)
-        target = L"\\" + target.substr(7);
-    else if (target.rfind(L"\\\\?\\", 0) == 0)
-        target = target.substr(4);
-    return utf8(target);
-}
 
-namespace {
+    void cutBack(std::uint64_t size) override {
+        if (!setLength(handle_, size)) throw windowsError("truncate", path(), GetLastError());
+    }
+
+    void sync() override {
+        if (!FlushFileBuffers(handle_)) {
+            const DWORD error = GetLastError();
+            // A handle open for reading only has nothing of its own to flush
+            // (fsync allows it; FlushFileBuffers refuses it).
+            if (error == ERROR_ACCESS_DENIED) return;
+            throw windowsError("flush", path(), error);
+        }
+    }
+
+    void close() override {
+        if (handle_ == INVALID_HANDLE_VALUE) return;
+        const HANDLE handle = handle_;
+        handle_ = INVALID_HANDLE_VALUE;
+        if (!CloseHandle(handle)) throw windowsError("close", path(), GetLastError());
+    }
+
+    // Byte-range locks through LockFileEx. Like the open-file-description
+    // locks of the POSIX layer they belong to the handle they were taken
+    // through. The locked byte lies far past any data, so Windows'
+    // enforcement of locked ranges never touches a read or write. A File
+    // takes its lock once: Windows neither converts a lock from shared to
+    // exclusive nor merges two.
+    bool tryLock(File::LockKind kind) override {
+        OVERLAPPED position = at(File::kLockOffset);
+        const DWORD flags =
+            LOCKFILE_FAIL_IMMEDIATELY |
+            (kind == File::LockKind::Exclusive ? LOCKFILE_EXCLUSIVE_LOCK : DWORD{0});
+        if (LockFileEx(handle_, flags, 0, 1, 0, &position)) return true;
+        const DWORD error = GetLastError();
+        if (error == ERROR_LOCK_VIOLATION || error == ERROR_IO_PENDING) return false;
+        throw windowsError("lock", path(), error);
+    }
+
+    void unlock() noexcept override {
+        if (handle_ == INVALID_HANDLE_VALUE) return;
+        OVERLAPPED position = at(File::kLockOffset);
+        UnlockFileEx(handle_, 0, 1, 0, &position);
+    }
+
+    bool isAt(const std::string& other) const override {
+        BY_HANDLE_FILE_INFORMATION open{};
+        BY_HANDLE_FILE_INFORMATION named{};
+        return identityOf(handle_, open) && identityOf(other, named) && sameIdentity(open, named);
+    }
+
+    void takeAccessOf(const std::string& other) override {
+        // A new file takes the permissions its folder passes on, which is
+        // where the old file's came from unless someone set its own; those,
+        // and its owner, are not copied here.
+        static_cast<void>(other);
+    }
+
+    FileView map(bool sequential) const override {
+        const std::uint64_t length = size();
+        if (length == 0) return FileView();
+        // The mapping object may close at once: the view keeps it alive.
+        // Views of a local file see the writes made through its handles.
+        const HANDLE mapping = CreateFileMappingW(handle_, nullptr, PAGE_READONLY, 0, 0, nullptr);
+        if (mapping == nullptr) throw windowsError("read", path(), GetLastError());
+        void* data = MapViewOfFile(mapping, FILE_MAP_READ, 0, 0, 0);
+        const DWORD error = GetLastError();
+        CloseHandle(mapping);
+        if (data == nullptr) throw windowsError("read", path(), error);
+        // Windows reads ahead on its own from the access pattern;
+        // `sequential` has no separate hint here.
+        static_cast<void>(sequential);
+        return FileView(
+            static_cast<const char*>(data), length,
+            std::shared_ptr<const void>(data, [](const void* mapped) { UnmapViewOfFile(mapped); }));
+    }
+
+    std::size_t copyFrom(const OpenFile&, std::uint64_t, std::size_t, std::uint64_t) override {
+        return 0;
+    }
+
+private:
+    HANDLE handle_;
+};
 
 // Renames `from` over `to` even while `to` is open, as POSIX rename does: the
 // open handles keep the old file, the name goes to the new one (Windows 10
@@ -410,8 +264,6 @@ bool renameOverOpenFile(const std::wstring& from, const std::wstring& to) {
     return renamed;
 }
 
-}  // namespace
-
 // Moves the open file `target` to a fresh name beside it, which Windows
 // allows as long as its handles share deletion; returns that name, or an
 // empty one (with the last error set) when it cannot.
@@ -426,65 +278,203 @@ std::wstring moveAside(const std::wstring& target) {
     return {};
 }
 
-void renameFile(const std::string& from, const std::string& to) {
-    checkFault("rename", from);
-    const std::wstring source = widePath("rename", from);
-    const std::wstring target = widePath("rename", to);
-    // A folder is never replaced by a file (rename refuses it elsewhere).
-    if (isFolder(target)) throw systemError("rename", from, EISDIR);
-    // Write-through: the call returns once the new name is on the disk, which
-    // is what syncFolder() does after a rename on POSIX systems.
-    constexpr DWORD kReplace = MOVEFILE_REPLACE_EXISTING | MOVEFILE_WRITE_THROUGH;
-    if (MoveFileExW(source.c_str(), target.c_str(), kReplace)) return;
-    const DWORD error = GetLastError();
-    if (error != ERROR_ACCESS_DENIED && error != ERROR_SHARING_VIOLATION)
-        throw windowsError("rename", from, error);
-    // MoveFileExW cannot replace a file that is open (the database being
-    // rewritten, or held by its lock). Where Windows can, rename the POSIX
-    // way, in one step.
-    if (renameOverOpenFile(source, target)) return;
-    // Elsewhere in two: the open target moves aside, the new file takes its
-    // name, and the old one goes once its last handle closes. Between the two
-    // steps the name is missing for a moment; the old content is then in the
-    // file beside it, ending ".replaced-...".
-    const std::wstring aside = moveAside(target);
-    if (aside.empty()) throw windowsError("rename", from, error);
-    if (!MoveFileExW(source.c_str(), target.c_str(), kReplace)) {
-        const DWORD failure = GetLastError();
-        MoveFileExW(aside.c_str(), target.c_str(), MOVEFILE_WRITE_THROUGH);
-        throw windowsError("rename", from, failure);
+class WindowsFiles final : public FileSystem {
+public:
+    std::unique_ptr<OpenFile> openFile(const std::string& path, File::Mode mode) override {
+        if (path.empty()) throw FileError("open", path, "No file name was given");
+        DWORD access = GENERIC_READ | GENERIC_WRITE;
+        DWORD disposition = OPEN_EXISTING;
+        switch (mode) {
+            case File::Mode::Read:
+                access = GENERIC_READ;
+                break;
+            case File::Mode::ReadWrite:
+                disposition = OPEN_ALWAYS;
+                break;
+            case File::Mode::ReadWriteExisting:
+                break;
+            case File::Mode::Replace:
+                disposition = CREATE_ALWAYS;
+                break;
+            case File::Mode::ReadOrCreate:
+                // Opened as it is first, so that a file on a read-only
+                // medium can be read; created only when missing.
+                access = GENERIC_READ;
+                break;
+            case File::Mode::CreateNew:
+                disposition = CREATE_NEW;
+                break;
+        }
+        const std::wstring wide = widePath("open", path);
+        // Shared like a POSIX descriptor: other handles may read, write,
+        // rename and remove the file while it is open here.
+        const auto create = [&](DWORD how) {
+            return CreateFileW(wide.c_str(), access,
+                               FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE, nullptr, how,
+                               FILE_ATTRIBUTE_NORMAL, nullptr);
+        };
+        HANDLE handle = create(disposition);
+        if (handle == INVALID_HANDLE_VALUE && mode == File::Mode::ReadOrCreate &&
+            GetLastError() == ERROR_FILE_NOT_FOUND)
+            handle = create(OPEN_ALWAYS);
+        if (handle == INVALID_HANDLE_VALUE) {
+            const DWORD error = GetLastError();
+            if (mode == File::Mode::CreateNew &&
+                (error == ERROR_FILE_EXISTS || error == ERROR_ALREADY_EXISTS))
+                throw FileError("create", path, File::kExistsReason);
+            if (isFolder(wide)) throw systemError("open", path, EISDIR);
+            throw windowsError("open", path, error);
+        }
+        return std::make_unique<WindowsFile>(handle, path);
     }
-    DeleteFileW(aside.c_str());
-}
 
-void syncFolder(const std::string& folder) {
-    checkFault("flush", folder);
-    // Windows cannot flush a folder's entries through a handle; renameFile's
-    // write-through has made them durable. What remains is the check that
-    // the folder is there, as opening it does elsewhere.
-    const std::wstring wide = widePath("open", folder);
-    if (GetFileAttributesW(wide.c_str()) == INVALID_FILE_ATTRIBUTES)
-        throw windowsError("open", folder, GetLastError());
-}
+    bool fileExists(const std::string& path) override { return exists(path); }
 
-std::string workingDirectory() {
-    const DWORD length = GetCurrentDirectoryW(0, nullptr);
-    std::wstring wide(length, L'\0');
-    const DWORD written = length ? GetCurrentDirectoryW(length, wide.data()) : 0;
-    if (written == 0 || written >= length)
-        throw windowsError("find the working folder", ".", GetLastError());
-    wide.resize(written);
-    return utf8(wide);
-}
+    bool sameFile(const std::string& a, const std::string& b) override {
+        BY_HANDLE_FILE_INFORMATION first{};
+        BY_HANDLE_FILE_INFORMATION second{};
+        return identityOf(a, first) && identityOf(b, second) && sameIdentity(first, second);
+    }
 
-std::string absolutePath(const std::string& path) {
-    const std::wstring wide = widePath("find the full path of", path);
-    const DWORD length = GetFullPathNameW(wide.c_str(), 0, nullptr, nullptr);
-    std::wstring full(length, L'\0');
-    const DWORD written = length ? GetFullPathNameW(wide.c_str(), length, full.data(), nullptr) : 0;
-    if (written == 0 || written >= length) return path;
-    full.resize(written);
-    return utf8(full);
+    void removeFile(const std::string& path, bool missingOk) override {
+        const std::wstring wide = widePath("remove", path);
+        if (DeleteFileW(wide.c_str())) return;
+        const DWORD error = GetLastError();
+        if (missingOk && isMissing(error)) return;
+        // A read-only file is removed as on POSIX systems, where the mark
+        // protects its content, not its name.
+        const DWORD attributes = GetFileAttributesW(wide.c_str());
+        if (error == ERROR_ACCESS_DENIED && attributes != INVALID_FILE_ATTRIBUTES &&
+            (attributes & FILE_ATTRIBUTE_READONLY) &&
+            SetFileAttributesW(wide.c_str(), attributes & ~DWORD{FILE_ATTRIBUTE_READONLY})) {
+            if (DeleteFileW(wide.c_str())) return;
+            SetFileAttributesW(wide.c_str(), attributes);
+        }
+        throw windowsError("remove", path, error);
+    }
+
+    void discardFile(const std::string& path) noexcept override {
+        try {
+            DeleteFileW(widePath("remove", path).c_str());
+        } catch (...) {
+        }
+    }
+
+    void checkWritable(const std::string& path) override {
+        const std::wstring wide = widePath("write", path);
+        if (GetFileAttributesW(wide.c_str()) == INVALID_FILE_ATTRIBUTES) {
+            const DWORD error = GetLastError();
+            if (isMissing(error)) return;
+            throw windowsError("write", path, error);
+        }
+        if (isFolder(wide)) throw FileError("write", path, "It is not an ordinary file");
+        const HANDLE handle = CreateFileW(wide.c_str(), GENERIC_WRITE,
+                                          FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE,
+                                          nullptr, OPEN_EXISTING, FILE_ATTRIBUTE_NORMAL, nullptr);
+        if (handle == INVALID_HANDLE_VALUE) throw windowsError("write", path, GetLastError());
+        // A device (CON, NUL, a port) would be swapped for a plain file, not written.
+        const bool ordinary = GetFileType(handle) == FILE_TYPE_DISK;
+        CloseHandle(handle);
+        if (!ordinary) throw FileError("write", path, "It is not an ordinary file");
+    }
+
+    std::string followLinks(const std::string& path) override {
+        const std::wstring wide = widePath("follow the link", path);
+        const DWORD attributes = GetFileAttributesW(wide.c_str());
+        if (attributes == INVALID_FILE_ATTRIBUTES || !(attributes & FILE_ATTRIBUTE_REPARSE_POINT))
+            return path;
+        // A symbolic link or junction: the final path of what it leads to.
+        const HANDLE handle =
+            CreateFileW(wide.c_str(), 0, FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE,
+                        nullptr, OPEN_EXISTING, FILE_FLAG_BACKUP_SEMANTICS, nullptr);
+        if (handle == INVALID_HANDLE_VALUE) return path;  // leads nowhere (yet)
+        std::wstring target(MAX_PATH, L'\0');
+        DWORD length = GetFinalPathNameByHandleW(
+            handle, target.data(), static_cast<DWORD>(target.size()), VOLUME_NAME_DOS);
+        if (length >= target.size()) {
+            target.resize(length + 1);
+            length = GetFinalPathNameByHandleW(handle, target.data(),
+                                               static_cast<DWORD>(target.size()), VOLUME_NAME_DOS);
+        }
+        const DWORD error = GetLastError();
+        CloseHandle(handle);
+        if (length == 0 || length >= target.size())
+            throw windowsError("follow the link", path, error);
+        target.resize(length);
+        // "\\?\C:\..." and "\\?\UNC\server\..." back to their usual forms.
+        if (target.rfind(L"\\\\?\\UNC\\", 0) == 0)
+            target = L"\\" + target.substr(7);
+        else if (target.rfind(L"\\\\?\\", 0) == 0)
+            target = target.substr(4);
+        return utf8(target);
+    }
+
+    void renameFile(const std::string& from, const std::string& to) override {
+        const std::wstring source = widePath("rename", from);
+        const std::wstring target = widePath("rename", to);
+        // A folder is never replaced by a file (rename refuses it elsewhere).
+        if (isFolder(target)) throw systemError("rename", from, EISDIR);
+        // Write-through: the call returns once the new name is on the disk,
+        // which is what syncFolder() does after a rename on POSIX systems.
+        constexpr DWORD kReplace = MOVEFILE_REPLACE_EXISTING | MOVEFILE_WRITE_THROUGH;
+        if (MoveFileExW(source.c_str(), target.c_str(), kReplace)) return;
+        const DWORD error = GetLastError();
+        if (error != ERROR_ACCESS_DENIED && error != ERROR_SHARING_VIOLATION)
+            throw windowsError("rename", from, error);
+        // MoveFileExW cannot replace a file that is open (the database being
+        // rewritten, or held by its lock). Where Windows can, rename the
+        // POSIX way, in one step.
+        if (renameOverOpenFile(source, target)) return;
+        // Elsewhere in two: the open target moves aside, the new file takes
+        // its name, and the old one goes once its last handle closes. Between
+        // the two steps the name is missing for a moment; the old content is
+        // then in the file beside it, ending ".replaced-...".
+        const std::wstring aside = moveAside(target);
+        if (aside.empty()) throw windowsError("rename", from, error);
+        if (!MoveFileExW(source.c_str(), target.c_str(), kReplace)) {
+            const DWORD failure = GetLastError();
+            MoveFileExW(aside.c_str(), target.c_str(), MOVEFILE_WRITE_THROUGH);
+            throw windowsError("rename", from, failure);
+        }
+        DeleteFileW(aside.c_str());
+    }
+
+    void syncFolder(const std::string& folder) override {
+        // Windows cannot flush a folder's entries through a handle;
+        // renameFile's write-through has made them durable. What remains is
+        // the check that the folder is there, as opening it does elsewhere.
+        const std::wstring wide = widePath("open", folder);
+        if (GetFileAttributesW(wide.c_str()) == INVALID_FILE_ATTRIBUTES)
+            throw windowsError("open", folder, GetLastError());
+    }
+
+    std::string workingDirectory() override {
+        const DWORD length = GetCurrentDirectoryW(0, nullptr);
+        std::wstring wide(length, L'\0');
+        const DWORD written = length ? GetCurrentDirectoryW(length, wide.data()) : 0;
+        if (written == 0 || written >= length)
+            throw windowsError("find the working folder", ".", GetLastError());
+        wide.resize(written);
+        return utf8(wide);
+    }
+
+    std::string absolutePath(const std::string& path) override {
+        const std::wstring wide = widePath("find the full path of", path);
+        const DWORD length = GetFullPathNameW(wide.c_str(), 0, nullptr, nullptr);
+        std::wstring full(length, L'\0');
+        const DWORD written =
+            length ? GetFullPathNameW(wide.c_str(), length, full.data(), nullptr) : 0;
+        if (written == 0 || written >= length) return path;
+        full.resize(written);
+        return utf8(full);
+    }
+};
+
+}  // namespace
+
+FileSystem& systemFiles() {
+    static WindowsFiles files;
+    return files;
 }
 
 }  // namespace raffolo

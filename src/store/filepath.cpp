@@ -1,13 +1,8 @@
-// The parts of the file layer that are the same on every system: whole
-// reads built on partial ones, writes with the test seam's torn write,
-// waiting for a lock, and the splitting and joining of paths.
+// The splitting and joining of paths.
 
-#include <algorithm>
-#include <thread>
+#include "store/filepath.h"
 
-#include "store/faultinjection.h"
-#include "store/file.h"
-#include "store/fileerror.h"
+#include <string_view>
 
 namespace raffolo {
 
@@ -29,50 +24,16 @@ bool startsWithDrive(const std::string&) {
 }
 #endif
 
+bool isSeparator(char c) {
+    return std::string_view(kSeparators).find(c) != std::string_view::npos;
+}
+
 }  // namespace
 
-void File::writeAt(std::uint64_t offset, const char* data, std::size_t size) {
-    if (const int error = faults::next()) {
-        // An injected failure behaves like a full disk: part of the data may
-        // reach the file before the error.
-        writeTorn(offset, data, size);
-        throw systemError("write", path_, error);
-    }
-    writeAll(offset, data, size);
-}
-
-void File::restoreAt(std::uint64_t offset, const char* data, std::size_t size) {
-    writeAll(offset, data, size);
-}
-
-void File::readAt(std::uint64_t offset, char* buffer, std::size_t size) const {
-    std::size_t done = 0;
-    while (done < size) {
-        const std::size_t got = readSomeAt(offset + done, buffer + done, size - done);
-        if (got == 0) throw FileError("read", path_, "The file ended before the record did");
-        done += got;
-    }
-}
-
-bool File::lockWithin(LockKind kind, std::chrono::milliseconds patience) {
-    const auto deadline = std::chrono::steady_clock::now() + patience;
-    // Short pauses: the holder may let go for moments only (a pick between
-    // two draws), and a waiter that sleeps long would keep missing them.
-    auto pause = std::chrono::milliseconds(1);
-    while (!tryLock(kind)) {
-        if (std::chrono::steady_clock::now() >= deadline) return false;
-        std::this_thread::sleep_for(pause);
-        pause = std::min(pause * 2, std::chrono::milliseconds(5));
-    }
-    return true;
-}
-
-void syncFolderOf(const std::string& path) {
-    try {
-        syncFolder(folderOf(path));
-    } catch (const FileError& error) {
-        throw FileError("flush", path, error.reason());
-    }
+std::size_t fileNameStart(const std::string& path) {
+    const auto slash = path.find_last_of(kSeparators);
+    if (slash != std::string::npos) return slash + 1;
+    return startsWithDrive(path) ? 2 : 0;
 }
 
 std::string folderOf(const std::string& path) {
@@ -84,16 +45,19 @@ std::string folderOf(const std::string& path) {
 }
 
 std::string fileNameOf(const std::string& path) {
-    const auto slash = path.find_last_of(kSeparators);
-    if (slash != std::string::npos) return path.substr(slash + 1);
-    return startsWithDrive(path) ? path.substr(2) : path;
+    return path.substr(fileNameStart(path));
 }
 
 std::string joinPath(const std::string& folder, const std::string& name) {
     if (folder.empty()) return name;
-    if (std::string(kSeparators).find(folder.back()) != std::string::npos) return folder + name;
+    if (isSeparator(folder.back())) return folder + name;
     if (startsWithDrive(folder) && folder.size() == 2) return folder + name;
     return folder + kSeparator + name;
+}
+
+bool isAbsolutePath(const std::string& path) {
+    if (!path.empty() && isSeparator(path.front())) return true;
+    return startsWithDrive(path) && path.size() > 2 && isSeparator(path[2]);
 }
 
 }  // namespace raffolo

@@ -37,16 +37,16 @@ std::int64_t nextHistoryRecord(const RecordFile& history) {
     return history.wholeRecords() + 1;
 }
 
-void appendHistory(const std::string& path, const HistoryRecord& record) {
-    RecordFile history = RecordFile::open(path, kHistoryRecordSize);
+void appendHistory(FileSystem& files, const std::string& path, const HistoryRecord& record) {
+    RecordFile history = RecordFile::open(files, path, kHistoryRecordSize);
     {
-        const HistoryAppendLock lock(history);
+        const HistoryAppendLock lock(files, history);
         history.write(nextHistoryRecord(history), record.data());
     }
     history.close();
 }
 
-HistoryAppendLock::HistoryAppendLock(RecordFile& history) : history_(history) {
+HistoryAppendLock::HistoryAppendLock(FileSystem& files, RecordFile& history) : history_(history) {
     bool locked = true;
     try {
         // Another copy's append takes microseconds; seconds mean it is stuck.
@@ -54,7 +54,7 @@ HistoryAppendLock::HistoryAppendLock(RecordFile& history) : history_(history) {
     } catch (const FileError&) {
         // No locks on this file system: the append goes on unguarded.
     }
-    if (!locked) throw FileError("write", absolutePath(history.path()), File::kInUseReason);
+    if (!locked) throw FileError("write", files.absolutePath(history.path()), File::kInUseReason);
     try {
         history.refresh();
     } catch (...) {
@@ -67,10 +67,11 @@ HistoryAppendLock::~HistoryAppendLock() {
     history_.file().unlock();
 }
 
-std::vector<HistoryRecord> readHistory(const std::string& path) {
+std::vector<HistoryRecord> readHistory(FileSystem& files, const std::string& path) {
     // Only read: an existing history needs no write permission to be listed.
-    RecordFile history = RecordFile::open(
-        path, kHistoryRecordSize, fileExists(path) ? File::Mode::Read : File::Mode::ReadWrite);
+    RecordFile history =
+        RecordFile::open(files, path, kHistoryRecordSize,
+                         files.fileExists(path) ? File::Mode::Read : File::Mode::ReadWrite);
     const std::int64_t count = history.wholeRecords();
     std::vector<HistoryRecord> records(static_cast<std::size_t>(count));
     // One read for the whole file; the history is small next to memory.

@@ -8,6 +8,7 @@
 #include <string_view>
 #include <vector>
 
+#include "store/filesystem.h"
 #include "store/personrecord.h"
 #include "store/recordformat.h"
 
@@ -47,14 +48,15 @@ private:
 
 // Opens the history at `path` (created empty when missing), writes `record`
 // after its last whole record, and closes it.
-void appendHistory(const std::string& path, const HistoryRecord& record);
+void appendHistory(FileSystem& files, const std::string& path, const HistoryRecord& record);
 
 // Every copy of the program appends to the one history: an append holds the
 // history's lock (file.h) and takes the length under it. Waits a little for
 // another copy's append; a FileError when that copy keeps it longer.
 class HistoryAppendLock {
 public:
-    explicit HistoryAppendLock(RecordFile& history);
+    // `files` is the file system `history` was opened through.
+    HistoryAppendLock(FileSystem& files, RecordFile& history);
     ~HistoryAppendLock();
     HistoryAppendLock(const HistoryAppendLock&) = delete;
     HistoryAppendLock& operator=(const HistoryAppendLock&) = delete;
@@ -66,7 +68,7 @@ private:
 // Every whole record of the history at `path`, in record-number order; a
 // partly written record at the end is not read. A missing file is created
 // empty.
-std::vector<HistoryRecord> readHistory(const std::string& path);
+std::vector<HistoryRecord> readHistory(FileSystem& files, const std::string& path);
 
 // The record number after the last whole record: where the next pick goes.
 // A partly written tail is overwritten rather than left as a gap.

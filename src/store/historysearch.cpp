@@ -27,9 +27,9 @@ bool pickDateWithin(const HistoryRecord& pick, std::string_view from, std::strin
     return date >= from && date <= to;
 }
 
-std::optional<std::vector<std::string>> searchHistory(const std::string& path,
+std::optional<std::vector<std::string>> searchHistory(FileSystem& files, const std::string& path,
                                                       std::string_view from, std::string_view to) {
-    const std::vector<HistoryRecord> history = readHistory(path);
+    const std::vector<HistoryRecord> history = readHistory(files, path);
     if (history.empty()) return std::nullopt;
     const bool whole = listsWholeHistory(from, to);
     std::vector<std::string> lines;

@@ -9,6 +9,7 @@
 #include <string_view>
 #include <vector>
 
+#include "store/filesystem.h"
 #include "store/historyrecord.h"
 
 namespace raffolo {
@@ -29,7 +30,7 @@ bool pickDateWithin(const HistoryRecord& pick, std::string_view from, std::strin
 // The lines of every pick in the history at `path` that the texts select,
 // in file order; empty (no value) when the history holds no whole record.
 // A missing history is created empty.
-std::optional<std::vector<std::string>> searchHistory(const std::string& path,
+std::optional<std::vector<std::string>> searchHistory(FileSystem& files, const std::string& path,
                                                       std::string_view from, std::string_view to);
 
 }  // namespace raffolo

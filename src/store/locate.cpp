@@ -55,10 +55,10 @@ std::string matchText(const PersonRecord& person) {
     return text;
 }
 
-std::vector<std::string> searchPeople(const std::string& databasePath, std::string_view searchText,
-                                      PersonRecord& lastRead) {
+std::vector<std::string> searchPeople(FileSystem& files, const std::string& databasePath,
+                                      std::string_view searchText, PersonRecord& lastRead) {
     const std::string_view search = trimmed(searchText);
-    RecordFile database = openPeople(databasePath);
+    RecordFile database = openPeople(files, databasePath);
     const std::int64_t whole = database.wholeRecords();
     const FileView view = FileView::map(database.file());
     std::vector<std::string> items;
@@ -85,7 +85,7 @@ std::int32_t recordNumberOfItem(std::string_view item) {
 }
 
 void chooseForEditing(AppState& state, std::int32_t n) {
-    RecordFile database = openPeople(state.databasePath, File::Mode::Read);
+    RecordFile database = openPeople(*state.files, state.databasePath, File::Mode::Read);
     if (n < 1 || n > database.wholeRecords())
         throw FileError(
             "read", state.databasePath,

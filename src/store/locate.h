@@ -23,8 +23,8 @@ std::string matchText(const PersonRecord& person);
 // begins with the trimmed `searchText` (case-sensitive; all records when it
 // is blank), in record order. The file is created empty when missing.
 // `lastRead` ends holding the last record of the file.
-std::vector<std::string> searchPeople(const std::string& databasePath, std::string_view searchText,
-                                      PersonRecord& lastRead);
+std::vector<std::string> searchPeople(FileSystem& files, const std::string& databasePath,
+                                      std::string_view searchText, PersonRecord& lastRead);
 
 // The record number an item names: the numeric value of the text after its
 // last space (the whole trimmed text when it has none), rounded.

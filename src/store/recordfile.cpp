@@ -14,8 +14,9 @@ std::int64_t roundedRecordCount(std::uint64_t bytes, std::size_t recordSize) {
     return static_cast<std::int64_t>(count);
 }
 
-RecordFile RecordFile::open(const std::string& path, std::size_t recordSize, File::Mode mode) {
-    return RecordFile(File::open(path, mode), recordSize);
+RecordFile RecordFile::open(FileSystem& files, const std::string& path, std::size_t recordSize,
+                            File::Mode mode) {
+    return RecordFile(files.open(path, mode), recordSize);
 }
 
 RecordFile::RecordFile(File file, std::size_t recordSize)
@@ -85,8 +86,8 @@ std::int64_t RecordFile::append(const char* record) {
     return n;
 }
 
-RecordFile openPeople(const std::string& path, File::Mode mode) {
-    return RecordFile::open(path, kPersonRecordSize, mode);
+RecordFile openPeople(FileSystem& files, const std::string& path, File::Mode mode) {
+    return RecordFile::open(files, path, kPersonRecordSize, mode);
 }
 
 PersonRecord readPerson(const RecordFile& file, std::int64_t n) {

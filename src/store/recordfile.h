@@ -4,7 +4,7 @@
 #include <cstdint>
 #include <string>
 
-#include "store/file.h"
+#include "store/filesystem.h"
 #include "store/personrecord.h"
 
 namespace raffolo {
@@ -13,7 +13,7 @@ class RecordFile {
 public:
     // Opens `path` for record access; a missing file is created empty
     // (Mode::ReadWrite), or must exist (Mode::Read, Mode::ReadWriteExisting).
-    static RecordFile open(const std::string& path, std::size_t recordSize,
+    static RecordFile open(FileSystem& files, const std::string& path, std::size_t recordSize,
                            File::Mode mode = File::Mode::ReadWrite);
 
     const std::string& path() const { return file_.path(); }
@@ -59,7 +59,8 @@ private:
 std::int64_t roundedRecordCount(std::uint64_t bytes, std::size_t recordSize);
 
 // People database shorthands.
-RecordFile openPeople(const std::string& path, File::Mode mode = File::Mode::ReadWrite);
+RecordFile openPeople(FileSystem& files, const std::string& path,
+                      File::Mode mode = File::Mode::ReadWrite);
 PersonRecord readPerson(const RecordFile& file, std::int64_t n);
 void writePerson(RecordFile& file, std::int64_t n, const PersonRecord& person);
 

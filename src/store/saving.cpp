@@ -17,7 +17,7 @@ std::int32_t asRecordNumber(std::int64_t n) {
 }  // namespace
 
 SaveOutcome saveSingle(AppState& state) {
-    RecordFile file = openPeople(state.databasePath);
+    RecordFile file = openPeople(*state.files, state.databasePath);
     std::int64_t n = file.recordCount();
     SaveKind kind;
     if (state.editMode == 1 && state.currentRecord >= 1 &&
@@ -58,7 +58,7 @@ MultiSaveResult multiSave(AppState& state, std::int64_t copies,
     // The person is taken once: every copy is the person of the boxes as the
     // command began, whatever happens to the shared buffer meanwhile.
     const PersonRecord person = state.currentPerson;
-    RecordFile file = openPeople(state.databasePath);
+    RecordFile file = openPeople(*state.files, state.databasePath);
     std::int64_t n = file.recordCount();
     try {
         while (result.written < copies) {

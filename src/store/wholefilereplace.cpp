@@ -18,37 +18,37 @@ bool lockTemporary(File& file) {
 
 }  // namespace
 
-void removeLeftover(const std::string& tempPath) {
-    if (!fileExists(tempPath)) return;
+void removeLeftover(FileSystem& files, const std::string& tempPath) {
+    if (!files.fileExists(tempPath)) return;
     // Only what is held locked is removed, and it stays held until it is
     // gone: another copy may make the name its own new file at any moment,
     // and that file must not be lost to this removal.
     File leftover;
     try {
-        leftover = File::open(tempPath, File::Mode::ReadWriteExisting);
+        leftover = files.open(tempPath, File::Mode::ReadWriteExisting);
     } catch (const FileError&) {
         // Gone meanwhile, or not writable: no replacement is in progress
         // with it, and one that cannot be written is removed by its name.
-        if (fileExists(tempPath)) removeFile(tempPath, true);
+        if (files.fileExists(tempPath)) files.removeFile(tempPath, true);
         return;
     }
     if (!lockTemporary(leftover)) throw FileError("create", tempPath, File::kInUseReason);
     // Renamed or removed since it was opened: what the name holds now is
     // another copy's.
     if (!leftover.isAt(tempPath)) return;
-    removeFile(tempPath, true);
+    files.removeFile(tempPath, true);
 }
 
 namespace {
 
 // Creates `tempPath` afresh and locks it before anything is written to it.
-File createLockedTemporary(const std::string& tempPath) {
+File createLockedTemporary(FileSystem& files, const std::string& tempPath) {
     // A leftover is removed rather than opened and emptied: were it a link,
     // the new content would land in whatever file it shares.
-    removeLeftover(tempPath);
+    removeLeftover(files, tempPath);
     File temp;
     try {
-        temp = File::open(tempPath, File::Mode::CreateNew);
+        temp = files.open(tempPath, File::Mode::CreateNew);
     } catch (const FileError& error) {
         // Made again since the leftover went: another copy's replacement
         // has just begun under the same name.
@@ -66,44 +66,42 @@ File createLockedTemporary(const std::string& tempPath) {
 
 // `tempPath`'s name beside `target`, never `target` itself.
 std::string temporaryBeside(const std::string& target, const std::string& tempPath) {
-    const auto slash = tempPath.find_last_of('/');
-    const std::string name = slash == std::string::npos ? tempPath : tempPath.substr(slash + 1);
-    const std::string beside = joinPath(folderOf(target), name);
+    const std::string beside = joinPath(folderOf(target), fileNameOf(tempPath));
     return beside == target ? beside + ".new" : beside;
 }
 
 }  // namespace
 
-std::optional<FileError> replaceWholeFile(const std::string& targetPath,
+std::optional<FileError> replaceWholeFile(FileSystem& files, const std::string& targetPath,
                                           const std::string& tempPath,
                                           const std::function<void(File& temp)>& write,
                                           const ReplacedHandler& onReplaced) {
     // A link stays a link: the file it names is the one replaced, and the
     // temporary file is made beside that file, on its file system.
-    const std::string target = followLinks(targetPath);
+    const std::string target = files.followLinks(targetPath);
     const std::string temporary =
         target == targetPath ? tempPath : temporaryBeside(target, tempPath);
     // Renaming over a file needs no permission on the file itself; the
     // replacement asks for what writing it in place would need.
-    checkWritable(target);
-    File temp = createLockedTemporary(temporary);
+    files.checkWritable(target);
+    File temp = createLockedTemporary(files, temporary);
     try {
         write(temp);
         temp.takeAccessOf(target);
         temp.sync();
         // The handle, and with it the lock, stays open through the rename:
         // the new file is guarded from its creation on.
-        renameFile(temporary, target);
+        files.renameFile(temporary, target);
     } catch (...) {
         // The first failure is the one worth reporting.
-        discardFile(temporary);
+        files.discardFile(temporary);
         throw;
     }
     if (onReplaced) onReplaced(std::move(temp));
     // The rename is done; making it durable can still fail, but the target
     // already holds the complete new content.
     try {
-        syncFolderOf(target);
+        files.syncFolderOf(target);
     } catch (const FileError& error) {
         return error;
     }

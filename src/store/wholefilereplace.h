@@ -13,8 +13,8 @@
 #include <optional>
 #include <string>
 
-#include "store/file.h"
 #include "store/fileerror.h"
+#include "store/filesystem.h"
 #include "store/fileview.h"
 
 namespace raffolo {
@@ -32,13 +32,13 @@ using ReplacedHandler = std::function<void(File locked)>;
 // folder entry to the disk, returns its failure instead, since the target
 // then already holds the complete new content.
 [[nodiscard]] std::optional<FileError> replaceWholeFile(
-    const std::string& targetPath, const std::string& tempPath,
+    FileSystem& files, const std::string& targetPath, const std::string& tempPath,
     const std::function<void(File& temp)>& write, const ReplacedHandler& onReplaced = {});
 
 // Removes a leftover temporary file `tempPath`, if any. One that another copy
 // holds locked is that copy's replacement in progress: it is left alone and
 // a FileError says so.
-void removeLeftover(const std::string& tempPath);
+void removeLeftover(FileSystem& files, const std::string& tempPath);
 
 // The file a replacement took the place of, still open (and mapped): the
 // system frees its space when the last handle goes, which for a large file

@@ -113,7 +113,8 @@ void ExportWindow::runExport() {
     ExportOutcome outcome;
     const bool finished = guarded(this, [&] {
         ProgressBarDriver bar(progress_);
-        outcome = exportPeople({state.databasePath, state.exportFileName, ticks}, bar.callbacks());
+        outcome = exportPeople({state.databasePath, state.exportFileName, ticks, state.files},
+                               bar.callbacks());
     });
     if (outcome.written > 0) state.currentPerson = outcome.lastRead;
     if (!finished) return;

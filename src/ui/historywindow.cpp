@@ -14,6 +14,7 @@
 #include "ui/dialogs.h"
 #include "ui/errorboundary.h"
 #include "ui/reportviewer.h"
+#include "ui/session.h"
 #include "ui/text.h"
 #include "ui/twipslayout.h"
 #include "ui/uistyle.h"
@@ -94,8 +95,8 @@ void HistoryWindow::activate() {
 
 void HistoryWindow::search() {
     guarded(this, [&] {
-        const auto lines = searchHistory(kHistoryFileName, toFileText(txtFrom_->text()),
-                                         toFileText(txtTo_->text()));
+        const auto lines = searchHistory(*appState().files, kHistoryFileName,
+                                         toFileText(txtFrom_->text()), toFileText(txtTo_->text()));
         if (!lines) {
             dialogs().message(this, QStringLiteral("There are no records in the history file."));
             return;
@@ -112,7 +113,9 @@ void HistoryWindow::print() {
         dialogs().message(this, QStringLiteral("There are no results to print out."));
         return;
     }
-    if (guarded(this, [&] { writeHistoryReport(kResultsReportName, listLines(list1_)); }))
+    if (guarded(this, [&] {
+            writeHistoryReport(*appState().files, kResultsReportName, listLines(list1_));
+        }))
         showReport(this, kResultsReportName);
 }
 

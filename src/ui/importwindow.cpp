@@ -125,8 +125,9 @@ void ImportWindow::runImport() {
     ImportOutcome outcome;
     const bool finished = guarded(this, [&] {
         ProgressBarDriver bar(progress_);
-        outcome = importPeople({toPath(name), state.databasePath, ticks, systemDateText()},
-                               bar.callbacks());
+        outcome =
+            importPeople({toPath(name), state.databasePath, ticks, systemDateText(), state.files},
+                         bar.callbacks());
     });
     if (outcome.appended > 0) state.currentPerson = outcome.lastAppended;
     if (!finished) return;

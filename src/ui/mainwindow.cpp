@@ -355,7 +355,7 @@ void MainWindow::activate() {
     AppState& state = appState();
     bool applied = false;
     guarded(this, [&] {
-        applied = applyDefaultDatabase(state, workingDirectory());
+        applied = applyDefaultDatabase(state, state.files->workingDirectory());
         if (applied) lockCurrentDatabase(state);
     });
     results_->clear();
@@ -371,7 +371,8 @@ void MainWindow::activate() {
         state.editMode = 0;
         state.currentRecord = 0;
         if (counted)
-            guarded(this, [&] { state.currentRecord = firstRecordOf(state.databasePath); });
+            guarded(this,
+                    [&] { state.currentRecord = firstRecordOf(*state.files, state.databasePath); });
         return;
     }
     activateEditMode();
@@ -380,7 +381,8 @@ void MainWindow::activate() {
 void MainWindow::activateEditMode() {
     AppState& state = appState();
     bool exists = false;
-    guarded(this, [&] { exists = recordExists(state.databasePath, state.currentRecord); });
+    guarded(this,
+            [&] { exists = recordExists(*state.files, state.databasePath, state.currentRecord); });
     if (!exists) {
         dialogs().message(this,
                           QStringLiteral("The record being edited (number %1) is no longer in "
@@ -392,7 +394,7 @@ void MainWindow::activateEditMode() {
     }
     dialogs().message(this, QStringLiteral("You are entering edit mode!"));
     guarded(this, [&] {
-        RecordFile file = openPeople(state.databasePath, File::Mode::Read);
+        RecordFile file = openPeople(*state.files, state.databasePath, File::Mode::Read);
         state.currentPerson = readPerson(file, state.currentRecord);
         file.close();
         fillBoxes(true);
@@ -405,7 +407,7 @@ void MainWindow::browseTo(int which) {
     AppState& state = appState();
     if (state.currentRecord == 0) return;
     guarded(this, [&] {
-        RecordFile file = openPeople(state.databasePath, File::Mode::Read);
+        RecordFile file = openPeople(*state.files, state.databasePath, File::Mode::Read);
         // Only whole records are shown; a partial record at the end is not a person.
         const std::int64_t n = file.wholeRecords();
         if (n == 0) throw FileError("read", state.databasePath, "The database holds no records");

@@ -54,7 +54,9 @@ void MainWindow::deleteRecord() {
     if (!mayChangeDatabase(this)) return;
     // After the last record was deleted, CurrentRecord lies one past the end.
     bool exists = false;
-    if (!guarded(this, [&] { exists = recordExists(state.databasePath, state.currentRecord); }))
+    if (!guarded(this, [&] {
+            exists = recordExists(*state.files, state.databasePath, state.currentRecord);
+        }))
         return;
     if (!exists) {
         refuseDeleteWithoutRecord();

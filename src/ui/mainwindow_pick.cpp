@@ -77,6 +77,7 @@ void MainWindow::pick() {
         request.count = asked.count;
         request.pickDate = dateText();
         request.seed = pickSeed();
+        request.files = state.files;
         // The bar follows the draws; the busy cursor also covers the last
         // writes and the flush to the disk, after the bar has filled.
         const BusyCursor busy;
@@ -96,8 +97,10 @@ void MainWindow::printResults() {
         dialogs().message(this, QStringLiteral("There are no results to print out."));
         return;
     }
-    if (guarded(this,
-                [&] { writeResultsReport(kResultsReportName, dateText(), results_->lines()); }))
+    if (guarded(this, [&] {
+            writeResultsReport(*appState().files, kResultsReportName, dateText(),
+                               results_->lines());
+        }))
         showReport(this, kResultsReportName);
 }
 
@@ -109,7 +112,8 @@ void MainWindow::printListing() {
     }
     if (guarded(this, [&] {
             const BusyCursor busy;
-            writeListingReport(kListingReportName, state.databasePath, state.currentPerson);
+            writeListingReport(*state.files, kListingReportName, state.databasePath,
+                               state.currentPerson);
         }))
         showReport(this, kListingReportName);
 }

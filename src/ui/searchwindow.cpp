@@ -137,8 +137,8 @@ void SearchWindow::search() {
     std::vector<std::string> found;
     if (!guarded(this, [&] {
             const BusyCursor busy;
-            found =
-                searchPeople(state.databasePath, toFileText(text1_->text()), state.currentPerson);
+            found = searchPeople(*state.files, state.databasePath, toFileText(text1_->text()),
+                                 state.currentPerson);
         }))
         return;
     const BusyCursor busy;

@@ -23,7 +23,7 @@ void tellWhenInUse(QWidget* parent) {
                       QStringLiteral("The database \"%1\" is in use by another copy of Raffolo.\n\n"
                                      "This copy opens it read-only: you can browse, locate, "
                                      "export and print, but not change it.")
-                          .arg(fromPath(absolutePath(state.databasePath))),
+                          .arg(fromPath(state.files->absolutePath(state.databasePath))),
                       QString(), Dialogs::Icon::Information);
 }
 

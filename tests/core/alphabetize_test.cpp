@@ -5,8 +5,8 @@
 #include <algorithm>
 #include <cerrno>
 
+#include "faultyfilesystem.h"
 #include "maintenancefixture.h"
-#include "store/faultinjection.h"
 #include "store/file.h"
 #include "store/fileerror.h"
 #include "store/fixedtext.h"
@@ -109,7 +109,7 @@ TEST(AlphabetizeTest, DefaultDatabasePathIsReformedFromItsParts) {
     testing::WorkingFolder inside(folder.path());
     writeRecords("people2.dat", {namedPerson("B", "b"), namedPerson("A", "a")});
     AppState state;
-    applyDefaultDatabase(state, workingDirectory());
+    applyDefaultDatabase(state, systemFiles().workingDirectory());
     state.currentRecord = 1;
     alphabetize(state);
     EXPECT_EQ(state.databasePath, folder.file("people2.dat"));
@@ -125,14 +125,16 @@ TEST(AlphabetizeTest, FailureLeavesTheDatabaseAsItWasAndIsReported) {
         const std::string path = folder.file("club.dat");
         writeRecords(path, people);
         AppState state = stateFor(path, 1);
-        faults::failOperation(nth, EACCES);
+        testing::FaultyFileSystem faults;
+        state.files = &faults;
+        faults.failOperation(nth, EACCES);
         bool failed = false;
         try {
             alphabetize(state);
         } catch (const FileError&) {
             failed = true;
         }
-        faults::clear();
+        faults.clear();
         const std::vector<std::string> codes = codesOf(path);
         if (codes == std::vector<std::string>{"c", "a", "b"}) {
             EXPECT_TRUE(failed) << "operation " << nth;

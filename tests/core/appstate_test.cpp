@@ -58,16 +58,16 @@ TEST(AppStateTest, TotalRecordsAndFirstRecord) {
     folder.write("db.dat", std::string(3 * 520, ' '));
     totalRecords(state);
     EXPECT_EQ(state.recordCount, 3);
-    EXPECT_EQ(firstRecordOf(state.databasePath), 1);
+    EXPECT_EQ(firstRecordOf(systemFiles(), state.databasePath), 1);
     folder.write("short.dat", std::string(300, ' '));  // rounds to 1 record, holds none
-    EXPECT_EQ(firstRecordOf(folder.file("short.dat")), 0);
+    EXPECT_EQ(firstRecordOf(systemFiles(), folder.file("short.dat")), 0);
 }
 
 class SavingTest : public ::testing::Test {
 protected:
     void SetUp() override {
         state.databasePath = folder.file("db.dat");
-        RecordFile file = openPeople(state.databasePath);
+        RecordFile file = openPeople(systemFiles(), state.databasePath);
         for (const char* name : {"A", "B", "C", "D", "E"}) file.append(person(name).data());
         file.close();
     }

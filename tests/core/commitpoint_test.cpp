@@ -11,18 +11,19 @@
 #include <cstdio>
 #include <functional>
 
+#include "faultyfilesystem.h"
 #include "maintenancefixture.h"
 #include "store/alphabetize.h"
 #include "store/changeoutcome.h"
 #include "store/clearomits.h"
 #include "store/deleterecords.h"
-#include "store/faultinjection.h"
 #include "store/saving.h"
 #include "tempfolder.h"
 
 namespace raffolo {
 namespace {
 
+using testing::FaultyFileSystem;
 using testing::namedPerson;
 using testing::stateFor;
 using testing::TempFolder;
@@ -79,8 +80,9 @@ void prepare(const TempFolder& folder, int count) {
     writeRecords(folder.file("club.dat"), people);
 }
 
-AppState startState(const TempFolder& folder, std::int32_t currentRecord) {
+AppState startState(const TempFolder& folder, std::int32_t currentRecord, FileSystem& files) {
     AppState state = stateFor(folder.file("club.dat"), currentRecord);
+    state.files = &files;
     state.currentPerson = namedPerson("Shown", "0");
     totalRecords(state);
     return state;
@@ -97,11 +99,12 @@ struct CleanRun {
 CleanRun cleanRun(const Command& command) {
     TempFolder folder;
     prepare(folder, command.people);
-    AppState state = startState(folder, command.currentRecord);
-    faults::clear();
+    FaultyFileSystem faults;
+    AppState state = startState(folder, command.currentRecord, faults);
+    faults.clear();
     const ChangeOutcome outcome = command.run(state);
-    const int operations = faults::operationCount();
-    faults::clear();
+    const int operations = faults.operationCount();
+    faults.clear();
     EXPECT_TRUE(outcome.changed) << command.name;
     EXPECT_FALSE(outcome.unconfirmed) << command.name;
     return {folder.read("club.dat"), Shown(state, folder), operations};
@@ -119,23 +122,24 @@ TEST(CommitPointTest, BeforeItNothingChangesAfterItTheCommandFinishes) {
                              std::to_string(n));
                 TempFolder folder;
                 prepare(folder, command.people);
-                AppState state = startState(folder, command.currentRecord);
+                FaultyFileSystem faults;
+                AppState state = startState(folder, command.currentRecord, faults);
                 const std::string before = folder.read("club.dat");
                 const Shown shownBefore(state, folder);
-                faults::clear();
-                faults::failOperation(n, persistent ? ENOSPC : EIO, persistent);
+                faults.clear();
+                faults.failOperation(n, persistent ? ENOSPC : EIO, persistent);
                 std::optional<ChangeOutcome> outcome;
                 try {
                     outcome = command.run(state);
                 } catch (const FileError& error) {
-                    faults::clear();
+                    faults.clear();
                     EXPECT_EQ(folder.read("club.dat"), before) << error.what();
                     EXPECT_TRUE(Shown(state, folder) == shownBefore) << error.what();
                     EXPECT_FALSE(folder.exists("temp2.dat"));
                     EXPECT_FALSE(folder.exists("tempdb.dat"));
                     continue;
                 }
-                faults::clear();
+                faults.clear();
                 ASSERT_TRUE(outcome->changed);
                 EXPECT_TRUE(folder.read("club.dat") == clean.bytes);
                 EXPECT_TRUE(Shown(state, folder) == clean.shown);

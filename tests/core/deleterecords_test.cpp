@@ -4,9 +4,9 @@
 
 #include <filesystem>
 
+#include "faultyfilesystem.h"
 #include "maintenancefixture.h"
 #include "store/clearomits.h"
-#include "store/faultinjection.h"
 #include "store/fileerror.h"
 #include "tempfolder.h"
 
@@ -175,14 +175,16 @@ TEST(DeleteRecordTest, FailureAtAnyStepKeepsTheDatabaseWhole) {
         const std::string path = folder.file("club.dat");
         writeRecords(path, fivePeople());
         AppState state = stateFor(path, 3);
-        faults::failOperation(nth, ENOSPC);
+        testing::FaultyFileSystem faults;
+        state.files = &faults;
+        faults.failOperation(nth, ENOSPC);
         bool failed = false;
         try {
             deleteRecord(state);
         } catch (const FileError&) {
             failed = true;
         }
-        faults::clear();
+        faults.clear();
         const std::vector<PersonRecord> left = readPeople(path);
         if (left == fivePeople()) {
             EXPECT_TRUE(failed) << "operation " << nth;

@@ -14,10 +14,10 @@
 
 #include "exchange/importpeople.h"
 #include "exchangeticks.h"
+#include "faultyfilesystem.h"
 #ifndef _WIN32
 #include "othercopy.h"
 #endif
-#include "store/faultinjection.h"
 #include "store/fixedtext.h"
 #include "store/recordfile.h"
 #include "tempfolder.h"
@@ -40,17 +40,18 @@ PersonRecord person(const std::string& last, const std::string& first,
 class ExportTest : public ::testing::Test {
 protected:
     void SetUp() override {
-        RecordFile file = openPeople(db());
+        RecordFile file = openPeople(systemFiles(), db());
         for (const PersonRecord& p :
              {person("Doe", "Jane"), person("Roe", "Rick", "Y"), person("  ", "Ann")})
             file.append(p.data());
     }
-    void TearDown() override { faults::clear(); }
+    void TearDown() override { faults.clear(); }
     std::string db() const { return folder.file("people2.dat"); }
     ExportOutcome run(const ExchangeTicks& ticks, const ExchangeProgress& progress = {}) {
-        return exportPeople({db(), folder.file("out.txt"), ticks}, progress);
+        return exportPeople({db(), folder.file("out.txt"), ticks, &faults}, progress);
     }
     TempFolder folder;
+    testing::FaultyFileSystem faults;
 };
 
 TEST_F(ExportTest, OneLinePerRecordOmittedPeopleToo) {
@@ -68,7 +69,7 @@ TEST_F(ExportTest, OneLinePerRecordOmittedPeopleToo) {
 // Progress counts person by person, also inside a batch.
 TEST_F(ExportTest, ProgressCountsEachPerson) {
     {
-        RecordFile file = openPeople(db());
+        RecordFile file = openPeople(systemFiles(), db());
         for (std::int64_t i = 0; i < kExportBatchRecords + 997; ++i)
             file.append(person("P" + std::to_string(i), "Ann").data());
     }
@@ -94,7 +95,7 @@ TEST_F(ExportTest, ReplacesAnExistingFileAndLeavesNoTemporary) {
 
 TEST_F(ExportTest, PartialTrailingRecordIsNotExported) {
     {
-        File file = File::open(db(), File::Mode::ReadWriteExisting);
+        File file = systemFiles().open(db(), File::Mode::ReadWriteExisting);
         file.writeAt(file.size(), "Half", 4);
     }
     EXPECT_EQ(run(ticksOf({1})).written, 3);
@@ -104,9 +105,9 @@ TEST_F(ExportTest, FailureKeepsTheOldFileWhole) {
     folder.write("out.txt", "old content");
     // From the fourth operation on (the temporary is made by then), the
     // disk is full.
-    faults::failOperation(4, ENOSPC, true);
+    faults.failOperation(4, ENOSPC, true);
     EXPECT_THROW(run(ticksOf({1, 2})), FileError);
-    faults::clear();
+    faults.clear();
     EXPECT_EQ(folder.read("out.txt"), "old content");
     EXPECT_FALSE(folder.exists(std::filesystem::path(exportTemporaryPath("out.txt")).string()));
     EXPECT_EQ(std::distance(std::filesystem::directory_iterator(folder.path()), {}), 2);
@@ -118,24 +119,24 @@ TEST_F(ExportTest, FailureKeepsTheOldFileWhole) {
 TEST_F(ExportTest, AFailureAfterTheReplacementIsReportedAsUnconfirmed) {
     const std::string complete = "\"Doe\"\r\n\"Roe\"\r\n\"\"\r\n";
     folder.write("out.txt", "old content");
-    faults::clear();
+    faults.clear();
     run(ticksOf({1}));
-    const int operations = faults::operationCount();
+    const int operations = faults.operationCount();
     int unconfirmed = 0;
     for (int n = 1; n <= operations; ++n) {
         SCOPED_TRACE("failure of operation " + std::to_string(n));
         folder.write("out.txt", "old content");
-        faults::clear();
-        faults::failOperation(n, EIO);
+        faults.clear();
+        faults.failOperation(n, EIO);
         std::optional<ExportOutcome> outcome;
         try {
             outcome = run(ticksOf({1}));
         } catch (const FileError&) {
-            faults::clear();
+            faults.clear();
             EXPECT_EQ(folder.read("out.txt"), "old content");
             continue;
         }
-        faults::clear();
+        faults.clear();
         EXPECT_EQ(folder.read("out.txt"), complete);
         if (outcome->unconfirmed) {
             ++unconfirmed;
@@ -261,7 +262,7 @@ TEST(ExchangeRoundTripTest, ExportThenImportGivesTheSamePeople) {
     TempFolder folder;
     std::vector<PersonRecord> people;
     {
-        RecordFile file = openPeople(folder.file("a.dat"));
+        RecordFile file = openPeople(systemFiles(), folder.file("a.dat"));
         for (int i = 0; i < 50; ++i) {
             PersonRecord p;
             for (const ExchangeField& f : kExchangeFields)
@@ -278,7 +279,7 @@ TEST(ExchangeRoundTripTest, ExportThenImportGivesTheSamePeople) {
         const ImportOutcome back = importPeople({out.file("x.txt"), out.file("b.dat"), ticks, "d"});
         ASSERT_TRUE(back.succeeded()) << back.failure->what();
         ASSERT_EQ(back.appended, 50);
-        const RecordFile copy = openPeople(out.file("b.dat"));
+        const RecordFile copy = openPeople(systemFiles(), out.file("b.dat"));
         for (int i = 0; i < 50; ++i) {
             const PersonRecord p = readPerson(copy, i + 1);
             for (const ExchangeField& f : kExchangeFields) {

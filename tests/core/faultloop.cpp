@@ -6,7 +6,7 @@
 #include <cstdio>
 #include <filesystem>
 
-#include "store/faultinjection.h"
+#include "faultyfilesystem.h"
 
 namespace raffolo::testing {
 
@@ -28,9 +28,10 @@ bool isPrefixOfAppends(const std::string& before, const std::string& complete,
 
 namespace {
 
-std::optional<FileError> runGuarded(const FaultLoopCase& command, const TempFolder& folder) {
+std::optional<FileError> runGuarded(const FaultLoopCase& command, const TempFolder& folder,
+                                    FileSystem& files) {
     try {
-        return command.run(folder);
+        return command.run(folder, files);
     } catch (const FileError& error) {
         return error;
     }
@@ -68,13 +69,14 @@ FaultLoopFigures runFaultLoop(const FaultLoopCase& command) {
     SCOPED_TRACE(command.name);
     FaultLoopFigures figures;
     FolderSnapshot complete;
+    FaultyFileSystem faults;
     {
         TempFolder folder;
         command.prepare(folder);
-        faults::clear();
-        const std::optional<FileError> error = runGuarded(command, folder);
-        figures.faultPoints = faults::operationCount();
-        faults::clear();
+        faults.clear();
+        const std::optional<FileError> error = runGuarded(command, folder, faults);
+        figures.faultPoints = faults.operationCount();
+        faults.clear();
         if (error) {
             ADD_FAILURE() << "clean run failed: " << error->what();
             return figures;
@@ -88,11 +90,11 @@ FaultLoopFigures runFaultLoop(const FaultLoopCase& command) {
             TempFolder folder;
             command.prepare(folder);
             const FolderSnapshot before = snapshotFolder(folder);
-            faults::clear();
-            faults::failOperation(n, persistent ? ENOSPC : EIO, persistent);
-            const std::optional<FileError> error = runGuarded(command, folder);
-            const int operations = faults::operationCount();
-            faults::clear();
+            faults.clear();
+            faults.failOperation(n, persistent ? ENOSPC : EIO, persistent);
+            const std::optional<FileError> error = runGuarded(command, folder, faults);
+            const int operations = faults.operationCount();
+            faults.clear();
             ++figures.runs;
             if (n > figures.faultPoints) {
                 // Past the last operation: the run is a clean one again.

@@ -11,6 +11,7 @@
 #include <string>
 
 #include "store/fileerror.h"
+#include "store/filesystem.h"
 #include "tempfolder.h"
 
 namespace raffolo::testing {
@@ -23,9 +24,9 @@ struct FaultLoopCase {
     std::string name;
     // Lays out the files the command starts from.
     std::function<void(const TempFolder&)> prepare;
-    // Runs the command; returns the failure it reported, if any (a thrown
-    // FileError is caught by the loop).
-    std::function<std::optional<FileError>(const TempFolder&)> run;
+    // Runs the command on `files`, the loop's seam; returns the failure it
+    // reported, if any (a thrown FileError is caught by the loop).
+    std::function<std::optional<FileError>(const TempFolder&, FileSystem& files)> run;
     // A state between old and completed that the command may leave behind,
     // e.g. the first k of n appended copies. Optional.
     std::function<bool(const std::string& file, const std::string& before,

@@ -61,8 +61,9 @@ void usualFolder(const TempFolder& f) {
     f.write("out.txt", "\"old\"\r\n");
 }
 
-AppState stateFor(const TempFolder& f, std::int32_t currentRecord = 1) {
+AppState stateFor(const TempFolder& f, FileSystem& files, std::int32_t currentRecord = 1) {
     AppState state;
+    state.files = &files;
     state.databasePath = f.file("club.dat");
     splitDatabasePath(state);
     state.currentRecord = currentRecord;
@@ -92,9 +93,10 @@ TEST(FaultLoopTest, PickKeepsEachPickWhole) {
     // and a person written back, both whole.
     loop({"Pick of 3",
           usualFolder,
-          [](const TempFolder& f) -> std::optional<FileError> {
+          [](const TempFolder& f, FileSystem& files) -> std::optional<FileError> {
               PersonRecord current;
               PickRequest request{f.file("club.dat"), f.file("history.dat"), 3, "12-12-2026", 42};
+              request.files = &files;
               runPick(request, current, [](const std::string&) {});
               return std::nullopt;
           },
@@ -110,8 +112,8 @@ TEST(FaultLoopTest, PickKeepsEachPickWhole) {
 TEST(FaultLoopTest, DeleteIsOldOrNew) {
     loop({"Delete",
           usualFolder,
-          [](const TempFolder& f) -> std::optional<FileError> {
-              AppState state = stateFor(f, 3);
+          [](const TempFolder& f, FileSystem& files) -> std::optional<FileError> {
+              AppState state = stateFor(f, files, 3);
               return deleteRecord(state).unconfirmed;
           },
           {},
@@ -121,8 +123,8 @@ TEST(FaultLoopTest, DeleteIsOldOrNew) {
 TEST(FaultLoopTest, AllDeleteIsOldOrEmpty) {
     loop({"All Delete",
           usualFolder,
-          [](const TempFolder& f) -> std::optional<FileError> {
-              AppState state = stateFor(f);
+          [](const TempFolder& f, FileSystem& files) -> std::optional<FileError> {
+              AppState state = stateFor(f, files);
               return deleteAll(state).unconfirmed;
           },
           {},
@@ -132,8 +134,8 @@ TEST(FaultLoopTest, AllDeleteIsOldOrEmpty) {
 TEST(FaultLoopTest, ClearOmitsIsOldOrNew) {
     loop({"Clear Omits",
           usualFolder,
-          [](const TempFolder& f) -> std::optional<FileError> {
-              AppState state = stateFor(f);
+          [](const TempFolder& f, FileSystem& files) -> std::optional<FileError> {
+              AppState state = stateFor(f, files);
               return clearOmits(state).unconfirmed;
           },
           {},
@@ -146,8 +148,8 @@ TEST(FaultLoopTest, AlphabetizeIsOldOrNew) {
               usualFolder(f);
               f.write("tempdb.dat", "a leftover of a killed run");
           },
-          [](const TempFolder& f) -> std::optional<FileError> {
-              AppState state = stateFor(f);
+          [](const TempFolder& f, FileSystem& files) -> std::optional<FileError> {
+              AppState state = stateFor(f, files);
               return alphabetize(state).unconfirmed;
           },
           {},
@@ -166,8 +168,8 @@ TEST(FaultLoopTest, ClearOmitsOverManyRunsIsOldOrNew) {
                                kPersonRecordSize);
               f.write("club.dat", bytes);
           },
-          [](const TempFolder& f) -> std::optional<FileError> {
-              AppState state = stateFor(f);
+          [](const TempFolder& f, FileSystem& files) -> std::optional<FileError> {
+              AppState state = stateFor(f, files);
               return clearOmits(state).unconfirmed;
           },
           {},
@@ -190,9 +192,9 @@ TEST(FaultLoopTest, ImportAppendsWholePeopleOnly) {
                            "\"\r\n";
               f.write("in.txt", lines);
           },
-          [](const TempFolder& f) -> std::optional<FileError> {
-              const ImportOutcome outcome =
-                  importPeople({f.file("in.txt"), f.file("club.dat"), namesTicked(), "12/12/2026"});
+          [](const TempFolder& f, FileSystem& files) -> std::optional<FileError> {
+              const ImportOutcome outcome = importPeople(
+                  {f.file("in.txt"), f.file("club.dat"), namesTicked(), "12/12/2026", &files});
               return outcome.failure;
           },
           [](const std::string& file, const std::string& before, const std::string& complete,
@@ -212,9 +214,9 @@ TEST(FaultLoopTest, ImportOfManyBatchesAppendsWholeBatchesOnly) {
                   lines += "\"L" + std::to_string(i) + "\",\"F\",\"C\"\r\n";
               f.write("in.txt", lines);
           },
-          [](const TempFolder& f) -> std::optional<FileError> {
+          [](const TempFolder& f, FileSystem& files) -> std::optional<FileError> {
               const ImportOutcome outcome =
-                  importPeople({f.file("in.txt"), f.file("club.dat"), namesTicked(), "x"});
+                  importPeople({f.file("in.txt"), f.file("club.dat"), namesTicked(), "x", &files});
               if (outcome.failure) {
                   // The message's count matches the people on file.
                   EXPECT_EQ(f.size("club.dat"), (5 + outcome.appended) * kPersonRecordSize);
@@ -232,8 +234,8 @@ TEST(FaultLoopTest, ImportOfManyBatchesAppendsWholeBatchesOnly) {
 TEST(FaultLoopTest, ExportIsOldOrNew) {
     loop({"Export",
           usualFolder,
-          [](const TempFolder& f) -> std::optional<FileError> {
-              exportPeople({f.file("club.dat"), f.file("out.txt"), namesTicked()});
+          [](const TempFolder& f, FileSystem& files) -> std::optional<FileError> {
+              exportPeople({f.file("club.dat"), f.file("out.txt"), namesTicked(), &files});
               return std::nullopt;
           },
           {},
@@ -251,25 +253,25 @@ TEST(FaultLoopTest, ReportsReportFailuresAndTouchNoRecords) {
     const std::vector<std::string> lines = {"Moss, line one", "Adams, line two"};
     loop({"Print Results",
           usualFolder,
-          [&](const TempFolder& f) -> std::optional<FileError> {
-              writeResultsReport(f.file("results.txt"), "12-12-2026", lines);
+          [&](const TempFolder& f, FileSystem& files) -> std::optional<FileError> {
+              writeResultsReport(files, f.file("results.txt"), "12-12-2026", lines);
               return std::nullopt;
           },
           reportMayBePartial,
           {}});
     loop({"Print History",
           usualFolder,
-          [&](const TempFolder& f) -> std::optional<FileError> {
-              writeHistoryReport(f.file("results.txt"), lines);
+          [&](const TempFolder& f, FileSystem& files) -> std::optional<FileError> {
+              writeHistoryReport(files, f.file("results.txt"), lines);
               return std::nullopt;
           },
           reportMayBePartial,
           {}});
     loop({"Print Listing",
           usualFolder,
-          [](const TempFolder& f) -> std::optional<FileError> {
+          [](const TempFolder& f, FileSystem& files) -> std::optional<FileError> {
               PersonRecord current;
-              writeListingReport(f.file("listing.txt"), f.file("club.dat"), current);
+              writeListingReport(files, f.file("listing.txt"), f.file("club.dat"), current);
               return std::nullopt;
           },
           reportMayBePartial,
@@ -279,8 +281,8 @@ TEST(FaultLoopTest, ReportsReportFailuresAndTouchNoRecords) {
 TEST(FaultLoopTest, ChoosingADatabaseKeepsThePreviousOneOnFailure) {
     loop({"Database source: New",
           usualFolder,
-          [](const TempFolder& f) -> std::optional<FileError> {
-              AppState state = stateFor(f);
+          [](const TempFolder& f, FileSystem& files) -> std::optional<FileError> {
+              AppState state = stateFor(f, files);
               try {
                   newDatabaseSource(state, f.file("fresh.dat"));
               } catch (const FileError&) {
@@ -294,8 +296,8 @@ TEST(FaultLoopTest, ChoosingADatabaseKeepsThePreviousOneOnFailure) {
           {}});
     loop({"Database source: Database",
           usualFolder,
-          [](const TempFolder& f) -> std::optional<FileError> {
-              AppState state = stateFor(f, 0);
+          [](const TempFolder& f, FileSystem& files) -> std::optional<FileError> {
+              AppState state = stateFor(f, files, 0);
               if (!openDatabaseSource(state, f.file("club.dat"))) {
                   EXPECT_EQ(state.currentRecord, 0);
                   return FileError("open", f.file("club.dat"), "refused");

@@ -29,8 +29,9 @@ std::string records(std::initializer_list<const char*> lastNames) {
     return bytes;
 }
 
-AppState stateFor(const TempFolder& folder, const std::string& lastName) {
+AppState stateFor(const TempFolder& folder, FileSystem& files, const std::string& lastName) {
     AppState state;
+    state.files = &files;
     state.databasePath = folder.file("people2.dat");
     splitDatabasePath(state);
     state.currentPerson = person(lastName);
@@ -38,17 +39,17 @@ AppState stateFor(const TempFolder& folder, const std::string& lastName) {
 }
 
 TEST(FaultLoopTest, SaveSingleAppends) {
-    const auto figures =
-        testing::runFaultLoop(FaultLoopCase{"Save Single (append)",
-                                            [](const TempFolder& f) {
-                                                f.write("people2.dat", records({"Adams", "Brown"}));
-                                            },
-                                            [](const TempFolder& f) -> std::optional<FileError> {
-                                                AppState state = stateFor(f, "Clark");
-                                                return saveSingle(state).unconfirmed;
-                                            },
-                                            {},
-                                            {}});
+    const auto figures = testing::runFaultLoop(
+        FaultLoopCase{"Save Single (append)",
+                      [](const TempFolder& f) {
+                          f.write("people2.dat", records({"Adams", "Brown"}));
+                      },
+                      [](const TempFolder& f, FileSystem& files) -> std::optional<FileError> {
+                          AppState state = stateFor(f, files, "Clark");
+                          return saveSingle(state).unconfirmed;
+                      },
+                      {},
+                      {}});
     testing::reportFigures("Save Single (append)", figures);
 }
 
@@ -58,8 +59,8 @@ TEST(FaultLoopTest, SaveSingleInEditModeWritesInPlace) {
                       [](const TempFolder& f) {
                           f.write("people2.dat", records({"Adams", "Brown", "Clark"}));
                       },
-                      [](const TempFolder& f) -> std::optional<FileError> {
-                          AppState state = stateFor(f, "Brewer");
+                      [](const TempFolder& f, FileSystem& files) -> std::optional<FileError> {
+                          AppState state = stateFor(f, files, "Brewer");
                           state.editMode = 1;
                           state.currentRecord = 2;
                           return saveSingle(state).unconfirmed;
@@ -77,8 +78,8 @@ TEST(FaultLoopTest, SaveSingleOnATornFileKeepsTheRecordArithmetic) {
         [](const TempFolder& f) {
             f.write("people2.dat", records({"Adams", "Brown", "Clark"}).substr(0, 1300));
         },
-        [](const TempFolder& f) -> std::optional<FileError> {
-            AppState state = stateFor(f, "Drake");
+        [](const TempFolder& f, FileSystem& files) -> std::optional<FileError> {
+            AppState state = stateFor(f, files, "Drake");
             return saveSingle(state).unconfirmed;
         },
         {},
@@ -90,8 +91,8 @@ TEST(FaultLoopTest, MultiSaveKeepsWholeCopiesOnly) {
     const auto figures = testing::runFaultLoop(FaultLoopCase{
         "Multi-Save",
         [](const TempFolder& f) { f.write("people2.dat", records({"Adams"})); },
-        [](const TempFolder& f) -> std::optional<FileError> {
-            AppState state = stateFor(f, "Copy");
+        [](const TempFolder& f, FileSystem& files) -> std::optional<FileError> {
+            AppState state = stateFor(f, files, "Copy");
             const MultiSaveResult result = multiSave(state, 4, {});
             if (result.error) {
                 // The state names the last whole record on file.

@@ -3,14 +3,13 @@
 // system's separators, names outside the code page, and a rename over a file
 // that is still open and mapped.
 
-#include "store/file.h"
-
 #include <gtest/gtest.h>
 
 #include <string>
 #include <vector>
 
 #include "store/fileerror.h"
+#include "store/filesystem.h"
 #include "store/fileview.h"
 #include "store/tempname.h"
 #include "tempfolder.h"
@@ -68,21 +67,21 @@ TEST(FileLayerTest, NamesOutsideTheCodePageWorkEverywhere) {
     TempFolder folder;
     const std::string path = folder.file("Cl\xCE\xB1\xCE\xB2 \xE6\xA5\xBD \xF0\x9F\x8E\x9F.dat");
     {
-        File file = File::open(path, File::Mode::ReadWrite);
+        File file = systemFiles().open(path, File::Mode::ReadWrite);
         file.writeAt(0, "abc", 3);
         file.close();
     }
-    EXPECT_TRUE(fileExists(path));
+    EXPECT_TRUE(systemFiles().fileExists(path));
     const std::string renamed = folder.file("\xC3\x9C" "berall.dat");
-    renameFile(path, renamed);
-    EXPECT_FALSE(fileExists(path));
-    File file = File::open(renamed, File::Mode::Read);
+    systemFiles().renameFile(path, renamed);
+    EXPECT_FALSE(systemFiles().fileExists(path));
+    File file = systemFiles().open(renamed, File::Mode::Read);
     char bytes[3] = {};
     file.readAt(0, bytes, 3);
     EXPECT_EQ(std::string(bytes, 3), "abc");
     file.close();
-    removeFile(renamed);
-    EXPECT_FALSE(fileExists(renamed));
+    systemFiles().removeFile(renamed);
+    EXPECT_FALSE(systemFiles().fileExists(renamed));
 }
 
 TEST(FileLayerTest, RenameReplacesAFileThatIsOpenAndMapped) {
@@ -94,9 +93,9 @@ TEST(FileLayerTest, RenameReplacesAFileThatIsOpenAndMapped) {
     folder.write("club.dat", "old content");
     folder.write("tempdb.dat", "new content");
     {
-        File old = File::open(target, File::Mode::Read);
+        File old = systemFiles().open(target, File::Mode::Read);
         const FileView view = FileView::map(old);
-        renameFile(temp, target);
+        systemFiles().renameFile(temp, target);
         EXPECT_EQ(folder.read("club.dat"), "new content");
         EXPECT_FALSE(folder.exists("tempdb.dat"));
         EXPECT_EQ(std::string(view.data(), view.size()), "old content");
@@ -116,19 +115,19 @@ TEST(FileLayerTest, FailuresNameTheFileAndAFolderIsNoFile) {
     TempFolder folder;
     const std::string missing = folder.file("missing.dat");
     try {
-        File::open(missing, File::Mode::Read);
+        systemFiles().open(missing, File::Mode::Read);
         ADD_FAILURE() << "opened a missing file";
     } catch (const FileError& error) {
         EXPECT_EQ(error.path(), missing);
         EXPECT_FALSE(error.reason().empty());
     }
     std::filesystem::create_directory(folder.path() / "sub");
-    EXPECT_THROW(File::open(folder.file("sub"), File::Mode::ReadWrite), FileError);
+    EXPECT_THROW(systemFiles().open(folder.file("sub"), File::Mode::ReadWrite), FileError);
     folder.write("new.txt", "x");
-    EXPECT_THROW(renameFile(folder.file("new.txt"), folder.file("sub")), FileError);
+    EXPECT_THROW(systemFiles().renameFile(folder.file("new.txt"), folder.file("sub")), FileError);
     EXPECT_TRUE(std::filesystem::is_directory(folder.path() / "sub"));
-    EXPECT_NO_THROW(removeFile(missing, true));
-    EXPECT_THROW(removeFile(missing), FileError);
+    EXPECT_NO_THROW(systemFiles().removeFile(missing, true));
+    EXPECT_THROW(systemFiles().removeFile(missing), FileError);
 }
 
 }  // namespace

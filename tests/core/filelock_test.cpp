@@ -2,8 +2,8 @@
 
 #include <chrono>
 
-#include "store/file.h"
 #include "store/fileerror.h"
+#include "store/filesystem.h"
 #include "tempfolder.h"
 
 namespace raffolo {
@@ -17,8 +17,8 @@ using Kind = File::LockKind;
 TEST(FileLock, ExclusiveShutsOutEveryOtherHandleUntilUnlocked) {
     TempFolder folder;
     const std::string path = folder.file("club.dat");
-    File owner = File::open(path, File::Mode::ReadWrite);
-    File other = File::open(path, File::Mode::ReadWrite);
+    File owner = systemFiles().open(path, File::Mode::ReadWrite);
+    File other = systemFiles().open(path, File::Mode::ReadWrite);
     ASSERT_TRUE(owner.tryLock(Kind::Exclusive));
     EXPECT_FALSE(other.tryLock(Kind::Exclusive));
     EXPECT_FALSE(other.tryLock(Kind::Shared));
@@ -31,9 +31,9 @@ TEST(FileLock, SharedLocksShareAndShutOutExclusive) {
     TempFolder folder;
     const std::string path = folder.file("club.dat");
     folder.write("club.dat", "");
-    File first = File::open(path, File::Mode::Read);
-    File second = File::open(path, File::Mode::Read);
-    File writer = File::open(path, File::Mode::ReadWrite);
+    File first = systemFiles().open(path, File::Mode::Read);
+    File second = systemFiles().open(path, File::Mode::Read);
+    File writer = systemFiles().open(path, File::Mode::ReadWrite);
     ASSERT_TRUE(first.tryLock(Kind::Shared));
     EXPECT_TRUE(second.tryLock(Kind::Shared));
     EXPECT_FALSE(writer.tryLock(Kind::Exclusive));
@@ -44,14 +44,14 @@ TEST(FileLock, SharedLocksShareAndShutOutExclusive) {
 TEST(FileLock, SurvivesOtherHandlesClosingAndLeavesTheContentAlone) {
     TempFolder folder;
     const std::string path = folder.file("club.dat");
-    File owner = File::open(path, File::Mode::ReadWrite);
+    File owner = systemFiles().open(path, File::Mode::ReadWrite);
     ASSERT_TRUE(owner.tryLock(Kind::Exclusive));
     {
-        File command = File::open(path, File::Mode::ReadWrite);
+        File command = systemFiles().open(path, File::Mode::ReadWrite);
         command.writeAt(0, "abc", 3);
         command.close();
     }
-    File reader = File::open(path, File::Mode::Read);
+    File reader = systemFiles().open(path, File::Mode::Read);
     char bytes[3] = {};
     reader.readAt(0, bytes, 3);
     EXPECT_EQ(std::string(bytes, 3), "abc");
@@ -62,19 +62,19 @@ TEST(FileLock, SurvivesOtherHandlesClosingAndLeavesTheContentAlone) {
 TEST(FileLock, IsAtTellsWhenTheNameWasRenamedOver) {
     TempFolder folder;
     const std::string path = folder.file("club.dat");
-    File old = File::open(path, File::Mode::ReadWrite);
+    File old = systemFiles().open(path, File::Mode::ReadWrite);
     EXPECT_TRUE(old.isAt(path));
     folder.write("new.dat", "x");
-    renameFile(folder.file("new.dat"), path);
+    systemFiles().renameFile(folder.file("new.dat"), path);
     EXPECT_FALSE(old.isAt(path));
-    removeFile(path);
+    systemFiles().removeFile(path);
     EXPECT_FALSE(old.isAt(path));
 }
 
 TEST(FileLock, CreateNewRefusesAnExistingFile) {
     TempFolder folder;
     folder.write("temp2.dat", "left over");
-    EXPECT_THROW(File::open(folder.file("temp2.dat"), File::Mode::CreateNew), FileError);
+    EXPECT_THROW(systemFiles().open(folder.file("temp2.dat"), File::Mode::CreateNew), FileError);
     EXPECT_EQ(folder.read("temp2.dat"), "left over");
 }
 

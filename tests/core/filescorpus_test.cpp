@@ -8,6 +8,7 @@
 #include <iterator>
 
 #include "../../fuzz/filescheck.h"
+#include "store/memoryfiles.h"
 #include "tempfolder.h"
 
 namespace raffolo {
@@ -18,14 +19,22 @@ TEST(FilesCorpusTest, EveryCorpusInputPassesTheFuzzCheck) {
     ASSERT_TRUE(std::filesystem::is_directory(corpus)) << corpus;
     int replayed = 0;
     for (const auto& entry : std::filesystem::directory_iterator(corpus)) {
-        testing::TempFolder folder;
         std::ifstream in(entry.path(), std::ios::binary);
         const std::string bytes((std::istreambuf_iterator<char>(in)), {});
-        try {
-            fuzzcheck::checkFilesInput(reinterpret_cast<const std::uint8_t*>(bytes.data()),
-                                       bytes.size(), folder.path());
-        } catch (const fuzzcheck::CheckFailure& failure) {
-            ADD_FAILURE() << entry.path().filename() << ": " << failure.what();
+        // On the system's files, as the program runs, and in memory, as the
+        // fuzzer does.
+        testing::TempFolder folder;
+        MemoryFiles memory;
+        const std::pair<FileSystem*, std::filesystem::path> backends[] = {
+            {&systemFiles(), folder.path()}, {&memory, "/corpus"}};
+        for (const auto& [files, where] : backends) {
+            try {
+                fuzzcheck::checkFilesInput(reinterpret_cast<const std::uint8_t*>(bytes.data()),
+                                           bytes.size(), *files, where);
+            } catch (const fuzzcheck::CheckFailure& failure) {
+                ADD_FAILURE() << entry.path().filename() << " in " << where << ": "
+                              << failure.what();
+            }
         }
         ++replayed;
     }

@@ -37,17 +37,17 @@ TEST(HistoryRecordTest, AppendsInOrderAndReadsThemBack) {
     std::vector<HistoryRecord> written;
     for (const char* name : {"One", "Two", "Three"}) {
         written.emplace_back(makePerson({"C", name, "X"}), "12-12-2026");
-        appendHistory(path, written.back());
+        appendHistory(systemFiles(), path, written.back());
     }
     EXPECT_EQ(folder.size("history.dat"), 3 * kHistoryRecordSize);
     EXPECT_EQ(folder.read("history.dat").substr(kHistoryRecordSize, kHistoryRecordSize),
               std::string(written[1].data(), kHistoryRecordSize));
-    EXPECT_EQ(readHistory(path), written);
+    EXPECT_EQ(readHistory(systemFiles(), path), written);
 }
 
 TEST(HistoryRecordTest, MissingFileIsCreatedEmpty) {
     TempFolder folder;
-    EXPECT_TRUE(readHistory(folder.file("history.dat")).empty());
+    EXPECT_TRUE(readHistory(systemFiles(), folder.file("history.dat")).empty());
     EXPECT_TRUE(folder.exists("history.dat"));
     EXPECT_EQ(folder.size("history.dat"), 0u);
 }
@@ -60,11 +60,11 @@ TEST(HistoryRecordTest, PartlyWrittenTailIsNotReadAndIsOverwritten) {
     folder.write("history.dat",
                  std::string(first.data(), kHistoryRecordSize) + std::string(60, 'z'));
     const std::string path = folder.file("history.dat");
-    EXPECT_EQ(readHistory(path), std::vector<HistoryRecord>{first});
+    EXPECT_EQ(readHistory(systemFiles(), path), std::vector<HistoryRecord>{first});
 
-    appendHistory(path, second);
+    appendHistory(systemFiles(), path, second);
     EXPECT_EQ(folder.size("history.dat"), 2 * kHistoryRecordSize);
-    EXPECT_EQ(readHistory(path), (std::vector<HistoryRecord>{first, second}));
+    EXPECT_EQ(readHistory(systemFiles(), path), (std::vector<HistoryRecord>{first, second}));
 }
 
 }  // namespace

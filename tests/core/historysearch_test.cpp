@@ -47,9 +47,10 @@ TEST(HistorySearchTest, FilterTable) {
         {"03-01-2001 ", "03-31-2001", {"03-15-2000", "03-31-2001"}},
     };
     TempFolder folder;
-    for (const char* date : dates) appendHistory(folder.file("history.dat"), pickOn(date));
+    for (const char* date : dates)
+        appendHistory(systemFiles(), folder.file("history.dat"), pickOn(date));
     for (const Case& c : cases) {
-        const auto lines = searchHistory(folder.file("history.dat"), c.from, c.to);
+        const auto lines = searchHistory(systemFiles(), folder.file("history.dat"), c.from, c.to);
         ASSERT_TRUE(lines.has_value());
         std::vector<std::string> listed;
         for (std::size_t i = 0; i < lines->size(); i += 4) listed.push_back((*lines)[i]);
@@ -59,10 +60,10 @@ TEST(HistorySearchTest, FilterTable) {
 
 TEST(HistorySearchTest, NoWholeRecordIsNoHistory) {
     TempFolder folder;
-    EXPECT_FALSE(searchHistory(folder.file("history.dat"), "", "").has_value());
+    EXPECT_FALSE(searchHistory(systemFiles(), folder.file("history.dat"), "", "").has_value());
     EXPECT_TRUE(folder.exists("history.dat"));
     folder.write("history.dat", std::string(105, 'x'));
-    EXPECT_FALSE(searchHistory(folder.file("history.dat"), "", "").has_value());
+    EXPECT_FALSE(searchHistory(systemFiles(), folder.file("history.dat"), "", "").has_value());
 }
 
 }  // namespace

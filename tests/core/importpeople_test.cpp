@@ -7,7 +7,7 @@
 
 #include "exchange/valuereader.h"
 #include "exchangeticks.h"
-#include "store/faultinjection.h"
+#include "faultyfilesystem.h"
 #include "store/fixedtext.h"
 #include "store/recordfile.h"
 #include "tempfolder.h"
@@ -29,7 +29,7 @@ protected:
     ImportOutcome run(const std::string& bytes, const ExchangeTicks& ticks,
                       const ExchangeProgress& progress = {}) {
         folder.write("in.txt", bytes);
-        return importPeople({folder.file("in.txt"), db(), ticks, "12/5/2001"}, progress);
+        return importPeople({folder.file("in.txt"), db(), ticks, "12/5/2001", &faults}, progress);
     }
     std::string db() const { return folder.file("people2.dat"); }
     std::int64_t records() const {
@@ -38,19 +38,20 @@ protected:
                    : 0;
     }
     PersonRecord record(std::int64_t n) const {
-        return readPerson(openPeople(db(), File::Mode::Read), n);
+        return readPerson(openPeople(systemFiles(), db(), File::Mode::Read), n);
     }
     void addExisting(int count) {
-        RecordFile file = openPeople(db());
+        RecordFile file = openPeople(systemFiles(), db());
         for (int i = 0; i < count; ++i) {
             PersonRecord p;
             p.setField(PersonField::LastName, "Old" + std::to_string(i));
             file.append(p.data());
         }
     }
-    void TearDown() override { faults::clear(); }
+    void TearDown() override { faults.clear(); }
 
     TempFolder folder;
+    testing::FaultyFileSystem faults;
 };
 
 const std::string kDoeRoe = "\"Doe\",\"Jane\"\r\n\"Roe\",\"Rick\"\r\n";
@@ -177,7 +178,7 @@ TEST_F(ImportTest, OddInputIsReadSensiblyOrRefusedWhole) {
         }
         ASSERT_TRUE(outcome.succeeded()) << c.what << ": " << outcome.failure->what();
         EXPECT_EQ(outcome.appended, c.people) << c.what;
-        const PersonRecord first = readPerson(openPeople(fresh.file("db.dat")), 1);
+        const PersonRecord first = readPerson(openPeople(systemFiles(), fresh.file("db.dat")), 1);
         EXPECT_EQ(trimmed(first.field(PersonField::LastName)), c.firstLastName) << c.what;
     }
 }
@@ -216,7 +217,7 @@ TEST_F(ImportTest, FailureInTheSecondPassReportsWhatWasAppended) {
     progress.advance = [&](std::int64_t done) {
         // The next file operation is the second batch's write.
         if (!armed && done == kImportBatchRecords) {
-            faults::failOperation(1, ENOSPC);
+            faults.failOperation(1, ENOSPC);
             armed = true;
         }
     };
@@ -228,7 +229,7 @@ TEST_F(ImportTest, FailureInTheSecondPassReportsWhatWasAppended) {
     EXPECT_EQ(outcome.failure->path(), db());
     EXPECT_EQ(outcome.failure->operation(), "write");
     EXPECT_FALSE(outcome.failure->reason().empty());
-    faults::clear();
+    faults.clear();
     ASSERT_EQ(folder.size("people2.dat"), (3 + kImportBatchRecords) * kPersonRecordSize);
     EXPECT_EQ(trimmed(record(3 + kImportBatchRecords).field(PersonField::LastName)),
               "P" + std::to_string(kImportBatchRecords - 1));
@@ -252,7 +253,7 @@ TEST(ValueReaderFileTest, BlockBoundariesChangeNothing) {
     for (std::size_t shift = 0; shift < tail.size() + 2; ++shift) {
         const std::string bytes = std::string(ValueReader::kBlockSize - shift, 'x') + "," + tail;
         folder.write("in.txt", bytes);
-        ValueReader fromFile(folder.file("in.txt"));
+        ValueReader fromFile(systemFiles(), folder.file("in.txt"));
         ValueReader fromMemory(bytes, "memory");
         std::string a, b;
         while (!fromMemory.atEnd()) {
@@ -271,7 +272,7 @@ TEST(ValueReaderFileTest, AFileThatGrewAfterOpeningReadsWhole) {
     TempFolder folder;
     const std::string bytes = "\"Doe\",\"Jane\"\r\n\"Roe\",\"Rick\"\r\n   \"Lee, Ann\"";
     folder.write("in.txt", bytes.substr(0, 9));
-    ValueReader fromFile(folder.file("in.txt"));
+    ValueReader fromFile(systemFiles(), folder.file("in.txt"));
     folder.write("in.txt", bytes);
     ValueReader fromMemory(bytes, "memory");
     std::string a, b;

@@ -56,7 +56,7 @@ protected:
     // The record numbers the search lists, in the order found.
     std::vector<std::int32_t> numbersFor(const std::string& text) {
         std::vector<std::int32_t> numbers;
-        for (const std::string& item : searchPeople(path, text, lastRead))
+        for (const std::string& item : searchPeople(systemFiles(), path, text, lastRead))
             numbers.push_back(recordNumberOfItem(item));
         return numbers;
     }

@@ -16,7 +16,7 @@ PersonRecord namedPerson(const std::string& lastName, const std::string& code,
 }
 
 void writeRecords(const std::string& path, const std::vector<PersonRecord>& people) {
-    RecordFile file = openPeople(path, File::Mode::Replace);
+    RecordFile file = openPeople(systemFiles(), path, File::Mode::Replace);
     for (const PersonRecord& p : people) file.append(p.data());
     file.close();
 }

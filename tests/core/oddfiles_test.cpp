@@ -63,7 +63,7 @@ const std::string kTornPeople = records({"Zeta", "Alpha", "Torn"}).substr(0, 2 *
 TEST(OddFilesTest, TornPeopleFileIsNeverReadAsAPerson) {
     TempFolder f;
     f.write("club.dat", kTornPeople);
-    RecordFile file = openPeople(f.file("club.dat"), File::Mode::Read);
+    RecordFile file = openPeople(systemFiles(), f.file("club.dat"), File::Mode::Read);
     EXPECT_EQ(file.recordCount(), 3);
     EXPECT_EQ(file.wholeRecords(), 2);
     EXPECT_THROW(readPerson(file, 3), FileError);
@@ -89,8 +89,9 @@ TEST(OddFilesTest, TornPeopleFileIsNeverReadAsAPerson) {
 
     // Locate, the listing and the export see the two whole people only.
     PersonRecord current;
-    EXPECT_EQ(searchPeople(f.file("club.dat"), "", current).size(), 2u);
-    EXPECT_EQ(writeListingReport(f.file("listing.txt"), f.file("club.dat"), current), 2);
+    EXPECT_EQ(searchPeople(systemFiles(), f.file("club.dat"), "", current).size(), 2u);
+    EXPECT_EQ(writeListingReport(systemFiles(), f.file("listing.txt"), f.file("club.dat"), current),
+              2);
     EXPECT_EQ(exportPeople({f.file("club.dat"), f.file("out.txt"), lastNameOnly()}).written, 2);
 }
 
@@ -174,18 +175,18 @@ TEST(OddFilesTest, TornHistoryIsListedWholeAndAppendedAfterItsWholeRecords) {
     history.resize(2 * kHistoryRecordSize + 70);  // a torn third pick
     f.write("history.dat", history);
 
-    const std::vector<HistoryRecord> listed = readHistory(f.file("history.dat"));
+    const std::vector<HistoryRecord> listed = readHistory(systemFiles(), f.file("history.dat"));
     ASSERT_EQ(listed.size(), 2u);
     EXPECT_EQ(listed[1].lastName().substr(0, 3), "Two");
 
     const HistoryRecord next(person("Four"), "12-12-2026");
-    appendHistory(f.file("history.dat"), next);
+    appendHistory(systemFiles(), f.file("history.dat"), next);
     const std::string after = f.read("history.dat");
     EXPECT_EQ(after.size() % kHistoryRecordSize, 0u);
     EXPECT_EQ(after.substr(0, 2 * kHistoryRecordSize), history.substr(0, 2 * kHistoryRecordSize));
     EXPECT_EQ(after.substr(after.size() - kHistoryRecordSize),
               std::string(next.data(), kHistoryRecordSize));
-    EXPECT_EQ(readHistory(f.file("history.dat")).size(), 3u);
+    EXPECT_EQ(readHistory(systemFiles(), f.file("history.dat")).size(), 3u);
 }
 
 // Runs `work`; it must throw a FileError naming `path`.
@@ -215,7 +216,7 @@ TEST(OddFilesTest, AFolderInPlaceOfAFileIsAFileErrorForEveryCommand) {
     expectErrorNaming(
         [&] {
             PersonRecord lastRead;
-            searchPeople(path, "A", lastRead);
+            searchPeople(systemFiles(), path, "A", lastRead);
         },
         path, "Locate");
     const ImportOutcome imported = importPeople({f.file("in.txt"), path, lastNameOnly(), "x"});
@@ -235,10 +236,12 @@ TEST(OddFilesTest, AFolderInPlaceOfAFileIsAFileErrorForEveryCommand) {
         },
         f.file("history.dat"), "pick");
     EXPECT_EQ(f.read("people.dat"), records({"Alpha", "Beta"})) << "the pick changed a record";
-    expectErrorNaming([&] { readHistory(f.file("history.dat")); }, f.file("history.dat"),
-                      "history");
+    expectErrorNaming([&] { readHistory(systemFiles(), f.file("history.dat")); },
+                      f.file("history.dat"), "history");
     expectErrorNaming(
-        [&] { writeListingReport(f.file("listing.txt"), f.file("people.dat"), current); },
+        [&] {
+            writeListingReport(systemFiles(), f.file("listing.txt"), f.file("people.dat"), current);
+        },
         f.file("listing.txt"), "listing");
     expectErrorNaming(
         [&] {
@@ -257,9 +260,10 @@ TEST(OddFilesTest, ADatabaseThatVanishedBetweenCommands) {
     std::filesystem::remove(f.path() / "club.dat");
 
     // Reading commands report the missing file; none shows a stale person.
-    expectErrorNaming([&] { readPerson(openPeople(s.databasePath, File::Mode::Read), 3); },
-                      s.databasePath, "browse");
-    EXPECT_FALSE(recordExists(s.databasePath, 3));
+    expectErrorNaming(
+        [&] { readPerson(openPeople(systemFiles(), s.databasePath, File::Mode::Read), 3); },
+        s.databasePath, "browse");
+    EXPECT_FALSE(recordExists(systemFiles(), s.databasePath, 3));
     expectErrorNaming([&] { deleteRecord(s); }, s.databasePath, "Delete");
     EXPECT_FALSE(f.exists("club.dat")) << "Delete created the database";
     PersonRecord current;

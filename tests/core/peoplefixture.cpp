@@ -26,7 +26,7 @@ void writePeople(const std::string& path, const std::vector<Person>& people) {
 }
 
 std::vector<PersonRecord> readPeople(const std::string& path) {
-    RecordFile file = openPeople(path, File::Mode::Read);
+    RecordFile file = openPeople(systemFiles(), path, File::Mode::Read);
     std::vector<PersonRecord> people;
     for (std::int64_t n = 1; n <= file.wholeRecords(); ++n) people.push_back(readPerson(file, n));
     return people;

@@ -9,10 +9,10 @@
 #include <map>
 #include <set>
 
+#include "faultyfilesystem.h"
 #include "peoplefixture.h"
 #include "pick/pickcount.h"
 #include "pick/resultline.h"
-#include "store/faultinjection.h"
 #include "store/fileerror.h"
 #include "store/historyrecord.h"
 #include "tempfolder.h"
@@ -31,6 +31,8 @@ constexpr const char* kToday = "12-12-2026";
 // A database in a fresh folder and a pick over it that collects its lines.
 struct PickRun {
     TempFolder folder;
+    // Every pick goes through it: a test makes chosen operations fail.
+    testing::FaultyFileSystem faults;
     std::vector<std::string> lines;
     PersonRecord current;
 
@@ -40,6 +42,7 @@ struct PickRun {
     PickOutcome pick(std::int64_t count, std::uint64_t seed = 7, std::int64_t surveyAfter = 0,
                      bool flush = true, std::size_t batch = 0) {
         PickRequest request{database(), history(), count, kToday, seed, surveyAfter, flush, batch};
+        request.files = &faults;
         return runPick(request, current,
                        [this](const std::string& line) { lines.push_back(line); });
     }
@@ -90,7 +93,7 @@ TEST(RandomPickTest, PicksEveryoneOnceAndRecordsEachPick) {
     EXPECT_EQ(std::set<std::string>(run.lines.begin(), run.lines.end()).size(), 4u);
 
     // The history holds the picks in the order they were listed.
-    const std::vector<HistoryRecord> history = readHistory(run.history());
+    const std::vector<HistoryRecord> history = readHistory(systemFiles(), run.history());
     ASSERT_EQ(history.size(), 4u);
     const std::vector<PersonRecord> after = readPeople(run.database());
     for (std::size_t i = 0; i < 4; ++i) {
@@ -165,7 +168,9 @@ TEST(RandomPickTest, RunsOutInsteadOfHanging) {
         EXPECT_EQ(outcome.kind, PickOutcome::Kind::RanOut) << c.what;
         EXPECT_EQ(outcome.picked, c.picked) << c.what;
         EXPECT_EQ(run.lines.size(), static_cast<std::size_t>(c.picked)) << c.what;
-        EXPECT_EQ(readHistory(run.history()).size(), static_cast<std::size_t>(c.picked)) << c.what;
+        EXPECT_EQ(readHistory(systemFiles(), run.history()).size(),
+                  static_cast<std::size_t>(c.picked))
+            << c.what;
     }
 }
 
@@ -218,25 +223,25 @@ TEST(RandomPickTest, FailureKeepsEarlierPicksWhole) {
         {
             PickRun run;
             writePeople(run.database(), distinctPeople(c.people));
-            faults::clear();
+            run.faults.clear();
             run.pick(c.asked, 7, 0, true, batch);
-            operations = faults::operationCount();
-            faults::clear();
+            operations = run.faults.operationCount();
+            run.faults.clear();
         }
         for (int n = 1; n <= operations; ++n) {
             SCOPED_TRACE(std::to_string(c.people) + " people, batch " + std::to_string(batch) +
                          ", operation " + std::to_string(n) + " fails");
             PickRun run;
             writePeople(run.database(), distinctPeople(c.people));
-            faults::clear();
-            faults::failOperation(n, ENOSPC);
+            run.faults.clear();
+            run.faults.failOperation(n, ENOSPC);
             bool failed = false;
             try {
                 run.pick(c.asked, 7, 0, true, batch);
             } catch (const FileError&) {
                 failed = true;
             }
-            faults::clear();
+            run.faults.clear();
             if (!failed) continue;
             const std::size_t historySize =
                 std::filesystem::exists(run.history()) ? run.folder.size("history.dat") : 0;

@@ -89,7 +89,7 @@ TEST_F(RealDeviceTest, FullDiskKeepsWholeRecordsAndSaysSo) {
     const std::string path = mountPoint_ + "/people2.dat";
     const std::string before = people(3);
     {
-        RecordFile file = openPeople(path);
+        RecordFile file = openPeople(systemFiles(), path);
         file.file().writeAt(0, before.data(), before.size());
         file.close();
     }
@@ -107,7 +107,7 @@ TEST_F(RealDeviceTest, FullDiskKeepsWholeRecordsAndSaysSo) {
     EXPECT_EQ(size, (3 + result.written) * kPersonRecordSize) << "a torn record";
     EXPECT_EQ(state.currentRecord, 3 + result.written);
     {
-        RecordFile file = openPeople(path, File::Mode::Read);
+        RecordFile file = openPeople(systemFiles(), path, File::Mode::Read);
         std::string onDisk(size, '\0');
         file.file().readAt(0, onDisk.data(), size);
         EXPECT_EQ(onDisk.substr(0, before.size()), before);
@@ -137,9 +137,9 @@ TEST_F(RealDeviceTest, ReadOnlyMediumIsReadButNeverWritten) {
     AppState state = stateFor(path);
     totalRecords(state);
     EXPECT_EQ(state.recordCount, 3);
-    EXPECT_EQ(firstRecordOf(path), 1);
+    EXPECT_EQ(firstRecordOf(systemFiles(), path), 1);
     {
-        RecordFile file = openPeople(path, File::Mode::Read);
+        RecordFile file = openPeople(systemFiles(), path, File::Mode::Read);
         EXPECT_EQ(std::string(readPerson(file, 2).field(PersonField::LastName)).substr(0, 8),
                   "Personp1");
     }
@@ -159,7 +159,7 @@ TEST_F(RealDeviceTest, ImmutableDatabaseIsReadButNeverWritten) {
     if (!usable(disk)) GTEST_SKIP() << skipReason_;
     const std::string path = mountPoint_ + "/club.dat";
     {
-        RecordFile file = openPeople(path);
+        RecordFile file = openPeople(systemFiles(), path);
         const std::string before = people(3);
         file.file().writeAt(0, before.data(), before.size());
         file.close();
@@ -179,7 +179,7 @@ TEST_F(RealDeviceTest, ImmutableDatabaseIsReadButNeverWritten) {
 
 // Writes `bytes` as a file through the program's own file layer.
 void writeThrough(const std::string& path, const std::string& bytes) {
-    File file = File::open(path, File::Mode::Replace);
+    File file = systemFiles().open(path, File::Mode::Replace);
     file.writeAt(0, bytes.data(), bytes.size());
     file.close();
 }
@@ -238,14 +238,14 @@ TEST_F(RealDeviceTest, FullDiskStopsEveryCommandCleanly) {
     // Filled to the last page: the history takes no torn pick.
     for (int i = 0; i < 200; ++i) {
         try {
-            appendHistory(history, HistoryRecord(PersonRecord(), "12-12-2026"));
+            appendHistory(systemFiles(), history, HistoryRecord(PersonRecord(), "12-12-2026"));
         } catch (const FileError& e) {
             EXPECT_EQ(e.reason(), reasonOf(ENOSPC));
             break;
         }
     }
     EXPECT_EQ(std::filesystem::file_size(history) % kHistoryRecordSize, 0u);
-    EXPECT_EQ(readHistory(history).front().pickDate(), std::string(10, 'h'));
+    EXPECT_EQ(readHistory(systemFiles(), history).front().pickDate(), std::string(10, 'h'));
 }
 
 TEST_F(RealDeviceTest, ReadOnlyMediumRefusesEveryCommandCleanly) {
@@ -269,10 +269,11 @@ TEST_F(RealDeviceTest, ReadOnlyMediumRefusesEveryCommandCleanly) {
     ASSERT_FALSE(outcome.succeeded());
     EXPECT_EQ(outcome.failure->reason(), reasonOf(EROFS));
     EXPECT_EQ(outcome.appended, 0);
-    expectFileError([&] { appendHistory(mountPoint_ + "/history.dat", HistoryRecord()); },
-                    mountPoint_ + "/history.dat", EROFS);
+    expectFileError(
+        [&] { appendHistory(systemFiles(), mountPoint_ + "/history.dat", HistoryRecord()); },
+        mountPoint_ + "/history.dat", EROFS);
     // The history is still listed.
-    EXPECT_EQ(readHistory(mountPoint_ + "/history.dat").size(), 2u);
+    EXPECT_EQ(readHistory(systemFiles(), mountPoint_ + "/history.dat").size(), 2u);
     EXPECT_EQ(folder_.read("medium/club.dat"), before);
     EXPECT_EQ(filesIn(source), (std::vector<std::string>{"club.dat", "history.dat"}));
 }
@@ -301,8 +302,9 @@ TEST_F(RealDeviceTest, ImmutableFilesRefuseEveryCommandCleanly) {
         importPeople({folder_.file("in.txt"), path, lastAndFirst(), "12/12/2026"});
     ASSERT_FALSE(outcome.succeeded());
     EXPECT_EQ(outcome.failure->reason(), reasonOf(EPERM));
-    expectFileError([&] { appendHistory(history, HistoryRecord()); }, history, EPERM);
-    EXPECT_EQ(readHistory(history).size(), 2u);
+    expectFileError([&] { appendHistory(systemFiles(), history, HistoryRecord()); }, history,
+                    EPERM);
+    EXPECT_EQ(readHistory(systemFiles(), history).size(), 2u);
     EXPECT_EQ(folder_.read("mnt/club.dat"), before);
     const auto names = filesIn(mountPoint_);
     EXPECT_EQ(std::count(names.begin(), names.end(), "temp2.dat"), 0);

@@ -57,7 +57,7 @@ TEST(RecordFileTest, RecordCountRoundsHalfToEven) {
 
 TEST(RecordFileTest, MissingFileIsCreatedEmpty) {
     TempFolder folder;
-    RecordFile file = openPeople(folder.file("people2.dat"));
+    RecordFile file = openPeople(systemFiles(), folder.file("people2.dat"));
     EXPECT_EQ(file.recordCount(), 0);
     file.close();
     EXPECT_TRUE(folder.exists("people2.dat"));
@@ -66,7 +66,7 @@ TEST(RecordFileTest, MissingFileIsCreatedEmpty) {
 
 TEST(RecordFileTest, AppendWritesWholeRecordsInOrder) {
     TempFolder folder;
-    RecordFile file = openPeople(folder.file("db.dat"));
+    RecordFile file = openPeople(systemFiles(), folder.file("db.dat"));
     EXPECT_EQ(file.append(person("Smith").data()), 1);
     EXPECT_EQ(file.append(person("Jones", 3).data()), 2);
     file.close();
@@ -75,7 +75,7 @@ TEST(RecordFileTest, AppendWritesWholeRecordsInOrder) {
     EXPECT_EQ(bytes.substr(520 + 16, 25), "Jones" + std::string(20, ' '));
     EXPECT_EQ(bytes.substr(520 + 515, 4), std::string("\x03\x00\x00\x00", 4));
 
-    RecordFile again = openPeople(folder.file("db.dat"));
+    RecordFile again = openPeople(systemFiles(), folder.file("db.dat"));
     EXPECT_EQ(readPerson(again, 1), person("Smith"));
     writePerson(again, 1, person("Adams"));
     EXPECT_EQ(readPerson(again, 1), person("Adams"));
@@ -85,7 +85,7 @@ TEST(RecordFileTest, AppendWritesWholeRecordsInOrder) {
 TEST(RecordFileTest, OutOfRangeRecordsAreErrorsNotDamage) {
     TempFolder folder;
     folder.write("db.dat", std::string(1000, 'x'));  // one whole record and a partial one
-    RecordFile file = openPeople(folder.file("db.dat"));
+    RecordFile file = openPeople(systemFiles(), folder.file("db.dat"));
     EXPECT_EQ(file.recordCount(), 2);
     EXPECT_EQ(file.wholeRecords(), 1);
     EXPECT_THROW(readPerson(file, 0), FileError);
@@ -100,7 +100,7 @@ TEST(RecordFileTest, OpeningAFolderIsAFileError) {
     TempFolder folder;
     std::filesystem::create_directory(folder.path() / "sub.dat");
     try {
-        openPeople(folder.file("sub.dat"));
+        openPeople(systemFiles(), folder.file("sub.dat"));
         FAIL() << "expected a FileError";
     } catch (const FileError& error) {
         EXPECT_EQ(error.path(), folder.file("sub.dat"));

@@ -20,7 +20,7 @@ TEST(ListReportTest, ResultsReportByteForByte) {
     TempFolder folder;
     const std::string path = folder.file("results.txt");
     folder.write("results.txt", std::string(5000, 'o'));  // replaced whole
-    writeResultsReport(path, "05-17-2001", {"one", "two  ", "three"});
+    writeResultsReport(systemFiles(), path, "05-17-2001", {"one", "two  ", "three"});
     EXPECT_EQ(folder.read("results.txt"), "Raffolo 2.00 Random Pick Results For 05-17-2001\r\n" +
                                               kRule + "\r\n\r\none\r\ntwo  \r\nthree\r\n\r\n");
 }
@@ -30,7 +30,7 @@ TEST(ListReportTest, HistoryReportOfTwoPicksHasTwelveLines) {
     std::vector<std::string> lines;
     for (const char* date : {"05-17-2001", "05-18-2001"})
         lines.insert(lines.end(), {date, "Lee, Ann", "Dover, DE 555       ", std::string(38, '=')});
-    writeHistoryReport(folder.file("results.txt"), lines);
+    writeHistoryReport(systemFiles(), folder.file("results.txt"), lines);
     const std::string text = folder.read("results.txt");
     EXPECT_EQ(std::count(text.begin(), text.end(), '\n'), 12);
     EXPECT_EQ(text.rfind("Raffolo 2.00 Random Pick Results History\r\n" + kRule + "\r\n\r\n", 0),
@@ -59,7 +59,8 @@ TEST(ListingReportTest, ListsEveryWholeRecordAndLeavesTheLastInCurrent) {
     folder.write("people2.dat", folder.read("people2.dat") + std::string(300, 'x'));
 
     PersonRecord current;
-    EXPECT_EQ(writeListingReport(folder.file("listing.txt"), folder.file("people2.dat"), current),
+    EXPECT_EQ(writeListingReport(systemFiles(), folder.file("listing.txt"),
+                                 folder.file("people2.dat"), current),
               2500);
     EXPECT_EQ(current, makePerson(people.back()));
 
@@ -75,7 +76,8 @@ TEST(ListingReportTest, TwoRecordsMakeSixLines) {
     TempFolder folder;
     writePeople(folder.file("people2.dat"), {{"A", "Lee", "Ann"}, {"B", "Fox", "Bo"}});
     PersonRecord current;
-    writeListingReport(folder.file("listing.txt"), folder.file("people2.dat"), current);
+    writeListingReport(systemFiles(), folder.file("listing.txt"), folder.file("people2.dat"),
+                       current);
     const std::string text = folder.read("listing.txt");
     EXPECT_EQ(std::count(text.begin(), text.end(), '\n'), 6);
 }
@@ -84,11 +86,12 @@ TEST(ListingReportTest, ReportThatCannotBeCreatedIsAFileError) {
     TempFolder folder;
     writePeople(folder.file("people2.dat"), {{"A", "Lee", "Ann"}});
     PersonRecord current;
-    EXPECT_THROW(writeListingReport(folder.file("no/such/folder/listing.txt"),
+    EXPECT_THROW(writeListingReport(systemFiles(), folder.file("no/such/folder/listing.txt"),
                                     folder.file("people2.dat"), current),
                  FileError);
-    EXPECT_THROW(writeResultsReport(folder.file("no/such/folder/results.txt"), "x", {"a"}),
-                 FileError);
+    EXPECT_THROW(
+        writeResultsReport(systemFiles(), folder.file("no/such/folder/results.txt"), "x", {"a"}),
+        FileError);
 }
 
 }  // namespace

@@ -182,7 +182,7 @@ TEST(TwoCopiesTest, PicksOfTwoCopiesAtOnceAllReachTheSharedHistory) {
     EXPECT_EQ(a.finish(), std::to_string(kPicks));
     EXPECT_EQ(b.finish(), std::to_string(kPicks));
 
-    const std::vector<HistoryRecord> picks = readHistory(history);
+    const std::vector<HistoryRecord> picks = readHistory(systemFiles(), history);
     EXPECT_EQ(picks.size(), 2u * kPicks);
     EXPECT_EQ(std::filesystem::file_size(history), 2u * kPicks * kHistoryRecordSize);
     std::map<std::string, int> inHistory;
@@ -264,7 +264,8 @@ TEST(TwoCopiesTest, ASecondCopyNeverOwnsTheDatabaseWhileTheOwnerReplacesIt) {
     OtherCopy b({[club](AppState&) {
         int owned = 0;
         for (int i = 0; i < 3000; ++i)
-            if (DatabaseLock::take(club).state() != DatabaseLock::State::InUse) ++owned;
+            if (DatabaseLock::take(systemFiles(), club).state() != DatabaseLock::State::InUse)
+                ++owned;
         return std::to_string(owned);
     }});
     ASSERT_EQ(a.step(), "owned");

@@ -31,7 +31,7 @@ namespace {
 struct Session : FreshSession {
     Session() {
         appState().databasePath = "people2.dat";
-        RecordFile file = openPeople("people2.dat");
+        RecordFile file = openPeople(systemFiles(), "people2.dat");
         const char* people[][3] = {{"Doe", "Jane", "N"}, {"Roe", "Rick", "Y"}, {"Poe", "Ed", "N"}};
         for (const auto& p : people) {
             PersonRecord person;
@@ -153,7 +153,8 @@ private slots:
         Session session;
         ScriptedDialogs dialogs;
         {
-            RecordFile file = openPeople(session.filePath("people2.dat"), File::Mode::Replace);
+            RecordFile file =
+                openPeople(systemFiles(), session.filePath("people2.dat"), File::Mode::Replace);
             PersonRecord p;
             p.setField(PersonField::LastName, "Lee");
             for (int i = 0; i < 1000; ++i) file.append(p.data());

@@ -11,7 +11,6 @@
 #include <cstring>
 
 #include "scripteddialogs.h"
-#include "store/faultinjection.h"
 #include "store/historyrecord.h"
 #include "store/recordfile.h"
 #include "testmain.h"
@@ -31,7 +30,8 @@ struct Command {
 };
 
 void writeFolder(const FreshSession& session) {
-    RecordFile people = openPeople(session.filePath("people2.dat"), File::Mode::Replace);
+    RecordFile people =
+        openPeople(systemFiles(), session.filePath("people2.dat"), File::Mode::Replace);
     for (const char* name : {"Moss", "Adams", "Zeller", "Brown"}) {
         PersonRecord p;
         p.setField(PersonField::LastName, name);
@@ -40,7 +40,8 @@ void writeFolder(const FreshSession& session) {
         people.append(p.data());
     }
     people.close();
-    appendHistory(session.filePath("history.dat"), HistoryRecord(PersonRecord(), "01-01-2026"));
+    appendHistory(systemFiles(), session.filePath("history.dat"),
+                  HistoryRecord(PersonRecord(), "01-01-2026"));
 }
 
 // Files a failure message may name.
@@ -94,11 +95,11 @@ private slots:
             dialogs.clear();
             dialogs.yesNoAnswers = c.yesNo;
             dialogs.inputAnswers = c.inputs;
-            faults::clear();
-            if (n > 0) faults::failOperation(n, persistent ? ENOSPC : EIO, persistent);
+            session.faults.clear();
+            if (n > 0) session.faults.failOperation(n, persistent ? ENOSPC : EIO, persistent);
             QTest::mouseClick(w.findChild<QPushButton*>(QLatin1String(c.button)), Qt::LeftButton);
-            const int operations = faults::operationCount();
-            faults::clear();
+            const int operations = session.faults.operationCount();
+            session.faults.clear();
             messages = dialogs.messages();
             // The window keeps working: it activates (and counts) again.
             if (!activate(&w)) return -1;

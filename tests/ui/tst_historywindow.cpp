@@ -34,7 +34,8 @@ HistoryRecord pickOf(const char* last, const char* date) {
 }
 
 void writeHistory(const FreshSession& session, std::initializer_list<HistoryRecord> picks) {
-    for (const HistoryRecord& pick : picks) appendHistory(session.filePath("history.dat"), pick);
+    for (const HistoryRecord& pick : picks)
+        appendHistory(systemFiles(), session.filePath("history.dat"), pick);
 }
 
 QStringList items(const QListWidget* list) {

@@ -203,8 +203,8 @@ private slots:
         expected.setField(PersonField::City, "Salem");
         expected.setField(PersonField::DateEntered, systemDateText());
         expected.setField(PersonField::Omit, "N");
-        QCOMPARE(readPerson(openPeople("people2.dat"), 3), expected);
-        QCOMPARE(appState().currentPerson, readPerson(openPeople("people2.dat"), 4));
+        QCOMPARE(readPerson(openPeople(systemFiles(), "people2.dat"), 3), expected);
+        QCOMPARE(appState().currentPerson, readPerson(openPeople(systemFiles(), "people2.dat"), 4));
         QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
         QVERIFY(!guard);
         QVERIFY(!ImportExportWindow::chooser()->isVisible());

@@ -12,7 +12,6 @@
 #include <cstring>
 
 #include "scripteddialogs.h"
-#include "store/faultinjection.h"
 #include "store/fixedtext.h"
 #include "store/recordfile.h"
 #include "testmain.h"
@@ -44,7 +43,7 @@ PersonRecord person(const char* last, const char* omit = "N") {
 }
 
 void writePeople(const std::string& path, std::initializer_list<PersonRecord> people) {
-    RecordFile file = openPeople(path, File::Mode::Replace);
+    RecordFile file = openPeople(systemFiles(), path, File::Mode::Replace);
     for (const PersonRecord& p : people) file.append(p.data());
     file.close();
 }
@@ -52,7 +51,7 @@ void writePeople(const std::string& path, std::initializer_list<PersonRecord> pe
 // The trimmed last names of the records of `path`, in file order.
 QStringList namesIn(const std::string& path) {
     QStringList names;
-    RecordFile file = openPeople(path, File::Mode::Read);
+    RecordFile file = openPeople(systemFiles(), path, File::Mode::Read);
     for (std::int64_t n = 1; n <= file.wholeRecords(); ++n)
         names << QString::fromLatin1(
             std::string(trimmed(readPerson(file, n).field(PersonField::LastName))));
@@ -372,11 +371,11 @@ private slots:
             dialogs.clear();
             dialogs.yesNoAnswers = {true};
             r.before = session.read("people2.dat");
-            faults::clear();
-            if (n > 0) faults::failOperation(n, persistent ? ENOSPC : EIO, persistent);
+            session.faults.clear();
+            if (n > 0) session.faults.failOperation(n, persistent ? ENOSPC : EIO, persistent);
             click(w, button.toLatin1().constData());
-            r.operations = faults::operationCount();
-            faults::clear();
+            r.operations = session.faults.operationCount();
+            session.faults.clear();
             r.bytes = session.read("people2.dat");
             r.messages = dialogs.messages();
             r.count = count(w);

@@ -38,7 +38,7 @@ PersonRecord person(const char* last, std::int32_t times = 0, const char* omit =
 }
 
 void writePeople(const std::string& path, std::initializer_list<PersonRecord> people) {
-    RecordFile file = openPeople(path, File::Mode::Replace);
+    RecordFile file = openPeople(systemFiles(), path, File::Mode::Replace);
     for (const PersonRecord& p : people) file.append(p.data());
     file.close();
 }

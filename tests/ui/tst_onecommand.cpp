@@ -15,7 +15,6 @@
 #include <functional>
 
 #include "scripteddialogs.h"
-#include "store/faultinjection.h"
 #include "store/recordfile.h"
 #include "testmain.h"
 #include "ui/commandguard.h"
@@ -54,7 +53,8 @@ struct Program {
     QPointer<SearchWindow> search;
 
     Program() {
-        RecordFile people = openPeople(session.filePath("people2.dat"), File::Mode::Replace);
+        RecordFile people =
+            openPeople(systemFiles(), session.filePath("people2.dat"), File::Mode::Replace);
         for (const char* name : {"Moss", "Adams", "Zeller", "Brown", "Lee"}) {
             PersonRecord p;
             p.setField(PersonField::LastName, name);
@@ -151,7 +151,7 @@ Outcome runCase(const Case& c, bool intrude) {
     c.start(p);
     p.dialogs.onShown = nullptr;
     p.dialogs.onProgress = nullptr;
-    faults::clear();
+    p.session.faults.clear();
     // Anything a refused press might have left to run later runs now.
     QTest::qWait(250);
     QCoreApplication::processEvents();
@@ -214,7 +214,7 @@ private slots:
             {[](Program& p) { press(p.exporter, "Command2"); }, pressDelete, anyBox},
             {[](Program& p) {
                  // The fill fails part-way and says so: its box is the moment.
-                 faults::failOperation(1, EIO);
+                 p.session.faults.failOperation(1, EIO);
                  press(p.search, "Command1");
              },
              pressDelete, anyBox},

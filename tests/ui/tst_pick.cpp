@@ -42,7 +42,8 @@ PersonRecord person(int i, const char* omit = "N") {
 }
 
 void writePeople(const FreshSession& session, int count, const char* omit = "N") {
-    RecordFile file = openPeople(session.filePath("people2.dat"), File::Mode::Replace);
+    RecordFile file =
+        openPeople(systemFiles(), session.filePath("people2.dat"), File::Mode::Replace);
     for (int i = 1; i <= count; ++i) file.append(person(i, omit).data());
     file.close();
 }
@@ -113,7 +114,8 @@ private slots:
         press(w, "cmdPick");
         QCOMPARE(dialogs.messages(), QStringList{kResultsObtained});
         QCOMPARE(items(w).size(), 3);
-        const std::vector<HistoryRecord> history = readHistory(session.filePath("history.dat"));
+        const std::vector<HistoryRecord> history =
+            readHistory(systemFiles(), session.filePath("history.dat"));
         QCOMPARE(history.size(), std::size_t(3));
         for (int i = 0; i < 3; ++i) {
             QVERIFY(items(w)[i].startsWith(toQString(history[i].codePrefix()).trimmed() + ' '));
@@ -129,7 +131,8 @@ private slots:
         dialogs.inputAnswers = {"5"};
         press(w, "cmdPick");
         QCOMPARE(items(w).size(), 5);
-        QCOMPARE(readHistory(session.filePath("history.dat")).size(), std::size_t(8));
+        QCOMPARE(readHistory(systemFiles(), session.filePath("history.dat")).size(),
+                 std::size_t(8));
     }
 
     void tooManyIsRefusedWithAnEmptyList() {
@@ -151,7 +154,8 @@ private slots:
         FreshSession session;
         ScriptedDialogs dialogs;
         {
-            RecordFile file = openPeople(session.filePath("people2.dat"), File::Mode::Replace);
+            RecordFile file =
+                openPeople(systemFiles(), session.filePath("people2.dat"), File::Mode::Replace);
             for (int i = 1; i <= 4; ++i) file.append(person(i, i == 2 ? "N" : "Y").data());
             file.close();
         }
@@ -163,7 +167,8 @@ private slots:
         QVERIFY(dialogs.messages().front().startsWith("Only 1 of the 3"));
         QCOMPARE(items(w).size(), 1);
         QVERIFY(items(w)[0].startsWith("C2 "));
-        QCOMPARE(readHistory(session.filePath("history.dat")).size(), std::size_t(1));
+        QCOMPARE(readHistory(systemFiles(), session.filePath("history.dat")).size(),
+                 std::size_t(1));
     }
 
     // A long pick shows its progress; cancelling it keeps, lists and
@@ -184,9 +189,11 @@ private slots:
                  QStringList{QStringLiteral("The pick was cancelled: %1 of the 150 people asked "
                                             "for have been picked, listed and recorded.")
                                  .arg(listed)});
-        QCOMPARE(readHistory(session.filePath("history.dat")).size(), std::size_t(listed));
+        QCOMPARE(readHistory(systemFiles(), session.filePath("history.dat")).size(),
+                 std::size_t(listed));
         qsizetype stamped = 0;
-        RecordFile file = openPeople(session.filePath("people2.dat"), File::Mode::Read);
+        RecordFile file =
+            openPeople(systemFiles(), session.filePath("people2.dat"), File::Mode::Read);
         for (std::int64_t n = 1; n <= file.wholeRecords(); ++n)
             stamped += readPerson(file, n).timesPicked();
         QCOMPARE(stamped, listed);
@@ -227,7 +234,8 @@ private slots:
         p.setField(PersonField::LastName, "\x81\x8D\x8F\x90\x9D");
         p.setField(PersonField::FirstName, "Ren\xE9\x80\x9F");
         {
-            RecordFile file = openPeople(session.filePath("people2.dat"), File::Mode::Replace);
+            RecordFile file =
+                openPeople(systemFiles(), session.filePath("people2.dat"), File::Mode::Replace);
             file.append(p.data());
             file.close();
         }

@@ -10,7 +10,6 @@
 
 #include "scripteddialogs.h"
 #include "store/datetext.h"
-#include "store/faultinjection.h"
 #include "store/recordfile.h"
 #include "testmain.h"
 #include "ui/mainwindow.h"
@@ -35,7 +34,8 @@ private:
 
     // A database of `records` people named R1, R2 ... and a window on it.
     void start(FreshSession& session, MainWindow& w, int records) {
-        RecordFile file = openPeople(session.filePath("people2.dat"), File::Mode::Replace);
+        RecordFile file =
+            openPeople(systemFiles(), session.filePath("people2.dat"), File::Mode::Replace);
         for (int i = 1; i <= records; ++i) {
             PersonRecord p;
             p.setField(PersonField::LastName, "R" + std::to_string(i));
@@ -94,7 +94,7 @@ private slots:
         box(w, "txtLastName")->setText(QStringLiteral("Lee"));
         box(w, "txtTimesPicked")->setText(typed);
         click(w, "cmdUpdate1");
-        RecordFile file = openPeople(session.filePath("people2.dat"));
+        RecordFile file = openPeople(systemFiles(), session.filePath("people2.dat"));
         QCOMPARE(readPerson(file, 1).timesPicked(), stored);
     }
 
@@ -281,7 +281,7 @@ private slots:
         dialogs.inputAnswers.push_back(QStringLiteral("2"));
         click(w, "cmdUpdate2");
         QCOMPARE(dialogs.messages(), QStringList{" 2 copies have been added!"});
-        RecordFile file = openPeople(session.filePath("people2.dat"));
+        RecordFile file = openPeople(systemFiles(), session.filePath("people2.dat"));
         QCOMPARE(readPerson(file, 2).timesPicked(), 5);
         QCOMPARE(readPerson(file, 2).field(PersonField::LastName).substr(0, 4), "Copy");
     }
@@ -326,9 +326,9 @@ private slots:
         box(w, "txtLastName")->setText(QStringLiteral("Copy"));
         dialogs.inputAnswers.push_back(QStringLiteral("5"));
         // Operations: count (open, close), open, then one write per copy.
-        faults::failOperation(6, ENOSPC);
+        session.faults.failOperation(6, ENOSPC);
         click(w, "cmdUpdate2");
-        faults::clear();
+        session.faults.clear();
         const QByteArray bytes = session.read("people2.dat");
         QCOMPARE(bytes.size() % 520, 0);  // no torn record
         const int added = bytes.size() / 520 - 2;

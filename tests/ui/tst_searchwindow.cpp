@@ -36,7 +36,7 @@ PersonRecord person(const char* last, const char* first, const char* city = "Dov
 }
 
 void writePeople(const std::string& path, const std::vector<PersonRecord>& people) {
-    RecordFile file = openPeople(path, File::Mode::Replace);
+    RecordFile file = openPeople(systemFiles(), path, File::Mode::Replace);
     for (const PersonRecord& p : people) file.append(p.data());
     file.close();
 }

@@ -28,7 +28,7 @@ using raffolo::testing::FreshSession;
 namespace {
 
 void writePeople(const std::string& path, std::initializer_list<const char*> lastNames) {
-    RecordFile file = openPeople(path, File::Mode::Replace);
+    RecordFile file = openPeople(systemFiles(), path, File::Mode::Replace);
     for (const char* name : lastNames) {
         PersonRecord p;
         p.setField(PersonField::LastName, name);
@@ -40,13 +40,13 @@ void writePeople(const std::string& path, std::initializer_list<const char*> las
 
 // The lock another copy of the program would hold on `path`.
 File heldElsewhere(const std::string& path) {
-    File other = File::open(path, File::Mode::ReadWrite);
+    File other = systemFiles().open(path, File::Mode::ReadWrite);
     if (!other.tryLock(File::LockKind::Exclusive)) qFatal("could not stand in for the other copy");
     return other;
 }
 
 bool lockable(const std::string& path) {
-    File probe = File::open(path, File::Mode::ReadWrite);
+    File probe = systemFiles().open(path, File::Mode::ReadWrite);
     return probe.tryLock(File::LockKind::Exclusive);
 }
 

@@ -28,7 +28,7 @@ const QString kNotADatabase =
 const QString kCreated = QStringLiteral("This database source has been created!");
 
 void writeCount(const std::string& path, int count) {
-    RecordFile file = openPeople(path, File::Mode::Replace);
+    RecordFile file = openPeople(systemFiles(), path, File::Mode::Replace);
     PersonRecord p;
     p.setField(PersonField::LastName, "Lee");
     for (int i = 0; i < count; ++i) file.append(p.data());

@@ -13,6 +13,7 @@ namespace raffolo::testing {
 FreshSession::FreshSession() : previous_(QDir::currentPath()) {
     QDir::setCurrent(folder_.path());
     appState() = AppState{};
+    appState().files = &faults;
     ActivationTracker::instance().reset();
 }
 

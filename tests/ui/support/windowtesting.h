@@ -6,10 +6,13 @@
 #include <QWidget>
 #include <string>
 
+#include "faultyfilesystem.h"
+
 namespace raffolo::testing {
 
 // Makes a fresh temporary folder the working directory and resets the
-// program's shared state; restores the previous working directory after.
+// program's shared state, whose files go through `faults`; restores the
+// previous working directory after.
 class FreshSession {
 public:
     FreshSession();
@@ -18,6 +21,9 @@ public:
     std::string filePath(const QString& name) const;
     QByteArray read(const QString& name) const;
     void write(const QString& name, const QByteArray& bytes) const;
+
+    // The session's file system: the real one, with chosen operations failing.
+    FaultyFileSystem faults;
 
 private:
     QTemporaryDir folder_;
