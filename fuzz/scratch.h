@@ -1,8 +1,8 @@
 #pragma once
 // Where a fuzz target keeps its files: in memory (MemoryFiles), or, with
 // RAFFOLO_FUZZ_ON_DISK=1 in the environment, on the system's file layer in
-// a fresh folder (on a memory file system where there is one), to replay an
-// input there.
+// a fresh folder (on a memory file system where there is one, removed at the
+// end), to replay an input there.
 
 #include <cstdlib>
 #include <filesystem>
@@ -32,7 +32,12 @@ inline Scratch& scratch() {
                                                : std::filesystem::temp_directory_path();
         std::string pattern = (base / "raffolo-fuzz-XXXXXX").string();
         if (::mkdtemp(pattern.data()) == nullptr) std::abort();
-        return {systemFiles(), pattern};
+        static const std::filesystem::path made = pattern;
+        std::atexit([] {
+            std::error_code ignored;
+            std::filesystem::remove_all(made, ignored);
+        });
+        return {systemFiles(), made};
     }();
     return where;
 }
