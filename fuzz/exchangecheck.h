@@ -8,30 +8,22 @@
 
 #include <cstdint>
 #include <filesystem>
-#include <fstream>
-#include <stdexcept>
 #include <string>
 #include <vector>
 
+#include "checkfailure.h"
 #include "exchange/columnmap.h"
 #include "exchange/exportpeople.h"
 #include "exchange/importpeople.h"
 #include "exchange/valuereader.h"
 #include "store/fileerror.h"
+#include "store/filesystem.h"
 #include "store/fixedtext.h"
 #include "store/recordfile.h"
 
 namespace raffolo::fuzzcheck {
 
-struct CheckFailure : std::runtime_error {
-    using std::runtime_error::runtime_error;
-};
-
 inline constexpr const char* kDate = "01/02/2026";
-
-inline void require(bool condition, const std::string& what) {
-    if (!condition) throw CheckFailure(what);
-}
 
 inline ExchangeTicks ticksFor(std::uint8_t first) {
     const int n = first % kExchangeFieldCount + 1;
@@ -57,21 +49,21 @@ inline bool cannotReadBack(std::string_view value) {
     return false;
 }
 
-inline void writeBytes(const std::string& path, std::string_view bytes) {
-    std::ofstream out(path, std::ios::binary | std::ios::trunc);
-    out.write(bytes.data(), static_cast<std::streamsize>(bytes.size()));
-    require(static_cast<bool>(out), "could not write " + path);
+inline void writeBytes(FileSystem& fs, const std::string& path, std::string_view bytes) {
+    File file = fs.open(path, File::Mode::Replace);
+    if (!bytes.empty()) file.writeAt(0, bytes.data(), bytes.size());
+    file.close();
 }
 
-inline std::vector<PersonRecord> readAll(const std::string& path) {
+inline std::vector<PersonRecord> readAll(FileSystem& fs, const std::string& path) {
     std::vector<PersonRecord> people;
-    const RecordFile file = openPeople(systemFiles(), path, File::Mode::Read);
+    const RecordFile file = openPeople(fs, path, File::Mode::Read);
     for (std::int64_t n = 1; n <= file.wholeRecords(); ++n) people.push_back(readPerson(file, n));
     return people;
 }
 
-// Runs every check on one input, using `folder` for its files.
-inline void checkExchangeInput(const std::uint8_t* data, std::size_t size,
+// Runs every check on one input, using `folder` of `fs` for its files.
+inline void checkExchangeInput(const std::uint8_t* data, std::size_t size, FileSystem& fs,
                                const std::filesystem::path& folder) {
     if (size == 0) return;
     const ExchangeTicks ticks = ticksFor(data[0]);
@@ -97,20 +89,20 @@ inline void checkExchangeInput(const std::uint8_t* data, std::size_t size,
     const std::string a = (folder / "a.dat").string();
     const std::string b = (folder / "b.dat").string();
     const std::string x = (folder / "x.txt").string();
-    for (const std::string& path : {a, b, x}) std::filesystem::remove(path);
-    writeBytes(in, bytes);
+    for (const std::string& path : {a, b, x}) fs.removeFile(path, true);
+    writeBytes(fs, in, bytes);
 
-    const ImportOutcome first = importPeople({in, a, ticks, kDate});
+    const ImportOutcome first = importPeople({in, a, ticks, kDate, &fs});
     if (!first.succeeded()) {
         require(refused || values.size() % n != 0,
                 "an import failed that the reader accepts: " + std::string(first.failure->what()));
-        require(!std::filesystem::exists(a), "a refused import wrote to the database");
+        require(!fs.fileExists(a), "a refused import wrote to the database");
         return;
     }
     require(!refused && values.size() % n == 0, "an import succeeded that the reader refuses");
     require(first.count == static_cast<std::int64_t>(values.size() / n), "wrong count");
     require(first.appended == first.count, "not every person was appended");
-    const std::vector<PersonRecord> people = readAll(a);
+    const std::vector<PersonRecord> people = readAll(fs, a);
     require(people.size() == values.size() / n, "the database holds the wrong number of records");
     bool exact = true;
     for (std::size_t i = 0; i < people.size(); ++i) {
@@ -119,8 +111,8 @@ inline void checkExchangeInput(const std::uint8_t* data, std::size_t size,
             expected.setField(exchangeField(columns[k].fieldCode).field, values[i * n + k]);
         expected.setField(PersonField::DateEntered, kDate);
         expected.setField(PersonField::Omit, "N");
-        require(people[i] == expected,
-                "person " + std::to_string(i + 1) + " differs from its values");
+        require(people[i] == expected, "the values differ from those stored for person",
+                static_cast<std::int64_t>(i + 1));
         for (const Column& column : columns)
             if (cannotReadBack(trimmed(people[i].field(exchangeField(column.fieldCode).field))))
                 exact = false;
@@ -128,17 +120,18 @@ inline void checkExchangeInput(const std::uint8_t* data, std::size_t size,
     if (!exact) return;
 
     // Export then import with the same boxes gives back the trimmed fields.
-    exportPeople({a, x, ticks});
-    const ImportOutcome second = importPeople({x, b, ticks, kDate});
+    exportPeople({a, x, ticks, &fs});
+    const ImportOutcome second = importPeople({x, b, ticks, kDate, &fs});
     require(second.succeeded(), "the export did not import again");
     require(second.count == first.count, "the export imported as a different number of people");
-    const std::vector<PersonRecord> copies = readAll(b);
+    const std::vector<PersonRecord> copies = readAll(fs, b);
     for (std::size_t i = 0; i < people.size(); ++i) {
         for (const Column& column : columns) {
             const ExchangeField& field = exchangeField(column.fieldCode);
-            require(copies[i].field(field.field) ==
-                        fixedText(trimmed(people[i].field(field.field)), field.width),
-                    "person " + std::to_string(i + 1) + " changed in " + field.caption);
+            if (copies[i].field(field.field) !=
+                fixedText(trimmed(people[i].field(field.field)), field.width))
+                throw CheckFailure("person " + std::to_string(i + 1) + " changed in " +
+                                   field.caption);
         }
     }
 }

@@ -86,11 +86,10 @@ else
   ran=0
   while IFS= read -r -d '' target; do
     name="$(basename "$target")"
-    # A target's corpus is fuzz/corpus/<target name>/ when there is one,
-    # else the shared fuzz/corpus/. The fuzzer adds to a copy, never to the
-    # repository's own files.
+    # A target's seed corpus is fuzz/corpus/<target name>/. The fuzzer adds
+    # to a copy, never to the repository's own files (longer campaigns, with
+    # a grown corpus of their own: scripts/fuzz-campaign.sh).
     corpus="fuzz/corpus/$name"
-    [ -d "$corpus" ] || corpus="fuzz/corpus"
     work="$(mktemp -d)"
     if [ -d "$corpus" ]; then
       find "$corpus" -maxdepth 1 -type f -exec cp {} "$work/" \;

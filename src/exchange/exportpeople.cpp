@@ -39,8 +39,9 @@ ExportOutcome exportPeople(const ExportRequest& request, const ExchangeProgress&
         *request.files, request.exportPath, exportTemporaryPath(request.exportPath),
         [&](File& out) {
             progress.begin(total);
-            std::vector<char> records(static_cast<std::size_t>(kExportBatchRecords) *
-                                      kPersonRecordSize);
+            // Room for one batch, and no more than the file holds.
+            std::vector<char> records(
+                static_cast<std::size_t>(std::min(kExportBatchRecords, total)) * kPersonRecordSize);
             BlockWriter text(out, kExportBlockBytes);
             std::string line;
             for (std::int64_t first = 1; first <= total; first += kExportBatchRecords) {

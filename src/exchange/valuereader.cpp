@@ -9,7 +9,12 @@
 namespace raffolo {
 
 ValueReader::ValueReader(FileSystem& files, const std::string& path)
-    : file_(files.open(path, File::Mode::Read)), path_(path), buffer_(new char[kBlockSize]) {}
+    : file_(files.open(path, File::Mode::Read)),
+      path_(path),
+      // A block, or the whole file when it is smaller (a later read of a
+      // file that grew takes more steps).
+      bufferSize_(static_cast<std::size_t>(std::clamp<std::uint64_t>(file_.size(), 1, kBlockSize))),
+      buffer_(new char[bufferSize_]) {}
 
 ValueReader::ValueReader(std::string_view bytes, std::string name)
     : path_(std::move(name)),
@@ -20,7 +25,7 @@ ValueReader::ValueReader(std::string_view bytes, std::string name)
 bool ValueReader::fill() {
     if (pos_ < end_) return true;
     if (fromMemory_ || sourceDone_) return false;
-    const std::size_t got = file_.readSomeAt(offset_, buffer_.get(), kBlockSize);
+    const std::size_t got = file_.readSomeAt(offset_, buffer_.get(), bufferSize_);
     if (got == 0) {
         sourceDone_ = true;
         return false;

@@ -62,7 +62,8 @@ private:
     File file_;
     std::string path_;
     bool fromMemory_ = false;
-    std::unique_ptr<char[]> buffer_;  // kBlockSize bytes, from a file only
+    std::size_t bufferSize_ = 0;
+    std::unique_ptr<char[]> buffer_;  // bufferSize_ bytes, from a file only
     const char* pos_ = nullptr;
     const char* end_ = nullptr;
     std::uint64_t offset_ = 0;

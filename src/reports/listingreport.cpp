@@ -50,8 +50,10 @@ std::int64_t writeListingReport(FileSystem& files, const std::string& reportPath
     report.line(std::string(kReportRuleWidth, '='));
     report.line("");
 
-    std::vector<char> chunk(kRecordsPerRead * kPersonRecordSize);
-    std::string lines(kRecordsPerRead * (kListingLineWidth + 2), ' ');
+    // Room for one read's records, and no more than the file holds.
+    const auto perRead = static_cast<std::size_t>(std::min(count, kRecordsPerRead));
+    std::vector<char> chunk(perRead * kPersonRecordSize);
+    std::string lines(perRead * (kListingLineWidth + 2), ' ');
     for (std::int64_t first = 1; first <= count; first += kRecordsPerRead) {
         const std::int64_t n = std::min(kRecordsPerRead, count - first + 1);
         database.file().readAt(static_cast<std::uint64_t>(first - 1) * kPersonRecordSize,

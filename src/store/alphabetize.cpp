@@ -41,7 +41,9 @@ std::vector<SortEntry> readKeys(const FileView& view, std::int64_t whole) {
 // Writes the records in `entries` order, then any part-record at the end of
 // the file as it is.
 void writeSorted(const FileView& view, const std::vector<SortEntry>& entries, File& temp) {
-    BlockWriter out(temp);
+    // No larger a buffer than the file: most databases are far smaller than a block.
+    BlockWriter out(temp, static_cast<std::size_t>(std::clamp<std::uint64_t>(
+                              view.size(), 1, BlockWriter::kDefaultBlockSize)));
     for (const SortEntry& entry : entries)
         out.append(view.data() + static_cast<std::uint64_t>(entry.index) * kPersonRecordSize,
                    kPersonRecordSize);

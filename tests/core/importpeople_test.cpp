@@ -265,5 +265,24 @@ TEST(ValueReaderFileTest, BlockBoundariesChangeNothing) {
     }
 }
 
+// The reader's buffer fits the file as it was opened: a file that has grown
+// since reads in more steps, to the same values.
+TEST(ValueReaderFileTest, AFileThatGrewAfterOpeningReadsWhole) {
+    TempFolder folder;
+    const std::string bytes = "\"Doe\",\"Jane\"\r\n\"Roe\",\"Rick\"\r\n   \"Lee, Ann\"";
+    folder.write("in.txt", bytes.substr(0, 9));
+    ValueReader fromFile(systemFiles(), folder.file("in.txt"));
+    folder.write("in.txt", bytes);
+    ValueReader fromMemory(bytes, "memory");
+    std::string a, b;
+    while (!fromMemory.atEnd()) {
+        ASSERT_FALSE(fromFile.atEnd());
+        fromMemory.next(a);
+        fromFile.next(b);
+        ASSERT_EQ(a, b);
+    }
+    EXPECT_TRUE(fromFile.atEnd());
+}
+
 }  // namespace
 }  // namespace raffolo
