@@ -7,16 +7,19 @@
 // people it appended, exported and imported again, come back the same.
 
 #include <cstdint>
+#include <cstring>
 #include <filesystem>
 #include <string>
 #include <vector>
 
 #include "checkfailure.h"
+#include "removedafter.h"
 #include "exchange/columnmap.h"
 #include "exchange/exportpeople.h"
 #include "exchange/importpeople.h"
 #include "exchange/valuereader.h"
 #include "store/fileerror.h"
+#include "store/fileview.h"
 #include "store/filesystem.h"
 #include "store/fixedtext.h"
 #include "store/recordfile.h"
@@ -55,12 +58,25 @@ inline void writeBytes(FileSystem& fs, const std::string& path, std::string_view
     file.close();
 }
 
-inline std::vector<PersonRecord> readAll(FileSystem& fs, const std::string& path) {
-    std::vector<PersonRecord> people;
-    const RecordFile file = openPeople(fs, path, File::Mode::Read);
-    for (std::int64_t n = 1; n <= file.wholeRecords(); ++n) people.push_back(readPerson(file, n));
-    return people;
-}
+// The whole people of a database, read in place rather than copied out.
+class StoredPeople {
+public:
+    StoredPeople(FileSystem& fs, const std::string& path) : StoredPeople(openPeople(fs, path, File::Mode::Read)) {}
+
+    std::size_t size() const { return count_; }
+    PersonRecord operator[](std::size_t i) const {
+        PersonRecord person;
+        std::memcpy(person.data(), view_.data() + i * kPersonRecordSize, kPersonRecordSize);
+        return person;
+    }
+
+private:
+    explicit StoredPeople(RecordFile file)
+        : count_(static_cast<std::size_t>(file.wholeRecords())), view_(FileView::map(file.file())) {}
+
+    std::size_t count_;
+    FileView view_;
+};
 
 // Runs every check on one input, using `folder` of `fs` for its files.
 inline void checkExchangeInput(const std::uint8_t* data, std::size_t size, FileSystem& fs,
@@ -89,7 +105,7 @@ inline void checkExchangeInput(const std::uint8_t* data, std::size_t size, FileS
     const std::string a = (folder / "a.dat").string();
     const std::string b = (folder / "b.dat").string();
     const std::string x = (folder / "x.txt").string();
-    for (const std::string& path : {a, b, x}) fs.removeFile(path, true);
+    const RemovedAfter removed(fs, {in, a, b, x});
     writeBytes(fs, in, bytes);
 
     const ImportOutcome first = importPeople({in, a, ticks, kDate, &fs});
@@ -102,7 +118,7 @@ inline void checkExchangeInput(const std::uint8_t* data, std::size_t size, FileS
     require(!refused && values.size() % n == 0, "an import succeeded that the reader refuses");
     require(first.count == static_cast<std::int64_t>(values.size() / n), "wrong count");
     require(first.appended == first.count, "not every person was appended");
-    const std::vector<PersonRecord> people = readAll(fs, a);
+    const StoredPeople people(fs, a);
     require(people.size() == values.size() / n, "the database holds the wrong number of records");
     bool exact = true;
     for (std::size_t i = 0; i < people.size(); ++i) {
@@ -124,7 +140,8 @@ inline void checkExchangeInput(const std::uint8_t* data, std::size_t size, FileS
     const ImportOutcome second = importPeople({x, b, ticks, kDate, &fs});
     require(second.succeeded(), "the export did not import again");
     require(second.count == first.count, "the export imported as a different number of people");
-    const std::vector<PersonRecord> copies = readAll(fs, b);
+    const StoredPeople copies(fs, b);
+    require(copies.size() == people.size(), "the export came back as a different number of records");
     for (std::size_t i = 0; i < people.size(); ++i) {
         for (const Column& column : columns) {
             const ExchangeField& field = exchangeField(column.fieldCode);

@@ -32,7 +32,6 @@
 #include <cstdint>
 #include <filesystem>
 #include <limits>
-#include <map>
 #include <optional>
 #include <set>
 #include <string>
@@ -40,6 +39,7 @@
 #include <vector>
 
 #include "checkfailure.h"
+#include "removedafter.h"
 #include "pick/randompick.h"
 #include "pick/resultline.h"
 #include "reports/listingreport.h"
@@ -346,6 +346,14 @@ inline void checkPick(const FilesUnderTest& files, const FilesInput& in, const R
             "the pick listed a different number of people than it picked");
     const std::set<std::string> listed(lines.begin(), lines.end());
     require(listed.size() == lines.size(), "the pick listed one person twice");
+    // Each whole person's line as the pick would list them.
+    std::vector<std::string> lineOf;
+    lineOf.reserve(static_cast<std::size_t>(people.whole()));
+    for (std::int64_t n = 1; n <= people.whole(); ++n)
+        lineOf.push_back(resultLine(personOf(people.at(n))));
+    const auto lineOfRecord = [&lineOf](std::int64_t n) -> const std::string& {
+        return lineOf[static_cast<std::size_t>(n - 1)];
+    };
 
     // The people file: same length, the tail untouched, each record as it
     // was or stamped, and each stamped one listed.
@@ -359,7 +367,7 @@ inline void checkPick(const FilesUnderTest& files, const FilesInput& in, const R
         require(!isOmitted(before), "the pick changed omitted record", n);
         require(after.at(n) == bytesOf(stamped(before)),
                 "the pick changed more than the date and count of record", n);
-        require(listed.contains(resultLine(before)), "the pick changed unlisted record", n);
+        require(listed.contains(lineOfRecord(n)), "the pick changed unlisted record", n);
         ++changed;
     }
     require(changed <= outcome.picked, "the pick changed more records than it picked");
@@ -380,7 +388,7 @@ inline void checkPick(const FilesUnderTest& files, const FilesInput& in, const R
         bool found = false;
         for (std::int64_t n = 1; n <= people.whole() && !found; ++n) {
             const PersonRecord before = personOf(people.at(n));
-            found = !isOmitted(before) && resultLine(before) == lines[static_cast<std::size_t>(k - 1)] &&
+            found = !isOmitted(before) && lineOfRecord(n) == lines[static_cast<std::size_t>(k - 1)] &&
                     after.at(n) == bytesOf(stamped(before)) &&
                     added.at(k) == std::string_view(HistoryRecord(before, kPickDate).data(),
                                                      kHistoryRecordSize);
@@ -390,7 +398,7 @@ inline void checkPick(const FilesUnderTest& files, const FilesInput& in, const R
     if (outcome.kind == PickOutcome::Kind::RanOut) {
         for (std::int64_t n = 1; n <= people.whole(); ++n) {
             const PersonRecord before = personOf(people.at(n));
-            require(isOmitted(before) || listed.contains(resultLine(before)),
+            require(isOmitted(before) || listed.contains(lineOfRecord(n)),
                     "the pick ran out with eligible record", n);
         }
     }
@@ -433,24 +441,17 @@ inline void checkAlphabetize(const FilesUnderTest& files, const Records& people,
     const Records after(afterBytes, kPersonRecordSize);
     require(after.whole() == people.whole() && after.tail() == people.tail(),
             "Alphabetize changed the file's length or its partial record");
-    // By name, the records in the order they had: the same records, each
-    // whole, the equal names in their old order.
-    std::map<std::string_view, std::vector<std::string_view>> byName;
-    for (std::int64_t n = 1; n <= people.whole(); ++n)
-        byName[sortKey(people.at(n).data())].push_back(people.at(n));
-    std::map<std::string_view, std::size_t> seen;
-    std::string_view previous;
-    for (std::int64_t n = 1; n <= after.whole(); ++n) {
-        const std::string_view record = after.at(n);
-        const std::string_view name = sortKey(record.data());
-        require(n == 1 || previous <= name, "Alphabetize left out of order record", n);
-        previous = name;
-        const auto found = byName.find(name);
-        std::size_t& k = seen[name];
-        require(found != byName.end() && k < found->second.size() && found->second[k] == record,
-                "Alphabetize changed or reordered equal names at record", n);
-        ++k;
-    }
+    // The same whole records, in order by name, equal names in the order
+    // they had.
+    std::vector<std::string_view> sorted;
+    sorted.reserve(static_cast<std::size_t>(people.whole()));
+    for (std::int64_t n = 1; n <= people.whole(); ++n) sorted.push_back(people.at(n));
+    std::stable_sort(sorted.begin(), sorted.end(), [](std::string_view a, std::string_view b) {
+        return sortKey(a.data()) < sortKey(b.data());
+    });
+    for (std::int64_t n = 1; n <= after.whole(); ++n)
+        require(after.at(n) == sorted[static_cast<std::size_t>(n - 1)],
+                "Alphabetize left out of order, changed or reordered equal names at record", n);
 }
 
 inline void checkClearOmits(const FilesUnderTest& files, const Records& people,
@@ -493,6 +494,7 @@ inline void checkFilesInput(const std::uint8_t* data, std::size_t size, FileSyst
     if (!parsed) return;
     const FilesInput& in = *parsed;
     const FilesUnderTest files(fs, folder);
+    const RemovedAfter removed(fs, {files.people, files.history, files.listing});
     const Records people(in.people, kPersonRecordSize);
     const Records history(in.history, kHistoryRecordSize);
     const auto current =

@@ -41,6 +41,7 @@ void appendPeople(const ImportRequest& request, const ExchangeProgress& progress
                     static_cast<std::size_t>(kImportBatchRecords) * kPersonRecordSize,
                     static_cast<std::uint64_t>(database.recordCount()) * kPersonRecordSize,
                     database.sizeInBytes());
+    out.expect(static_cast<std::uint64_t>(outcome.count) * kPersonRecordSize);
     PersonRecord person;
     // Counts the people written so far; true when there are new ones, the
     // last of them being `person`.

@@ -44,6 +44,7 @@ void writeSorted(const FileView& view, const std::vector<SortEntry>& entries, Fi
     // No larger a buffer than the file: most databases are far smaller than a block.
     BlockWriter out(temp, static_cast<std::size_t>(std::clamp<std::uint64_t>(
                               view.size(), 1, BlockWriter::kDefaultBlockSize)));
+    out.expect(view.size());
     for (const SortEntry& entry : entries)
         out.append(view.data() + static_cast<std::uint64_t>(entry.index) * kPersonRecordSize,
                    kPersonRecordSize);

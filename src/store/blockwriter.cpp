@@ -18,6 +18,10 @@ BlockWriter::BlockWriter(File& file, std::size_t blockSize, std::uint64_t start,
     pending_.reserve(blockSize_ < kFirstReserve ? blockSize_ : kFirstReserve);
 }
 
+void BlockWriter::expect(std::uint64_t bytes) {
+    pending_.reserve(static_cast<std::size_t>(std::min<std::uint64_t>(bytes, blockSize_)));
+}
+
 void BlockWriter::append(const char* data, std::size_t size) {
     if (pending_.size() + size > blockSize_) flush();
     // A block or more at once goes straight to the file.

@@ -24,6 +24,9 @@ public:
     BlockWriter(const BlockWriter&) = delete;
     BlockWriter& operator=(const BlockWriter&) = delete;
 
+    // Makes room at once for `bytes` more (up to a block), for a caller that
+    // knows how much it will append: the buffer then never grows by copying.
+    void expect(std::uint64_t bytes);
     void append(const char* data, std::size_t size);
     void append(std::string_view text) { append(text.data(), text.size()); }
     // Writes what is pending. A failure drops it, leaves the file as it was

@@ -45,6 +45,11 @@ public:
         if (!writable_) throw systemError("write", path(), EBADF);
         if (size == 0) return;
         Node& file = node();
+        if (offset == file.bytes->size() && file.bytes.use_count() == 1) {
+            // An append: no zeros written first only to be written over.
+            file.bytes->insert(file.bytes->end(), data, data + size);
+            return;
+        }
         if (offset + size > file.bytes->size()) resize(file, offset + size);
         std::memcpy(file.bytes->data() + offset, data, size);
     }
@@ -176,7 +181,11 @@ std::vector<std::string> MemoryFiles::paths() const {
 }
 
 bool MemoryFiles::isFolder(const std::string& path) const {
-    // A folder is there when a file lies inside it.
+    // A folder is there when a file lies inside it. Such a file's path sorts
+    // among those that begin with this one, which follow it at once: when
+    // the next does not, no file does (the usual case, with nothing to make).
+    const auto after = files_.upper_bound(path);
+    if (after == files_.end() || after->first.compare(0, path.size(), path) != 0) return false;
     const std::string inside = joinPath(path, "");
     const auto next = files_.lower_bound(inside);
     return inside != path && next != files_.end() && next->first.rfind(inside, 0) == 0;
