@@ -261,11 +261,12 @@ inline void checkListing(const FilesUnderTest& files, const Records& people) {
     PersonRecord current;
     const std::int64_t listed = writeListingReport(files.fs, files.listing, files.people, current);
     require(listed == people.whole(), "the listing counts the wrong number of records");
-    std::string expected = std::string(kListingTitle) + "\r\n" +
-                           std::string(kReportRuleWidth, '=') + "\r\n\r\n";
+    std::string expected;
+    expected.reserve(static_cast<std::size_t>(people.whole() + 5) * 128);
+    expected.append(kListingTitle).append("\r\n").append(kReportRuleWidth, '=').append("\r\n\r\n");
     for (std::int64_t n = 1; n <= people.whole(); ++n)
-        expected += listingLine(personOf(people.at(n))) + "\r\n";
-    expected += "\r\n";
+        expected.append(listingLine(personOf(people.at(n)))).append("\r\n");
+    expected.append("\r\n");
     require(files.get(files.listing) == expected, "the listing report is wrong");
     if (people.whole() > 0)
         require(bytesOf(current) == people.at(people.whole()), "the listing's last record is wrong");

@@ -24,8 +24,11 @@ inline Scratch& scratch() {
     static Scratch where = []() -> Scratch {
         const char* onDisk = std::getenv("RAFFOLO_FUZZ_ON_DISK");
         if (!onDisk || std::string(onDisk) != "1") {
+            // A short folder name keeps every path the checks use within a
+            // string's own storage: no allocation for a path, thousands of
+            // times a second.
             static MemoryFiles memory;
-            return {memory, "/fuzz"};
+            return {memory, "/f"};
         }
         const std::filesystem::path base = std::filesystem::is_directory("/dev/shm")
                                                ? std::filesystem::path("/dev/shm")

@@ -7,15 +7,16 @@
 namespace raffolo {
 
 namespace {
-constexpr std::size_t kFirstReserve = 64 << 10;
+// Room for a small report or listing at once.
+constexpr std::size_t kFirstReserve = 8 << 10;
 }  // namespace
 
 BlockWriter::BlockWriter(File& file, std::size_t blockSize, std::uint64_t start,
                          std::uint64_t length)
     : file_(file), blockSize_(blockSize), start_(start), offset_(start), length_(length) {
-    // The buffer grows to a block only as far as the output does: a small
-    // file never costs a whole block.
-    pending_.reserve(blockSize_ < kFirstReserve ? blockSize_ : kFirstReserve);
+    // The buffer grows to a block only as far as the output does (or at once
+    // to what the caller expects): a small file never costs a whole block.
+    pending_.reserve(std::min(blockSize_, kFirstReserve));
 }
 
 void BlockWriter::expect(std::uint64_t bytes) {
