@@ -13,14 +13,14 @@
 #include <vector>
 
 #include "checkfailure.h"
-#include "removedafter.h"
 #include "exchange/columnmap.h"
 #include "exchange/exportpeople.h"
 #include "exchange/importpeople.h"
 #include "exchange/valuereader.h"
+#include "removedafter.h"
 #include "store/fileerror.h"
-#include "store/fileview.h"
 #include "store/filesystem.h"
+#include "store/fileview.h"
 #include "store/fixedtext.h"
 #include "store/recordfile.h"
 
@@ -61,7 +61,8 @@ inline void writeBytes(FileSystem& fs, const std::string& path, std::string_view
 // The whole people of a database, read in place rather than copied out.
 class StoredPeople {
 public:
-    StoredPeople(FileSystem& fs, const std::string& path) : StoredPeople(openPeople(fs, path, File::Mode::Read)) {}
+    StoredPeople(FileSystem& fs, const std::string& path)
+        : StoredPeople(openPeople(fs, path, File::Mode::Read)) {}
 
     std::size_t size() const { return count_; }
     PersonRecord operator[](std::size_t i) const {
@@ -72,7 +73,8 @@ public:
 
 private:
     explicit StoredPeople(RecordFile file)
-        : count_(static_cast<std::size_t>(file.wholeRecords())), view_(FileView::map(file.file())) {}
+        : count_(static_cast<std::size_t>(file.wholeRecords())),
+          view_(FileView::map(file.file())) {}
 
     std::size_t count_;
     FileView view_;
@@ -141,7 +143,8 @@ inline void checkExchangeInput(const std::uint8_t* data, std::size_t size, FileS
     require(second.succeeded(), "the export did not import again");
     require(second.count == first.count, "the export imported as a different number of people");
     const StoredPeople copies(fs, b);
-    require(copies.size() == people.size(), "the export came back as a different number of records");
+    require(copies.size() == people.size(),
+            "the export came back as a different number of records");
     for (std::size_t i = 0; i < people.size(); ++i) {
         for (const Column& column : columns) {
             const ExchangeField& field = exchangeField(column.fieldCode);

@@ -39,9 +39,9 @@
 #include <vector>
 
 #include "checkfailure.h"
-#include "removedafter.h"
 #include "pick/randompick.h"
 #include "pick/resultline.h"
+#include "removedafter.h"
 #include "reports/listingreport.h"
 #include "reports/listreport.h"
 #include "store/alphabetize.h"
@@ -166,7 +166,9 @@ public:
     std::string_view at(std::int64_t n) const {
         return bytes_.substr(static_cast<std::size_t>(n - 1) * size_, size_);
     }
-    std::string_view tail() const { return bytes_.substr(static_cast<std::size_t>(whole()) * size_); }
+    std::string_view tail() const {
+        return bytes_.substr(static_cast<std::size_t>(whole()) * size_);
+    }
 
 private:
     std::string_view bytes_;
@@ -211,8 +213,8 @@ inline void checkBrowse(const FilesUnderTest& files, const Records& people,
         // recordExists and the choice for editing open the file each time:
         // the records at the edges stand for the rest.
         if (n > 1 && n < whole) continue;
-        require(recordExists(files.fs, files.people, n) == inside, "recordExists is wrong for record",
-                n);
+        require(recordExists(files.fs, files.people, n) == inside,
+                "recordExists is wrong for record", n);
         AppState editing = files.state(0);
         refused = false;
         try {
@@ -247,8 +249,7 @@ inline void checkLocate(const FilesUnderTest& files, const Records& people, std:
         if (!match.starts_with(search)) continue;
         require(next < items.size(), "Locate misses record", n);
         require(items[next] == locateItem(person, n), "wrong Locate item for record", n);
-        require(recordNumberOfItem(items[next]) == n,
-                "a Locate item does not name its record", n);
+        require(recordNumberOfItem(items[next]) == n, "a Locate item does not name its record", n);
         ++next;
     }
     require(next == items.size(), "Locate lists records that do not match");
@@ -269,14 +270,16 @@ inline void checkListing(const FilesUnderTest& files, const Records& people) {
     expected.append("\r\n");
     require(files.get(files.listing) == expected, "the listing report is wrong");
     if (people.whole() > 0)
-        require(bytesOf(current) == people.at(people.whole()), "the listing's last record is wrong");
+        require(bytesOf(current) == people.at(people.whole()),
+                "the listing's last record is wrong");
 }
 
 // The history window's filter: four lines for each whole record whose pick
 // date lies between the texts (every one when either is blank).
 inline void checkHistorySearch(const FilesUnderTest& files, const Records& history,
                                std::string_view from, std::string_view to) {
-    const std::optional<std::vector<std::string>> lines = searchHistory(files.fs, files.history, from, to);
+    const std::optional<std::vector<std::string>> lines =
+        searchHistory(files.fs, files.history, from, to);
     if (history.whole() == 0) {
         require(!lines, "an empty history lists something");
         return;
@@ -285,7 +288,8 @@ inline void checkHistorySearch(const FilesUnderTest& files, const Records& histo
     const bool everyone = trimmed(from).empty() || trimmed(to).empty();
     std::size_t at = 0;
     for (std::int64_t n = 1; n <= history.whole(); ++n) {
-        const std::string_view date = history.at(n).substr(kPickDateField.offset, kPickDateField.width);
+        const std::string_view date =
+            history.at(n).substr(kPickDateField.offset, kPickDateField.width);
         if (!everyone && (date < from || date > to)) continue;
         require(at + 4 <= lines->size(), "the history search misses record", n);
         require((*lines)[at] == date, "wrong pick date listed for history record", n);
@@ -319,7 +323,8 @@ inline void checkPick(const FilesUnderTest& files, const FilesInput& in, const R
     const std::string historyWhole =
         in.history.substr(0, static_cast<std::size_t>(history.whole()) * kHistoryRecordSize);
     try {
-        outcome = runPick(request, current, [&](const std::string& line) { lines.push_back(line); });
+        outcome =
+            runPick(request, current, [&](const std::string& line) { lines.push_back(line); });
     } catch (const FileError&) {
         // With so few picks there is one batch, taken back whole; taking it
         // back may cut a partial record at the history's end.
@@ -379,8 +384,8 @@ inline void checkPick(const FilesUnderTest& files, const FilesInput& in, const R
         require(historyAfter == in.history, "a pick of nobody changed the history");
         return;
     }
-    require(historyAfter.size() ==
-                    historyWhole.size() + static_cast<std::size_t>(outcome.picked) * kHistoryRecordSize &&
+    require(historyAfter.size() == historyWhole.size() + static_cast<std::size_t>(outcome.picked) *
+                                                             kHistoryRecordSize &&
                 historyAfter.compare(0, historyWhole.size(), historyWhole) == 0,
             "the history did not grow by one whole record per pick");
     const Records added(std::string_view(historyAfter).substr(historyWhole.size()),
@@ -389,10 +394,11 @@ inline void checkPick(const FilesUnderTest& files, const FilesInput& in, const R
         bool found = false;
         for (std::int64_t n = 1; n <= people.whole() && !found; ++n) {
             const PersonRecord before = personOf(people.at(n));
-            found = !isOmitted(before) && lineOfRecord(n) == lines[static_cast<std::size_t>(k - 1)] &&
+            found = !isOmitted(before) &&
+                    lineOfRecord(n) == lines[static_cast<std::size_t>(k - 1)] &&
                     after.at(n) == bytesOf(stamped(before)) &&
                     added.at(k) == std::string_view(HistoryRecord(before, kPickDate).data(),
-                                                     kHistoryRecordSize);
+                                                    kHistoryRecordSize);
         }
         require(found, "no person picked matches new history record", k);
     }
@@ -420,8 +426,7 @@ inline void checkDelete(const FilesUnderTest& files, const Records& people, std:
     require(afterBytes == std::string(bytes.substr(0, cut)) +
                               std::string(bytes.substr(cut + kPersonRecordSize)),
             "Delete did not keep every other record in order, deleting", current);
-    require(state.recordCount ==
-                roundedRecordCount(afterBytes.size(), kPersonRecordSize),
+    require(state.recordCount == roundedRecordCount(afterBytes.size(), kPersonRecordSize),
             "Delete's record count is wrong");
     require(state.currentRecord == (state.recordCount == 0 ? 0 : current),
             "Delete's current record is wrong");
@@ -435,7 +440,8 @@ inline void checkAlphabetize(const FilesUnderTest& files, const Records& people,
     require(!files.exists(files.sortTemp), "Alphabetize left its temporary file");
     require(state.databasePath == files.people, "Alphabetize changed the database path");
     if (current < 1) {
-        require(!outcome.changed && afterBytes == bytes, "Alphabetize with no record changed the file");
+        require(!outcome.changed && afterBytes == bytes,
+                "Alphabetize with no record changed the file");
         return;
     }
     require(outcome.changed, "Alphabetize reports no change");
@@ -461,7 +467,8 @@ inline void checkClearOmits(const FilesUnderTest& files, const Records& people,
     const ChangeOutcome outcome = clearOmits(state);
     const std::string afterBytes = files.get(files.people);
     if (current == 0) {
-        require(!outcome.changed && afterBytes == bytes, "Clear Omits with no record changed the file");
+        require(!outcome.changed && afterBytes == bytes,
+                "Clear Omits with no record changed the file");
         return;
     }
     require(outcome.changed, "Clear Omits reports no change");
@@ -480,8 +487,7 @@ bool refusedUnchanged(const FilesUnderTest& files, const FilesInput& in, const c
         command();
         return true;
     } catch (const FileError&) {
-        require(files.get(files.people) == in.people &&
-                    files.get(files.history) == in.history,
+        require(files.get(files.people) == in.people && files.get(files.history) == in.history,
                 std::string(what) + " was refused but changed a file");
         return false;
     }
@@ -508,7 +514,8 @@ inline void checkFilesInput(const std::uint8_t* data, std::size_t size, FileSyst
 
     // The reading commands, on the files as given.
     if (in.commands & FilesInput::kBrowse)
-        refusedUnchanged(files, in, "Browsing", [&] { checkBrowse(files, people, in.people.size()); });
+        refusedUnchanged(files, in, "Browsing",
+                         [&] { checkBrowse(files, people, in.people.size()); });
     if (in.commands & FilesInput::kLocate)
         refusedUnchanged(files, in, "Locate", [&] { checkLocate(files, people, in.locateText); });
     if (in.commands & FilesInput::kListing)
@@ -525,7 +532,8 @@ inline void checkFilesInput(const std::uint8_t* data, std::size_t size, FileSyst
         restore();
     }
     if (in.commands & FilesInput::kDelete) {
-        refusedUnchanged(files, in, "Delete", [&] { checkDelete(files, people, in.people, current); });
+        refusedUnchanged(files, in, "Delete",
+                         [&] { checkDelete(files, people, in.people, current); });
         restore();
     }
     if (in.commands & FilesInput::kAlphabetize) {

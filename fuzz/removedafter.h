@@ -13,7 +13,8 @@ namespace raffolo::fuzzcheck {
 
 class RemovedAfter {
 public:
-    RemovedAfter(FileSystem& fs, std::initializer_list<std::string> paths) : fs_(fs), paths_(paths) {}
+    RemovedAfter(FileSystem& fs, std::initializer_list<std::string> paths)
+        : fs_(fs), paths_(paths) {}
     RemovedAfter(const RemovedAfter&) = delete;
     RemovedAfter& operator=(const RemovedAfter&) = delete;
     ~RemovedAfter() {

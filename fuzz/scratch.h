@@ -4,11 +4,11 @@
 // a fresh folder (on a memory file system where there is one, removed at the
 // end), to replay an input there.
 
+#include <stdlib.h>
+
 #include <cstdlib>
 #include <filesystem>
 #include <string>
-
-#include <stdlib.h>
 
 #include "store/filesystem.h"
 #include "store/memoryfiles.h"
