@@ -27,6 +27,10 @@
 namespace raffolo::fuzzcheck {
 
 inline constexpr const char* kDate = "01/02/2026";
+// The import and its round trip cost the same again for each person, and a
+// few hundred people find what thousands would: a file of more stops after
+// the reader has read it all.
+inline constexpr std::size_t kMostPeopleImported = 256;
 
 inline ExchangeTicks ticksFor(std::uint8_t first) {
     const int n = first % kExchangeFieldCount + 1;
@@ -102,6 +106,7 @@ inline void checkExchangeInput(const std::uint8_t* data, std::size_t size, FileS
     } catch (const FileError&) {
         refused = true;
     }
+    if (!refused && values.size() / n > kMostPeopleImported) return;
 
     const std::string in = (folder / "in.txt").string();
     const std::string a = (folder / "a.dat").string();
