@@ -17,6 +17,7 @@
 #include "exchange/exportpeople.h"
 #include "exchange/importpeople.h"
 #include "exchange/valuereader.h"
+#include "filebytes.h"
 #include "removedafter.h"
 #include "store/fileerror.h"
 #include "store/filesystem.h"
@@ -54,12 +55,6 @@ inline bool cannotReadBack(std::string_view value) {
             return true;
     }
     return false;
-}
-
-inline void writeBytes(FileSystem& fs, const std::string& path, std::string_view bytes) {
-    File file = fs.open(path, File::Mode::Replace);
-    if (!bytes.empty()) file.writeAt(0, bytes.data(), bytes.size());
-    file.close();
 }
 
 // The whole people of a database, read in place rather than copied out.

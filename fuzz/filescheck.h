@@ -39,6 +39,7 @@
 #include <vector>
 
 #include "checkfailure.h"
+#include "filebytes.h"
 #include "pick/randompick.h"
 #include "pick/resultline.h"
 #include "removedafter.h"
@@ -125,18 +126,8 @@ public:
           deleteTemp(tempPathBeside(people, kDeleteTempName)),
           sortTemp(tempPathBeside(people, kSortTempName)) {}
 
-    void put(const std::string& path, std::string_view bytes) const {
-        File file = fs.open(path, File::Mode::Replace);
-        if (!bytes.empty()) file.writeAt(0, bytes.data(), bytes.size());
-        file.close();
-    }
-    std::string get(const std::string& path) const {
-        File file = fs.open(path, File::Mode::Read);
-        std::string bytes(static_cast<std::size_t>(file.size()), '\0');
-        if (!bytes.empty()) file.readAt(0, bytes.data(), bytes.size());
-        file.close();
-        return bytes;
-    }
+    void put(const std::string& path, std::string_view bytes) const { writeBytes(fs, path, bytes); }
+    std::string get(const std::string& path) const { return readBytes(fs, path); }
     bool exists(const std::string& path) const { return fs.fileExists(path); }
 
     // An AppState on the people file with `current` as its current record.
@@ -393,10 +384,9 @@ inline void checkPick(const FilesUnderTest& files, const FilesInput& in, const R
     for (std::int64_t k = 1; k <= outcome.picked; ++k) {
         bool found = false;
         for (std::int64_t n = 1; n <= people.whole() && !found; ++n) {
+            if (lineOfRecord(n) != lines[static_cast<std::size_t>(k - 1)]) continue;
             const PersonRecord before = personOf(people.at(n));
-            found = !isOmitted(before) &&
-                    lineOfRecord(n) == lines[static_cast<std::size_t>(k - 1)] &&
-                    after.at(n) == bytesOf(stamped(before)) &&
+            found = !isOmitted(before) && after.at(n) == bytesOf(stamped(before)) &&
                     added.at(k) == std::string_view(HistoryRecord(before, kPickDate).data(),
                                                     kHistoryRecordSize);
         }
