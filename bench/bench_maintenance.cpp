@@ -13,10 +13,10 @@
 #include <string>
 
 #include "benchcommon.h"
-#include "store/alphabetize.h"
-#include "store/clearomits.h"
-#include "store/deleterecords.h"
-#include "store/locate.h"
+#include "commands/alphabetize.h"
+#include "commands/clearomits.h"
+#include "commands/deleterecords.h"
+#include "commands/locate.h"
 
 using namespace raffolo;
 using namespace raffolo::bench;

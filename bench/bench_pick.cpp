@@ -15,7 +15,7 @@
 
 #include "benchcommon.h"
 #include "pick/randompick.h"
-#include "store/file.h"
+#include "files/file.h"
 
 using namespace raffolo;
 using namespace raffolo::bench;

@@ -19,11 +19,11 @@
 #include "exchange/valuereader.h"
 #include "filebytes.h"
 #include "removedafter.h"
-#include "store/fileerror.h"
-#include "store/filesystem.h"
-#include "store/fileview.h"
-#include "store/fixedtext.h"
-#include "store/recordfile.h"
+#include "files/fileerror.h"
+#include "files/filesystem.h"
+#include "files/fileview.h"
+#include "text/fixedtext.h"
+#include "records/recordfile.h"
 
 namespace raffolo::fuzzcheck {
 

@@ -5,8 +5,8 @@
 #include <string>
 #include <string_view>
 
-#include "store/file.h"
-#include "store/filesystem.h"
+#include "files/file.h"
+#include "files/filesystem.h"
 
 namespace raffolo::fuzzcheck {
 

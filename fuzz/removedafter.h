@@ -7,7 +7,7 @@
 #include <string>
 #include <vector>
 
-#include "store/filesystem.h"
+#include "files/filesystem.h"
 
 namespace raffolo::fuzzcheck {
 

@@ -10,8 +10,8 @@
 #include <filesystem>
 #include <string>
 
-#include "store/filesystem.h"
-#include "store/memoryfiles.h"
+#include "files/filesystem.h"
+#include "testing/memoryfiles.h"
 
 namespace raffolo::fuzzcheck {
 

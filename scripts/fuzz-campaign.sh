@@ -45,8 +45,7 @@ if [ "$build" = 1 ]; then
     echo "The fuzz targets need clang (clang++ is not installed)." >&2
     exit 2
   fi
-  CC=clang CXX=clang++ cmake -S . -B build-fuzz -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo \
-        -DRAFFOLO_FUZZ=ON -DRAFFOLO_UI=OFF -DRAFFOLO_BENCH=OFF >/dev/null
+  cmake --preset fuzz >/dev/null
   cmake --build build-fuzz -j "$(nproc)" --target fuzz/all
 fi
 if [ ${#targets[@]} -eq 0 ]; then

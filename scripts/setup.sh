@@ -33,14 +33,12 @@ if [ ${#missing[@]} -gt 0 ]; then
 fi
 
 if [ "$purpose" = test ]; then
-  cmake -S . -B build -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo \
-        -DRAFFOLO_TESTS=ON -DRAFFOLO_BENCH=ON >/dev/null
+  cmake --preset tests >/dev/null
   cmake --build build -j "$(nproc)"
 else
   # A build folder made by either purpose builds the program as it is.
   if [ ! -f build/CMakeCache.txt ]; then
-    cmake -S . -B build -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo \
-          -DRAFFOLO_TESTS=OFF -DRAFFOLO_BENCH=OFF
+    cmake --preset program
   fi
   cmake --build build -j "$(nproc)" --target raffolo
 fi

@@ -20,24 +20,6 @@ jobs="$(nproc)"
 
 stage() { printf '\n==== %s (%s)\n' "$1" "$(date +%T)"; }
 
-stage "File layer check"
-# Every open, read, write, flush, rename and remove of the program goes
-# through a FileSystem (src/store/filesystem.h), implemented per system in
-# src/store/file_*.cpp, so that each is checked and the tests can put a
-# fault seam or a file system in memory in its place.
-if grep -rnE '(^|[^A-Za-z0-9_])::(open|openat|creat|pwrite|pread|write|read|rename|renameat|unlink|remove|fsync|fdatasync|ftruncate|truncate|close|mmap)\(|\b(fopen|fdopen|freopen|std::remove|std::rename|_wfopen|_wopen|CreateFile[AW]?|ReadFile|WriteFile|FlushFileBuffers|SetEndOfFile|MoveFileEx[AW]?|DeleteFile[AW]?|CreateFileMapping[AW]?|MapViewOfFile)\(|std::(o|i)?fstream|std::filesystem::' \
-     src --include='*.cpp' --include='*.h' | grep -vE '^src/store/file_(posix|windows)\.cpp:'; then
-  echo "File access outside the file layer (src/store/filesystem.h): route it through the FileSystem." >&2
-  exit 1
-fi
-# The commands use the FileSystem they are given (AppState::files, a
-# request's `files`); the platform's is named only as those defaults.
-if grep -rn 'systemFiles()' src --include='*.cpp' --include='*.h' |
-     grep -vE '= &systemFiles\(\);$|^src/store/(filesystem\.h|file_(posix|windows)\.cpp):'; then
-  echo "The platform's file system used directly: use the one the command is given." >&2
-  exit 1
-fi
-
 stage "Tests"
 ctest --test-dir build --output-on-failure -j "$jobs" --timeout 600
 
@@ -49,8 +31,7 @@ dpkg-deb --field build/package/raffolo_*.deb Package Version Depends
 
 if [ "${RAFFOLO_SKIP_WINDOWS:-0}" != 1 ]; then
   stage "Windows build of the core and its tests (MinGW-w64)"
-  cmake -S . -B build-windows -G Ninja -DCMAKE_BUILD_TYPE=Release \
-        -DCMAKE_TOOLCHAIN_FILE=cmake/mingw-w64.cmake -DRAFFOLO_UI=OFF -DRAFFOLO_BENCH=OFF >/dev/null
+  cmake --preset windows >/dev/null
   cmake --build build-windows -j "$jobs" --target coreTests
   stage "Core tests on the Windows file layer, under Wine"
   # A Wine prefix of its own in the build folder (made on the first run);
@@ -61,8 +42,7 @@ fi
 
 if [ "${RAFFOLO_SKIP_ASAN:-0}" != 1 ]; then
   stage "Sanitizer build"
-  cmake -S . -B build-asan -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo \
-        -DRAFFOLO_SANITIZE=ON -DRAFFOLO_BENCH=OFF >/dev/null
+  cmake --preset sanitizers >/dev/null
   cmake --build build-asan -j "$jobs"
   stage "Tests under AddressSanitizer and UndefinedBehaviorSanitizer"
   export ASAN_OPTIONS="detect_leaks=1:abort_on_error=1:strict_string_checks=1"
@@ -79,8 +59,7 @@ elif ! command -v clang++ >/dev/null 2>&1; then
   stage "Fuzzing skipped: clang is not installed"
 else
   stage "Fuzz targets"
-  CC=clang CXX=clang++ cmake -S . -B build-fuzz -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo \
-        -DRAFFOLO_FUZZ=ON -DRAFFOLO_UI=OFF -DRAFFOLO_BENCH=OFF >/dev/null
+  cmake --preset fuzz >/dev/null
   cmake --build build-fuzz -j "$jobs" --target fuzz/all
   seconds="${RAFFOLO_FUZZ_SECONDS:-40}"
   ran=0

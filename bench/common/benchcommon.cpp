@@ -8,10 +8,10 @@
 #include <stdexcept>
 #include <vector>
 
-#include "store/file.h"
-#include "store/fixedtext.h"
-#include "store/personrecord.h"
-#include "store/recordfile.h"
+#include "files/file.h"
+#include "text/fixedtext.h"
+#include "records/personrecord.h"
+#include "records/recordfile.h"
 
 namespace raffolo::bench {
 

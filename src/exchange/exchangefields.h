@@ -5,7 +5,7 @@
 #include <array>
 #include <cstddef>
 
-#include "store/personrecord.h"
+#include "records/personrecord.h"
 
 namespace raffolo {
 

@@ -1,6 +1,6 @@
 #include "exchange/exchangeline.h"
 
-#include "store/fixedtext.h"
+#include "text/fixedtext.h"
 
 namespace raffolo {
 

@@ -6,7 +6,7 @@
 #include <string>
 
 #include "exchange/columnmap.h"
-#include "store/personrecord.h"
+#include "records/personrecord.h"
 
 namespace raffolo {
 

@@ -1,18 +1,17 @@
 #include "exchange/exportpeople.h"
 
-#include <unistd.h>
-
 #include <algorithm>
 #include <cstring>
 #include <vector>
 
 #include "exchange/columnmap.h"
 #include "exchange/exchangeline.h"
-#include "store/blockwriter.h"
-#include "store/file.h"
-#include "store/fileerror.h"
-#include "store/recordfile.h"
-#include "store/wholefilereplace.h"
+#include "files/blockwriter.h"
+#include "files/file.h"
+#include "files/fileerror.h"
+#include "records/recordfile.h"
+#include "files/tempname.h"
+#include "files/wholefilereplace.h"
 
 namespace raffolo {
 
@@ -23,7 +22,7 @@ constexpr std::size_t kExportBlockBytes = 1 << 20;
 }  // namespace
 
 std::string exportTemporaryPath(const std::string& exportPath) {
-    return exportPath + "." + std::to_string(::getpid()) + ".tmp";
+    return processTempPath(exportPath);
 }
 
 ExportOutcome exportPeople(const ExportRequest& request, const ExchangeProgress& progress) {

@@ -12,9 +12,9 @@
 
 #include "exchange/exchangefields.h"
 #include "exchange/exchangeprogress.h"
-#include "store/fileerror.h"
-#include "store/filesystem.h"
-#include "store/personrecord.h"
+#include "files/fileerror.h"
+#include "files/filesystem.h"
+#include "records/personrecord.h"
 
 namespace raffolo {
 

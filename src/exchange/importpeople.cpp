@@ -2,9 +2,9 @@
 
 #include "exchange/columnmap.h"
 #include "exchange/valuereader.h"
-#include "store/blockwriter.h"
-#include "store/file.h"
-#include "store/recordfile.h"
+#include "files/blockwriter.h"
+#include "files/file.h"
+#include "records/recordfile.h"
 
 namespace raffolo {
 

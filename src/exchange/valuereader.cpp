@@ -3,8 +3,8 @@
 #include <algorithm>
 #include <cstring>
 
-#include "store/codepage.h"
-#include "store/fileerror.h"
+#include "text/codepage.h"
+#include "files/fileerror.h"
 
 namespace raffolo {
 

@@ -23,7 +23,7 @@
 #include <string>
 #include <string_view>
 
-#include "store/filesystem.h"
+#include "files/filesystem.h"
 
 namespace raffolo {
 

@@ -3,7 +3,7 @@
 #include <cmath>
 #include <limits>
 
-#include "store/numbers.h"
+#include "text/numbers.h"
 
 namespace raffolo {
 

@@ -3,7 +3,7 @@
 #include <chrono>
 #include <random>
 
-#include "store/datetext.h"
+#include "text/datetext.h"
 
 namespace raffolo {
 

@@ -9,10 +9,10 @@
 #include <vector>
 
 #include "pick/resultline.h"
-#include "store/fileerror.h"
-#include "store/fileview.h"
-#include "store/historyrecord.h"
-#include "store/recordfile.h"
+#include "files/fileerror.h"
+#include "files/fileview.h"
+#include "records/historyrecord.h"
+#include "records/recordfile.h"
 
 namespace raffolo {
 

@@ -10,8 +10,8 @@
 #include <functional>
 #include <string>
 
-#include "store/filesystem.h"
-#include "store/personrecord.h"
+#include "files/filesystem.h"
+#include "records/personrecord.h"
 
 namespace raffolo {
 

@@ -1,6 +1,6 @@
 #include "pick/resultline.h"
 
-#include "store/fixedtext.h"
+#include "text/fixedtext.h"
 
 namespace raffolo {
 

@@ -5,7 +5,7 @@
 
 #include <string>
 
-#include "store/personrecord.h"
+#include "records/personrecord.h"
 
 namespace raffolo {
 

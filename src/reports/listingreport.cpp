@@ -6,7 +6,7 @@
 
 #include "reports/listreport.h"
 #include "reports/reportwriter.h"
-#include "store/recordfile.h"
+#include "records/recordfile.h"
 
 namespace raffolo {
 

@@ -5,8 +5,8 @@
 #include <cstdint>
 #include <string>
 
-#include "store/filesystem.h"
-#include "store/personrecord.h"
+#include "files/filesystem.h"
+#include "records/personrecord.h"
 
 namespace raffolo {
 

@@ -7,7 +7,7 @@
 #include <string_view>
 #include <vector>
 
-#include "store/filesystem.h"
+#include "files/filesystem.h"
 
 namespace raffolo {
 

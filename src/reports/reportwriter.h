@@ -5,8 +5,8 @@
 #include <string>
 #include <string_view>
 
-#include "store/blockwriter.h"
-#include "store/filesystem.h"
+#include "files/blockwriter.h"
+#include "files/filesystem.h"
 
 namespace raffolo {
 

@@ -6,7 +6,7 @@
 #include <functional>
 #include <optional>
 
-#include "store/fileerror.h"
+#include "files/fileerror.h"
 
 class QWidget;
 

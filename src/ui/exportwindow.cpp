@@ -8,7 +8,7 @@
 
 #include "exchange/columnmap.h"
 #include "exchange/exportpeople.h"
-#include "store/fixedtext.h"
+#include "text/fixedtext.h"
 #include "ui/activationtracker.h"
 #include "ui/dialogs.h"
 #include "ui/errorboundary.h"

@@ -6,8 +6,8 @@
 #include <QPushButton>
 
 #include "reports/listreport.h"
-#include "store/appstate.h"
-#include "store/historysearch.h"
+#include "commands/appstate.h"
+#include "commands/historysearch.h"
 #include "ui/activationtracker.h"
 #include "ui/dialogs.h"
 #include "ui/errorboundary.h"

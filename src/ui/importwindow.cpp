@@ -7,8 +7,8 @@
 
 #include "exchange/columnmap.h"
 #include "exchange/importpeople.h"
-#include "store/fixedtext.h"
-#include "store/numbers.h"
+#include "text/fixedtext.h"
+#include "text/numbers.h"
 #include "ui/activationtracker.h"
 #include "ui/dialogs.h"
 #include "ui/errorboundary.h"

@@ -12,9 +12,9 @@
 #include <algorithm>
 #include <limits>
 
-#include "store/browse.h"
-#include "store/datetext.h"
-#include "store/numbers.h"
+#include "commands/browse.h"
+#include "text/datetext.h"
+#include "text/numbers.h"
 #include "ui/activationtracker.h"
 #include "ui/dialogs.h"
 #include "ui/errorboundary.h"

@@ -6,8 +6,8 @@
 #include <utility>
 #include <vector>
 
-#include "store/browse.h"
-#include "store/personrecord.h"
+#include "commands/browse.h"
+#include "records/personrecord.h"
 #include "ui/twipslayout.h"
 
 class QLabel;

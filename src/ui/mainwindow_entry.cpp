@@ -4,9 +4,9 @@
 #include <QLocale>
 #include <QPushButton>
 
-#include "store/fixedtext.h"
-#include "store/numbers.h"
-#include "store/saving.h"
+#include "text/fixedtext.h"
+#include "text/numbers.h"
+#include "commands/saving.h"
 #include "ui/dialogs.h"
 #include "ui/errorboundary.h"
 #include "ui/mainwindow.h"

@@ -3,10 +3,10 @@
 
 #include <QPushButton>
 
-#include "store/alphabetize.h"
-#include "store/appstate.h"
-#include "store/clearomits.h"
-#include "store/deleterecords.h"
+#include "commands/alphabetize.h"
+#include "commands/appstate.h"
+#include "commands/clearomits.h"
+#include "commands/deleterecords.h"
 #include "ui/busycursor.h"
 #include "ui/dialogs.h"
 #include "ui/errorboundary.h"

@@ -9,7 +9,7 @@
 #include "pick/randompick.h"
 #include "reports/listingreport.h"
 #include "reports/listreport.h"
-#include "store/datetext.h"
+#include "text/datetext.h"
 #include "ui/busycursor.h"
 #include "ui/dialogs.h"
 #include "ui/errorboundary.h"

@@ -3,7 +3,7 @@
 // can take a noticeable time, which the user need not wait for. The program
 // waits for it at its end.
 
-#include "store/wholefilereplace.h"
+#include "files/wholefilereplace.h"
 
 namespace raffolo {
 

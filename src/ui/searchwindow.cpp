@@ -10,7 +10,7 @@
 #include <QPushButton>
 #include <algorithm>
 
-#include "store/locate.h"
+#include "commands/locate.h"
 #include "ui/activationtracker.h"
 #include "ui/busycursor.h"
 #include "ui/errorboundary.h"

@@ -1,6 +1,6 @@
 #include "ui/session.h"
 
-#include "store/file.h"
+#include "files/file.h"
 #include "ui/dialogs.h"
 #include "ui/errorboundary.h"
 #include "ui/text.h"

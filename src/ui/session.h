@@ -1,7 +1,7 @@
 #pragma once
 // The one AppState of the running program, shared by every window.
 
-#include "store/appstate.h"
+#include "commands/appstate.h"
 
 class QWidget;
 

@@ -3,7 +3,7 @@
 #include <QLabel>
 #include <QPushButton>
 
-#include "store/databasesource.h"
+#include "commands/databasesource.h"
 #include "ui/activationtracker.h"
 #include "ui/dialogs.h"
 #include "ui/errorboundary.h"

@@ -9,9 +9,9 @@
 #include <optional>
 #include <vector>
 
-#include "store/codepage.h"
-#include "store/datetext.h"
-#include "store/recordformat.h"
+#include "text/codepage.h"
+#include "text/datetext.h"
+#include "records/recordformat.h"
 
 namespace raffolo {
 

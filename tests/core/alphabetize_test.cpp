@@ -1,15 +1,15 @@
-#include "store/alphabetize.h"
+#include "commands/alphabetize.h"
 
 #include <gtest/gtest.h>
 
 #include <algorithm>
 #include <cerrno>
 
-#include "faultyfilesystem.h"
+#include "testing/faultyfilesystem.h"
 #include "peoplefixture.h"
-#include "store/file.h"
-#include "store/fileerror.h"
-#include "store/fixedtext.h"
+#include "files/file.h"
+#include "files/fileerror.h"
+#include "text/fixedtext.h"
 #include "tempfolder.h"
 
 namespace raffolo {

@@ -4,7 +4,7 @@
 #include <gtest/gtest.h>
 
 #include "appendkill.h"
-#include "store/saving.h"
+#include "commands/saving.h"
 
 namespace raffolo {
 namespace {

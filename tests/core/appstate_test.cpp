@@ -1,12 +1,12 @@
-#include "store/appstate.h"
+#include "commands/appstate.h"
 
 #include <gtest/gtest.h>
 
 #include <filesystem>
 
 #include "peoplefixture.h"
-#include "store/recordfile.h"
-#include "store/saving.h"
+#include "records/recordfile.h"
+#include "commands/saving.h"
 #include "tempfolder.h"
 
 namespace raffolo {

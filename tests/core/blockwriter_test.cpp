@@ -1,4 +1,4 @@
-#include "store/blockwriter.h"
+#include "files/blockwriter.h"
 
 #include <gtest/gtest.h>
 
@@ -6,9 +6,9 @@
 #include <string>
 #include <vector>
 
-#include "faultyfilesystem.h"
-#include "store/fileerror.h"
-#include "store/recordfile.h"
+#include "testing/faultyfilesystem.h"
+#include "files/fileerror.h"
+#include "records/recordfile.h"
 #include "tempfolder.h"
 
 namespace raffolo {

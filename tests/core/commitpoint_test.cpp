@@ -11,13 +11,13 @@
 #include <cstdio>
 #include <functional>
 
-#include "faultyfilesystem.h"
+#include "testing/faultyfilesystem.h"
 #include "peoplefixture.h"
-#include "store/alphabetize.h"
-#include "store/changeoutcome.h"
-#include "store/clearomits.h"
-#include "store/deleterecords.h"
-#include "store/saving.h"
+#include "commands/alphabetize.h"
+#include "commands/changeoutcome.h"
+#include "commands/clearomits.h"
+#include "commands/deleterecords.h"
+#include "commands/saving.h"
 #include "tempfolder.h"
 
 namespace raffolo {

@@ -1,9 +1,9 @@
-#include "store/databasesource.h"
+#include "commands/databasesource.h"
 
 #include <gtest/gtest.h>
 
 #include "peoplefixture.h"
-#include "store/fileerror.h"
+#include "files/fileerror.h"
 #include "tempfolder.h"
 
 namespace raffolo {

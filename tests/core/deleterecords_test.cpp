@@ -1,13 +1,13 @@
-#include "store/deleterecords.h"
+#include "commands/deleterecords.h"
 
 #include <gtest/gtest.h>
 
 #include <filesystem>
 
-#include "faultyfilesystem.h"
+#include "testing/faultyfilesystem.h"
 #include "peoplefixture.h"
-#include "store/clearomits.h"
-#include "store/fileerror.h"
+#include "commands/clearomits.h"
+#include "files/fileerror.h"
 #include "tempfolder.h"
 
 namespace raffolo {

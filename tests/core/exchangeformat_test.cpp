@@ -8,7 +8,7 @@
 #include "exchange/valuereader.h"
 #include "exchangeticks.h"
 #include "peoplefixture.h"
-#include "store/fileerror.h"
+#include "files/fileerror.h"
 
 namespace raffolo {
 namespace {

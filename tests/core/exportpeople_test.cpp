@@ -14,13 +14,13 @@
 
 #include "exchange/importpeople.h"
 #include "exchangeticks.h"
-#include "faultyfilesystem.h"
+#include "testing/faultyfilesystem.h"
 #ifndef _WIN32
 #include "othercopy.h"
 #endif
 #include "peoplefixture.h"
-#include "store/fixedtext.h"
-#include "store/recordfile.h"
+#include "text/fixedtext.h"
+#include "records/recordfile.h"
 #include "tempfolder.h"
 
 namespace raffolo {

@@ -11,12 +11,12 @@
 #include "pick/randompick.h"
 #include "reports/listingreport.h"
 #include "reports/listreport.h"
-#include "store/alphabetize.h"
-#include "store/clearomits.h"
-#include "store/databasesource.h"
-#include "store/deleterecords.h"
-#include "store/historyrecord.h"
-#include "store/recordfile.h"
+#include "commands/alphabetize.h"
+#include "commands/clearomits.h"
+#include "commands/databasesource.h"
+#include "commands/deleterecords.h"
+#include "records/historyrecord.h"
+#include "records/recordfile.h"
 
 namespace raffolo {
 namespace {

@@ -4,8 +4,8 @@
 
 #include "faultloop.h"
 #include "peoplefixture.h"
-#include "store/recordfile.h"
-#include "store/saving.h"
+#include "records/recordfile.h"
+#include "commands/saving.h"
 
 namespace raffolo {
 namespace {

@@ -10,12 +10,12 @@
 #include <string>
 #include <vector>
 
-#include "store/fileerror.h"
-#include "store/filesystem.h"
-#include "store/fileview.h"
-#include "store/memoryfiles.h"
-#include "store/tempname.h"
-#include "store/wholefilereplace.h"
+#include "files/fileerror.h"
+#include "files/filesystem.h"
+#include "files/fileview.h"
+#include "testing/memoryfiles.h"
+#include "files/tempname.h"
+#include "files/wholefilereplace.h"
 #include "testfiles.h"
 
 namespace raffolo {

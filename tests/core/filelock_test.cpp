@@ -2,8 +2,8 @@
 
 #include <chrono>
 
-#include "store/fileerror.h"
-#include "store/filesystem.h"
+#include "files/fileerror.h"
+#include "files/filesystem.h"
 #include "testfiles.h"
 
 namespace raffolo {

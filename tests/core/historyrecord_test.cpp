@@ -1,9 +1,9 @@
-#include "store/historyrecord.h"
+#include "records/historyrecord.h"
 
 #include <gtest/gtest.h>
 
 #include "peoplefixture.h"
-#include "store/fixedtext.h"
+#include "text/fixedtext.h"
 #include "tempfolder.h"
 
 namespace raffolo {

@@ -1,4 +1,4 @@
-#include "store/historysearch.h"
+#include "commands/historysearch.h"
 
 #include <gtest/gtest.h>
 

@@ -7,10 +7,10 @@
 
 #include "exchange/valuereader.h"
 #include "exchangeticks.h"
-#include "faultyfilesystem.h"
+#include "testing/faultyfilesystem.h"
 #include "peoplefixture.h"
-#include "store/fixedtext.h"
-#include "store/recordfile.h"
+#include "text/fixedtext.h"
+#include "records/recordfile.h"
 #include "tempfolder.h"
 
 namespace raffolo {

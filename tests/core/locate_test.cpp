@@ -1,10 +1,10 @@
-#include "store/locate.h"
+#include "commands/locate.h"
 
 #include <gtest/gtest.h>
 
 #include "peoplefixture.h"
-#include "store/fileerror.h"
-#include "store/fixedtext.h"
+#include "files/fileerror.h"
+#include "text/fixedtext.h"
 #include "tempfolder.h"
 
 namespace raffolo {

@@ -3,7 +3,7 @@
 // results and reports the same failures, so that what the fast tests and the
 // fuzzers find on it holds for the program.
 
-#include "store/memoryfiles.h"
+#include "testing/memoryfiles.h"
 
 #include <gtest/gtest.h>
 
@@ -18,14 +18,14 @@
 #include "peoplefixture.h"
 #include "pick/randompick.h"
 #include "reports/listingreport.h"
-#include "store/alphabetize.h"
-#include "store/clearomits.h"
-#include "store/databasesource.h"
-#include "store/deleterecords.h"
-#include "store/historysearch.h"
-#include "store/locate.h"
-#include "store/saving.h"
-#include "store/tempname.h"
+#include "commands/alphabetize.h"
+#include "commands/clearomits.h"
+#include "commands/databasesource.h"
+#include "commands/deleterecords.h"
+#include "commands/historysearch.h"
+#include "commands/locate.h"
+#include "commands/saving.h"
+#include "files/tempname.h"
 #include "testfiles.h"
 
 namespace raffolo {

@@ -1,4 +1,4 @@
-#include "store/numbers.h"
+#include "text/numbers.h"
 
 #include <gtest/gtest.h>
 

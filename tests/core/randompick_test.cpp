@@ -9,12 +9,12 @@
 #include <map>
 #include <set>
 
-#include "faultyfilesystem.h"
+#include "testing/faultyfilesystem.h"
 #include "peoplefixture.h"
 #include "pick/pickcount.h"
 #include "pick/resultline.h"
-#include "store/fileerror.h"
-#include "store/historyrecord.h"
+#include "files/fileerror.h"
+#include "records/historyrecord.h"
 #include "tempfolder.h"
 
 namespace raffolo {

@@ -14,12 +14,12 @@
 #include "mountguard.h"
 #include "peoplefixture.h"
 #include "pick/randompick.h"
-#include "store/alphabetize.h"
-#include "store/deleterecords.h"
-#include "store/fileerror.h"
-#include "store/historyrecord.h"
-#include "store/recordfile.h"
-#include "store/saving.h"
+#include "commands/alphabetize.h"
+#include "commands/deleterecords.h"
+#include "files/fileerror.h"
+#include "records/historyrecord.h"
+#include "records/recordfile.h"
+#include "commands/saving.h"
 #include "tempfolder.h"
 
 namespace raffolo {

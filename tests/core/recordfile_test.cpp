@@ -1,9 +1,9 @@
-#include "store/recordfile.h"
+#include "records/recordfile.h"
 
 #include <gtest/gtest.h>
 
 #include "peoplefixture.h"
-#include "store/fileerror.h"
+#include "files/fileerror.h"
 #include "tempfolder.h"
 
 namespace raffolo {

@@ -3,7 +3,7 @@
 #include "peoplefixture.h"
 #include "reports/listingreport.h"
 #include "reports/listreport.h"
-#include "store/fileerror.h"
+#include "files/fileerror.h"
 #include "tempfolder.h"
 
 namespace raffolo {

@@ -11,9 +11,9 @@
 #include <random>
 #include <thread>
 
-#include "store/alphabetize.h"
-#include "store/deleterecords.h"
-#include "store/personrecord.h"
+#include "commands/alphabetize.h"
+#include "commands/deleterecords.h"
+#include "records/personrecord.h"
 #include "tempfolder.h"
 
 namespace raffolo {

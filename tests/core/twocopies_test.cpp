@@ -11,12 +11,12 @@
 #include "othercopy.h"
 #include "peoplefixture.h"
 #include "pick/randompick.h"
-#include "store/alphabetize.h"
-#include "store/databasesource.h"
-#include "store/deleterecords.h"
-#include "store/historyrecord.h"
-#include "store/recordfile.h"
-#include "store/saving.h"
+#include "commands/alphabetize.h"
+#include "commands/databasesource.h"
+#include "commands/deleterecords.h"
+#include "records/historyrecord.h"
+#include "records/recordfile.h"
+#include "commands/saving.h"
 #include "tempfolder.h"
 
 namespace raffolo {

@@ -12,7 +12,7 @@
 #include <algorithm>
 
 #include "scripteddialogs.h"
-#include "store/recordfile.h"
+#include "records/recordfile.h"
 #include "testmain.h"
 #include "ui/exportwindow.h"
 #include "ui/importexportwindow.h"

@@ -12,8 +12,8 @@
 #include <stdexcept>
 
 #include "scripteddialogs.h"
-#include "store/historyrecord.h"
-#include "store/recordfile.h"
+#include "records/historyrecord.h"
+#include "records/recordfile.h"
 #include "testmain.h"
 #include "ui/errorboundary.h"
 #include "ui/mainwindow.h"

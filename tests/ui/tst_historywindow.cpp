@@ -10,8 +10,8 @@
 #include <cmath>
 
 #include "scripteddialogs.h"
-#include "store/historyrecord.h"
-#include "store/recordfile.h"
+#include "records/historyrecord.h"
+#include "records/recordfile.h"
 #include "testmain.h"
 #include "ui/activationtracker.h"
 #include "ui/historywindow.h"

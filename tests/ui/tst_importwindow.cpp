@@ -12,7 +12,7 @@
 
 #include "exchange/importpeople.h"
 #include "scripteddialogs.h"
-#include "store/recordfile.h"
+#include "records/recordfile.h"
 #include "testmain.h"
 #include "ui/activationtracker.h"
 #include "ui/exportwindow.h"

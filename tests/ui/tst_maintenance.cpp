@@ -12,8 +12,8 @@
 #include <cstring>
 
 #include "scripteddialogs.h"
-#include "store/fixedtext.h"
-#include "store/recordfile.h"
+#include "text/fixedtext.h"
+#include "records/recordfile.h"
 #include "testmain.h"
 #include "ui/mainwindow.h"
 #include "ui/session.h"

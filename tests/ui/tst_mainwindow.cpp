@@ -12,8 +12,8 @@
 #include <QTest>
 
 #include "scripteddialogs.h"
-#include "store/datetext.h"
-#include "store/recordfile.h"
+#include "text/datetext.h"
+#include "records/recordfile.h"
 #include "testmain.h"
 #include "ui/activationtracker.h"
 #include "ui/mainwindow.h"

@@ -15,7 +15,7 @@
 #include <functional>
 
 #include "scripteddialogs.h"
-#include "store/recordfile.h"
+#include "records/recordfile.h"
 #include "testmain.h"
 #include "ui/commandguard.h"
 #include "ui/exportwindow.h"

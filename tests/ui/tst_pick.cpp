@@ -9,9 +9,9 @@
 #include <QTest>
 
 #include "scripteddialogs.h"
-#include "store/datetext.h"
-#include "store/historyrecord.h"
-#include "store/recordfile.h"
+#include "text/datetext.h"
+#include "records/historyrecord.h"
+#include "records/recordfile.h"
 #include "testmain.h"
 #include "ui/activationtracker.h"
 #include "ui/historywindow.h"

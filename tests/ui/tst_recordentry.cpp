@@ -9,8 +9,8 @@
 #include <cerrno>
 
 #include "scripteddialogs.h"
-#include "store/datetext.h"
-#include "store/recordfile.h"
+#include "text/datetext.h"
+#include "records/recordfile.h"
 #include "testmain.h"
 #include "ui/mainwindow.h"
 #include "ui/session.h"

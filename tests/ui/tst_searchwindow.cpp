@@ -11,7 +11,7 @@
 #include <QTest>
 
 #include "scripteddialogs.h"
-#include "store/recordfile.h"
+#include "records/recordfile.h"
 #include "testmain.h"
 #include "ui/activationtracker.h"
 #include "ui/mainwindow.h"

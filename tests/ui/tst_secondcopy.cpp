@@ -12,8 +12,8 @@
 #include <functional>
 
 #include "scripteddialogs.h"
-#include "store/file.h"
-#include "store/recordfile.h"
+#include "files/file.h"
+#include "records/recordfile.h"
 #include "ui/importexportwindow.h"
 #include "ui/importwindow.h"
 #include "ui/mainwindow.h"

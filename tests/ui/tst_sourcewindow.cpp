@@ -10,7 +10,7 @@
 #include <QTest>
 
 #include "scripteddialogs.h"
-#include "store/recordfile.h"
+#include "records/recordfile.h"
 #include "testmain.h"
 #include "ui/mainwindow.h"
 #include "ui/session.h"

@@ -10,7 +10,7 @@
 #include <QPushButton>
 #include <QTest>
 
-#include "store/recordfile.h"
+#include "records/recordfile.h"
 #include "ui/activationtracker.h"
 #include "ui/resultlistmodel.h"
 #include "ui/session.h"

@@ -10,9 +10,9 @@
 #include <string>
 #include <vector>
 
-#include "faultyfilesystem.h"
+#include "testing/faultyfilesystem.h"
 #include "scripteddialogs.h"
-#include "store/personrecord.h"
+#include "records/personrecord.h"
 #include "ui/mainwindow.h"
 
 class QCheckBox;

@@ -1,0 +1,17 @@
+#pragma once
+// Clear Omits: every record's Omit mark set to "N".
+
+#include "commands/appstate.h"
+#include "commands/changeoutcome.h"
+
+namespace raffolo {
+
+// Sets the Omit byte of every whole record of the database to "N", in place,
+// changing no other byte, and flushes the file. Reports no change (and does
+// nothing) when CurrentRecord is 0. CurrentPerson ends holding the last
+// record. A write that fails puts every mark back and is thrown; once the
+// last write is done the marks stay cleared, and a failing flush is
+// reported as the change not confirmed on disk.
+ChangeOutcome clearOmits(AppState& state);
+
+}  // namespace raffolo

@@ -1,0 +1,284 @@
+// The file layer on POSIX systems: descriptors, positioned reads and writes,
+// open-file-description locks, mapped views and copies inside the kernel.
+
+#include <fcntl.h>
+#include <sys/mman.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <algorithm>
+#include <cerrno>
+#include <cstdio>
+#include <vector>
+
+#include "files/fileerror.h"
+#include "files/filesystem.h"
+#include "files/fileview.h"
+#include "files/tempname.h"
+
+namespace raffolo {
+
+namespace {
+
+// Open-file-description locks (Linux): unlike classic record locks they
+// belong to the descriptor they were taken through, so the program's habit of
+// opening and closing the same file in every command does not drop them.
+bool setLock(int fd, short type) {
+    struct flock range {};
+    range.l_type = type;
+    range.l_whence = SEEK_SET;
+    range.l_start = static_cast<off_t>(File::kLockOffset);
+    range.l_len = 1;
+    for (;;) {
+        if (::fcntl(fd, F_OFD_SETLK, &range) == 0) return true;
+        if (errno == EINTR) continue;
+        return false;
+    }
+}
+
+class PosixFile final : public OpenFile {
+public:
+    PosixFile(int fd, std::string path) : OpenFile(std::move(path)), fd_(fd) {}
+    ~PosixFile() override {
+        if (fd_ >= 0) ::close(fd_);
+    }
+
+    std::uint64_t size() const override {
+        struct stat info {};
+        if (::fstat(fd_, &info) != 0) throw systemError("read the size of", path(), errno);
+        return static_cast<std::uint64_t>(info.st_size);
+    }
+
+    std::size_t readSomeAt(std::uint64_t offset, char* buffer, std::size_t size) const override {
+        for (;;) {
+            const ssize_t got = ::pread(fd_, buffer, size, static_cast<off_t>(offset));
+            if (got >= 0) return static_cast<std::size_t>(got);
+            if (errno != EINTR) throw systemError("read", path(), errno);
+        }
+    }
+
+    void writeAt(std::uint64_t offset, const char* data, std::size_t size) override {
+        std::size_t done = 0;
+        while (done < size) {
+            const ssize_t put =
+                ::pwrite(fd_, data + done, size - done, static_cast<off_t>(offset + done));
+            if (put < 0) {
+                if (errno == EINTR) continue;
+                throw systemError("write", path(), errno);
+            }
+            if (put == 0) throw systemError("write", path(), ENOSPC);
+            done += static_cast<std::size_t>(put);
+        }
+    }
+
+    void cutBack(std::uint64_t size) override {
+        if (::ftruncate(fd_, static_cast<off_t>(size)) != 0)
+            throw systemError("truncate", path(), errno);
+    }
+
+    void sync() override {
+        if (::fsync(fd_) != 0) throw systemError("flush", path(), errno);
+    }
+
+    void close() override {
+        if (fd_ < 0) return;
+        const int fd = fd_;
+        fd_ = -1;
+        if (::close(fd) != 0 && errno != EINTR) throw systemError("close", path(), errno);
+    }
+
+    bool tryLock(File::LockKind kind) override {
+        if (setLock(fd_, kind == File::LockKind::Exclusive ? F_WRLCK : F_RDLCK)) return true;
+        if (errno == EAGAIN || errno == EACCES) return false;
+        throw systemError("lock", path(), errno);
+    }
+
+    void unlock() noexcept override {
+        if (fd_ >= 0) setLock(fd_, F_UNLCK);
+    }
+
+    bool isAt(const std::string& other) const override {
+        struct stat open {};
+        struct stat named {};
+        return ::fstat(fd_, &open) == 0 && ::stat(other.c_str(), &named) == 0 &&
+               open.st_dev == named.st_dev && open.st_ino == named.st_ino;
+    }
+
+    void takeAccessOf(const std::string& other) override {
+        struct stat old {};
+        if (::stat(other.c_str(), &old) != 0) return;
+        // The owner first: changing it clears the set-user and set-group bits,
+        // which the permissions then put back. Only the superuser may give a
+        // file away; others keep at least the group where they may.
+        if (::fchown(fd_, old.st_uid, old.st_gid) != 0) {
+            [[maybe_unused]] const int ignored = ::fchown(fd_, static_cast<uid_t>(-1), old.st_gid);
+        }
+        if (::fchmod(fd_, old.st_mode & 07777) != 0)
+            throw systemError("set the permissions of", path(), errno);
+    }
+
+    FileView map(bool sequential) const override {
+        const std::uint64_t length = size();
+        if (length == 0) return FileView();
+        void* data = ::mmap(nullptr, length, PROT_READ,
+                            MAP_SHARED | (sequential ? MAP_POPULATE : 0), fd_, 0);
+        if (data == MAP_FAILED) throw systemError("read", path(), errno);
+        ::madvise(data, length, sequential ? MADV_SEQUENTIAL : MADV_RANDOM);
+        return FileView(static_cast<const char*>(data), length,
+                        std::shared_ptr<const void>(data, [length](const void* mapped) {
+                            ::munmap(const_cast<void*>(mapped), length);
+                        }));
+    }
+
+    std::size_t copyFrom(const OpenFile& from, std::uint64_t fromOffset, std::size_t size,
+                         std::uint64_t toOffset) override {
+        const auto* source = dynamic_cast<const PosixFile*>(&from);
+        if (source == nullptr) return 0;
+        for (;;) {
+            auto in = static_cast<loff_t>(fromOffset);
+            auto out = static_cast<loff_t>(toOffset);
+            const ssize_t done = ::copy_file_range(source->fd_, &in, fd_, &out, size, 0);
+            if (done > 0) return static_cast<std::size_t>(done);
+            if (done == 0)
+                throw FileError("read", from.path(), "The file ended before the copy did");
+            if (errno == EINTR) continue;
+            // No copy inside the system here: the caller uses a buffer.
+            if (errno == EXDEV || errno == ENOSYS || errno == EINVAL || errno == EOPNOTSUPP)
+                return 0;
+            throw systemError("write", path(), errno);
+        }
+    }
+
+private:
+    int fd_;
+};
+
+class PosixFiles final : public FileSystem {
+public:
+    std::unique_ptr<OpenFile> openFile(const std::string& path, File::Mode mode) override {
+        int flags = O_CLOEXEC;
+        switch (mode) {
+            case File::Mode::Read:
+                flags |= O_RDONLY;
+                break;
+            case File::Mode::ReadWrite:
+                flags |= O_RDWR | O_CREAT;
+                break;
+            case File::Mode::ReadWriteExisting:
+                flags |= O_RDWR;
+                break;
+            case File::Mode::Replace:
+                flags |= O_RDWR | O_CREAT | O_TRUNC;
+                break;
+            case File::Mode::ReadOrCreate:
+                flags |= O_RDONLY | O_CREAT;
+                break;
+            case File::Mode::CreateNew:
+                flags |= O_RDWR | O_CREAT | O_EXCL;
+                break;
+        }
+        if (path.empty()) throw FileError("open", path, "No file name was given");
+        const int fd = ::open(path.c_str(), flags, 0666);
+        if (fd < 0) {
+            if (mode == File::Mode::CreateNew && errno == EEXIST)
+                throw FileError("create", path, File::kExistsReason);
+            throw systemError("open", path, errno);
+        }
+        struct stat info {};
+        if (::fstat(fd, &info) == 0 && S_ISDIR(info.st_mode)) {
+            ::close(fd);
+            throw systemError("open", path, EISDIR);
+        }
+        return std::make_unique<PosixFile>(fd, path);
+    }
+
+    bool fileExists(const std::string& path) override {
+        struct stat info {};
+        return ::stat(path.c_str(), &info) == 0;
+    }
+
+    bool sameFile(const std::string& a, const std::string& b) override {
+        struct stat first {};
+        struct stat second {};
+        return ::stat(a.c_str(), &first) == 0 && ::stat(b.c_str(), &second) == 0 &&
+               first.st_dev == second.st_dev && first.st_ino == second.st_ino;
+    }
+
+    void removeFile(const std::string& path, bool missingOk) override {
+        if (::unlink(path.c_str()) != 0) {
+            if (missingOk && errno == ENOENT) return;
+            throw systemError("remove", path, errno);
+        }
+    }
+
+    void discardFile(const std::string& path) noexcept override { ::unlink(path.c_str()); }
+
+    void checkWritable(const std::string& path) override {
+        struct stat info {};
+        if (::stat(path.c_str(), &info) != 0) {
+            if (errno == ENOENT) return;
+            throw systemError("write", path, errno);
+        }
+        // A pipe or a device would be swapped for a plain file, not written.
+        if (!S_ISREG(info.st_mode)) throw FileError("write", path, "It is not an ordinary file");
+        const int fd = ::open(path.c_str(), O_WRONLY | O_NOCTTY | O_CLOEXEC);
+        if (fd < 0) throw systemError("write", path, errno);
+        ::close(fd);
+    }
+
+    std::string followLinks(const std::string& path) override {
+        std::string current = path;
+        for (int hops = 0; hops < 40; ++hops) {
+            struct stat info {};
+            if (::lstat(current.c_str(), &info) != 0 || !S_ISLNK(info.st_mode)) return current;
+            std::vector<char> target(
+                static_cast<std::size_t>(info.st_size > 0 ? info.st_size : 255) + 1);
+            const ssize_t length = ::readlink(current.c_str(), target.data(), target.size());
+            if (length < 0) throw systemError("follow the link", current, errno);
+            if (static_cast<std::size_t>(length) == target.size()) continue;  // grew meanwhile
+            const std::string next(target.data(), static_cast<std::size_t>(length));
+            current = isAbsolutePath(next) ? next : joinPath(folderOf(current), next);
+        }
+        throw systemError("follow the link", path, ELOOP);
+    }
+
+    void renameFile(const std::string& from, const std::string& to) override {
+        if (::rename(from.c_str(), to.c_str()) != 0) throw systemError("rename", from, errno);
+    }
+
+    void syncFolder(const std::string& folder) override {
+        const int fd = ::open(folder.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+        if (fd < 0) throw systemError("open", folder, errno);
+        const int result = ::fsync(fd);
+        const int error = errno;
+        ::close(fd);
+        if (result != 0 && error != EINVAL) throw systemError("flush", folder, error);
+    }
+
+    std::string workingDirectory() override {
+        std::vector<char> buffer(4096);
+        while (::getcwd(buffer.data(), buffer.size()) == nullptr) {
+            if (errno != ERANGE) throw systemError("find the working folder", ".", errno);
+            buffer.resize(buffer.size() * 2);
+        }
+        return std::string(buffer.data());
+    }
+
+    std::string absolutePath(const std::string& path) override {
+        if (isAbsolutePath(path)) return path;
+        return joinPath(workingDirectory(), path);
+    }
+};
+
+}  // namespace
+
+unsigned long currentProcessId() {
+    return static_cast<unsigned long>(::getpid());
+}
+
+FileSystem& systemFiles() {
+    static PosixFiles files;
+    return files;
+}
+
+}  // namespace raffolo

@@ -1,0 +1,119 @@
+#include "files/wholefilereplace.h"
+
+#include "files/fileerror.h"
+
+namespace raffolo {
+
+namespace {
+
+// Locks a temporary file; true also where the file system has no locks, as
+// the replacement is still safe from everything but a second copy there.
+bool lockTemporary(File& file, File::LockKind kind = File::LockKind::Exclusive) {
+    try {
+        return file.tryLock(kind);
+    } catch (const FileError&) {
+        return true;
+    }
+}
+
+}  // namespace
+
+void removeLeftover(FileSystem& files, const std::string& tempPath) {
+    if (!files.fileExists(tempPath)) return;
+    // Only what is held locked is removed, and it stays held until it is
+    // gone: another copy may make the name its own new file at any moment,
+    // and that file must not be lost to this removal.
+    File leftover;
+    File::LockKind lock = File::LockKind::Exclusive;
+    try {
+        leftover = files.open(tempPath, File::Mode::ReadWriteExisting);
+    } catch (const FileError&) {
+        // Gone meanwhile (and perhaps made again by another copy since), or
+        // not writable: a shared lock through a read-only handle still
+        // tells a leftover from another copy's new file.
+        try {
+            leftover = files.open(tempPath, File::Mode::Read);
+            lock = File::LockKind::Shared;
+        } catch (const FileError&) {
+            // Neither readable nor writable: removed by its name.
+            if (files.fileExists(tempPath)) files.removeFile(tempPath, true);
+            return;
+        }
+    }
+    if (!lockTemporary(leftover, lock)) throw FileError("create", tempPath, File::kInUseReason);
+    // Renamed or removed since it was opened: what the name holds now is
+    // another copy's.
+    if (!leftover.isAt(tempPath)) return;
+    files.removeFile(tempPath, true);
+}
+
+namespace {
+
+// Creates `tempPath` afresh and locks it before anything is written to it.
+File createLockedTemporary(FileSystem& files, const std::string& tempPath) {
+    // A leftover is removed rather than opened and emptied: were it a link,
+    // the new content would land in whatever file it shares.
+    removeLeftover(files, tempPath);
+    File temp;
+    try {
+        temp = files.open(tempPath, File::Mode::CreateNew);
+    } catch (const FileError& error) {
+        // Made again since the leftover went: another copy's replacement
+        // has just begun under the same name.
+        if (error.reason() == File::kExistsReason)
+            throw FileError("create", tempPath, File::kInUseReason);
+        throw;
+    }
+    if (!lockTemporary(temp) || !temp.isAt(tempPath)) {
+        // Another copy took or replaced the new file in between; what is
+        // at the name now is its business.
+        throw FileError("create", tempPath, File::kInUseReason);
+    }
+    return temp;
+}
+
+// `tempPath`'s name beside `target`, never `target` itself.
+std::string temporaryBeside(const std::string& target, const std::string& tempPath) {
+    const std::string beside = joinPath(folderOf(target), fileNameOf(tempPath));
+    return beside == target ? beside + ".new" : beside;
+}
+
+}  // namespace
+
+std::optional<FileError> replaceWholeFile(FileSystem& files, const std::string& targetPath,
+                                          const std::string& tempPath,
+                                          const std::function<void(File& temp)>& write,
+                                          const ReplacedHandler& onReplaced) {
+    // A link stays a link: the file it names is the one replaced, and the
+    // temporary file is made beside that file, on its file system.
+    const std::string target = files.followLinks(targetPath);
+    const std::string temporary =
+        target == targetPath ? tempPath : temporaryBeside(target, tempPath);
+    // Renaming over a file needs no permission on the file itself; the
+    // replacement asks for what writing it in place would need.
+    files.checkWritable(target);
+    File temp = createLockedTemporary(files, temporary);
+    try {
+        write(temp);
+        temp.takeAccessOf(target);
+        temp.sync();
+        // The handle, and with it the lock, stays open through the rename:
+        // the new file is guarded from its creation on.
+        files.renameFile(temporary, target);
+    } catch (...) {
+        // The first failure is the one worth reporting.
+        files.discardFile(temporary);
+        throw;
+    }
+    if (onReplaced) onReplaced(std::move(temp));
+    // The rename is done; making it durable can still fail, but the target
+    // already holds the complete new content.
+    try {
+        files.syncFolderOf(target);
+    } catch (const FileError& error) {
+        return error;
+    }
+    return std::nullopt;
+}
+
+}  // namespace raffolo
