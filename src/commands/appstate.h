@@ -20,7 +20,7 @@ struct AppState {
     std::string databaseFileName;    // after the last separator
     std::int32_t currentRecord = 0;  // 0: none
     std::int32_t recordCount = 0;    // as last taken by totalRecords()
-    std::int16_t editMode = 0;       // 1 while a located record is being edited
+    bool editMode = false;           // while a located record is being edited
     std::string exportFileName;
     PersonRecord currentPerson;
     // Held on databasePath while it is current (databaselock.h).

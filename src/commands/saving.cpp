@@ -20,7 +20,7 @@ SaveOutcome saveSingle(AppState& state) {
     RecordFile file = openPeople(*state.files, state.databasePath);
     std::int64_t n = file.recordCount();
     SaveKind kind;
-    if (state.editMode == 1 && state.currentRecord >= 1 &&
+    if (state.editMode && state.currentRecord >= 1 &&
         state.currentRecord <= file.wholeRecords()) {
         writePerson(file, state.currentRecord, state.currentPerson);
         kind = SaveKind::Saved;
@@ -34,7 +34,7 @@ SaveOutcome saveSingle(AppState& state) {
     // The record is written; what follows finishes the save whatever the
     // flush says.
     SaveOutcome outcome{kind, std::nullopt};
-    state.editMode = 0;
+    state.editMode = false;
     state.currentRecord = asRecordNumber(n);
     state.recordCount = state.currentRecord;
     outcome.unconfirmed = flushAfterCommit(file);

@@ -362,8 +362,7 @@ void MainWindow::activate() {
     showRecordCount();
     if (applied) tellWhenInUse(this);
 
-    if (state.editMode != 1) {
-        state.editMode = 0;
+    if (!state.editMode) {
         state.currentRecord = 0;
         if (counted)
             guarded(this,

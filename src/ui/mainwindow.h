@@ -26,13 +26,13 @@ public:
     explicit MainWindow(QWidget* parent = nullptr);
 
     // The field operations other commands call.
-    void showRecord();                           // CurrentPerson into the boxes
+    void showRecord();                           // currentPerson into the boxes
     void clearForm(const QString& dateEntered);  // empty boxes, Omit "N"
     void clearForm();                            // with today's DateText
-    // Copies the boxes into CurrentPerson; false when Times Picked lies
+    // Copies the boxes into currentPerson; false when Times Picked lies
     // outside the signed 32-bit range (that field then keeps its old value).
     bool collectRecord();
-    void showRecordCount();  // RecordCount into the count label
+    void showRecordCount();  // recordCount into the count label
 
     // Runs the activation behaviour (the tracker calls it).
     void activate();

@@ -46,7 +46,7 @@ void reportCopies(QWidget* parent, const MultiSaveResult& result, std::int64_t c
 }  // namespace
 
 void MainWindow::newRecord() {
-    if (appState().editMode == 1) {
+    if (appState().editMode) {
         dialogs().message(this, QString::fromLatin1(kEditModeRefusal));
         return;
     }
@@ -85,7 +85,7 @@ void MainWindow::multiSave() {
     if (trimmed(toFileText(txtLastName_->text())).empty()) return;
     if (!mayChangeDatabase(this)) return;
     AppState& state = appState();
-    if (state.editMode == 1) {
+    if (state.editMode) {
         dialogs().message(this, QString::fromLatin1(kEditModeRefusal));
         return;
     }

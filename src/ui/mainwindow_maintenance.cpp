@@ -32,7 +32,7 @@ void MainWindow::deleteRecord() {
     AppState& state = appState();
     if (state.currentRecord == 0) return;
     if (!mayChangeDatabase(this)) return;
-    // After the last record was deleted, CurrentRecord lies one past the end.
+    // After the last record was deleted, currentRecord lies one past the end.
     bool exists = false;
     if (!guarded(this, [&] {
             exists = recordExists(*state.files, state.databasePath, state.currentRecord);

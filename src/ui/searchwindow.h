@@ -1,7 +1,7 @@
 #pragma once
 // frmSearch, the Locate window: finds people by the beginning of
 // "LastName,FirstName" and hands the chosen record to the main window for
-// editing (EditMode 1, CurrentRecord the chosen number).
+// editing (editMode set, currentRecord the chosen number).
 
 #include <QPointer>
 #include <QWidget>

@@ -167,7 +167,7 @@ private slots:
         f.list->setCurrentRow(0, QItemSelectionModel::NoUpdate);
         QTest::keyClick(f.list, Qt::Key_Down);
         QTest::keyClick(f.list, Qt::Key_Down);
-        QCOMPARE(appState().editMode, 1);
+        QVERIFY(appState().editMode);
         QCOMPARE(appState().currentRecord, 5);
         QCOMPARE(appState().currentPerson, person("Jones", "Ann"));
         QTRY_VERIFY(f.search.isNull());  // closed and gone
@@ -186,7 +186,7 @@ private slots:
             f.list->setFocus();
             QTest::keyClick(f.list, key);
             QCOMPARE(appState().currentRecord, 7);
-            QCOMPARE(appState().editMode, 1);
+            QVERIFY(appState().editMode);
         }
     }
 
@@ -196,7 +196,7 @@ private slots:
         f.find(QStringLiteral("Lee"));
         QTest::mouseClick(f.search->findChild<QPushButton*>("Command2"), Qt::LeftButton);
         QTRY_VERIFY(f.search.isNull());
-        QCOMPARE(appState().editMode, 0);
+        QVERIFY(!appState().editMode);
         QCOMPARE(appState().currentRecord, 1);
 
         QVERIFY(f.open());
@@ -204,7 +204,7 @@ private slots:
         const QRect third = f.list->visualItemRect(f.list->item(2));
         QTest::mouseClick(f.list->viewport(), Qt::LeftButton, {}, third.center());
         QCOMPARE(appState().currentRecord, 9);  // 10, 8, 9: ordered as text
-        QCOMPARE(appState().editMode, 1);
+        QVERIFY(appState().editMode);
     }
 
     void aChosenRecordThatVanishedIsReported() {
@@ -213,7 +213,7 @@ private slots:
         f.find(QStringLiteral("Brown"));
         writePeople(f.session.filePath("people2.dat"), {person("A", "B")});
         f.list->setCurrentRow(0);
-        QCOMPARE(appState().editMode, 0);
+        QVERIFY(!appState().editMode);
         QCOMPARE(f.dialogs.messages().size(), 1);
         QVERIFY(f.dialogs.messages().first().contains(QStringLiteral("There is no record 7")));
         QVERIFY(!f.search.isNull());
