@@ -86,12 +86,9 @@ private:
     // The single-line record boxes and their fields, in file order (Times
     // Picked and Omit have rules of their own).
     std::vector<std::pair<QLineEdit*, PersonField>> lineBoxes() const;
-    // After a save: show the count, clear the boxes, focus New.
-    void finishSave();
-    // After Delete or All Delete: show the count, clear the boxes, focus New.
-    void finishMaintenance();
+    // After a save or a delete: show the count, clear the boxes, focus New.
+    void finishChange();
     void refuseDeleteWithoutRecord();
-    QPushButton* button(const char* name) const;
 
     QLineEdit* addBox(const char* name, const char* caption, int left, int top, int width,
                       int height, int labelLeft, int labelTop);
@@ -113,6 +110,26 @@ private:
     QLineEdit* txtLastPicked_ = nullptr;
     QLineEdit* txtTimesPicked_ = nullptr;
     QLineEdit* txtOmit_ = nullptr;
+    QPushButton* cmdNew_ = nullptr;
+    QPushButton* cmdEdit_ = nullptr;
+    QPushButton* cmdUpdate1_ = nullptr;
+    QPushButton* cmdUpdate2_ = nullptr;
+    QPushButton* cmdDelete_ = nullptr;
+    QPushButton* cmdAllDelete_ = nullptr;
+    QPushButton* cmdPick_ = nullptr;
+    QPushButton* cmdResults_ = nullptr;
+    QPushButton* cmdList_ = nullptr;
+    QPushButton* cmdClear_ = nullptr;
+    QPushButton* cmdImpExp_ = nullptr;
+    QPushButton* cmdHistory_ = nullptr;
+    QPushButton* cmdSort_ = nullptr;
+    QPushButton* cmdQuit_ = nullptr;
+    QPushButton* cmdSource_ = nullptr;
+    QPushButton* cmdBack1_ = nullptr;
+    QPushButton* cmdBack2_ = nullptr;
+    QPushButton* cmdFront2_ = nullptr;
+    QPushButton* cmdFront1_ = nullptr;
+    std::vector<QPushButton*> buttonOrder_;  // every button, in keyboard order
     QLabel* recordCount_ = nullptr;
     QListView* resultsList_ = nullptr;
     ResultListModel* results_ = nullptr;

@@ -56,13 +56,6 @@ void MainWindow::newRecord() {
     txtCode_->setFocus();
 }
 
-void MainWindow::finishSave() {
-    showRecordCount();
-    clearForm();
-    repaint();
-    button("cmdNew")->setFocus();
-}
-
 void MainWindow::saveSingle() {
     if (trimmed(toFileText(txtLastName_->text())).empty()) return;
     if (!mayChangeDatabase(this)) return;
@@ -78,7 +71,7 @@ void MainWindow::saveSingle() {
                outcome.kind == SaveKind::Saved ? QStringLiteral("Record has been saved!")
                                                : QStringLiteral("Record has been added!"),
                outcome.unconfirmed);
-    finishSave();
+    finishChange();
 }
 
 void MainWindow::multiSave() {
@@ -116,7 +109,7 @@ void MainWindow::multiSave() {
                                     [&](std::int64_t done) { return progress->update(done); });
     });
     if (ok) reportCopies(this, result, copies, valueText);
-    finishSave();
+    finishChange();
 }
 
 }  // namespace raffolo

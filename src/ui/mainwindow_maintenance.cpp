@@ -1,5 +1,6 @@
 // Record maintenance: Edit (the Locate window), Delete, All Delete, Clear
-// Omits, Alphabetize and the database source window.
+// Omits, Alphabetize, the database source window and the import/export
+// chooser.
 
 #include <QPushButton>
 
@@ -10,6 +11,7 @@
 #include "ui/busycursor.h"
 #include "ui/dialogs.h"
 #include "ui/errorboundary.h"
+#include "ui/importexportwindow.h"
 #include "ui/mainwindow.h"
 #include "ui/releaselater.h"
 #include "ui/searchwindow.h"
@@ -58,7 +60,7 @@ void MainWindow::deleteRecord() {
         return;
     }
     reportDone(this, QStringLiteral("Record has been deleted!"), outcome.unconfirmed);
-    finishMaintenance();
+    finishChange();
 }
 
 void MainWindow::refuseDeleteWithoutRecord() {
@@ -68,14 +70,11 @@ void MainWindow::refuseDeleteWithoutRecord() {
                                            "first."));
     if (guarded(this, [&] { totalRecords(state); }) && state.recordCount == 0)
         state.currentRecord = 0;
-    finishMaintenance();
+    finishChange();
 }
 
-void MainWindow::finishMaintenance() {
-    showRecordCount();
-    clearForm();
-    repaint();
-    button("cmdNew")->setFocus();
+void MainWindow::importExport() {
+    ImportExportWindow::open();
 }
 
 void MainWindow::deleteAll() {
@@ -87,7 +86,7 @@ void MainWindow::deleteAll() {
     ChangeOutcome outcome;
     if (!guarded(this, [&] { outcome = raffolo::deleteAll(appState()); })) return;
     reportDone(this, QStringLiteral("Database has been deleted!"), outcome.unconfirmed);
-    finishMaintenance();
+    finishChange();
 }
 
 void MainWindow::clearOmits() {
