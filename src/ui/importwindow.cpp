@@ -64,31 +64,18 @@ ImportWindow::ImportWindow() {
     checks_ = std::make_unique<ExchangeChecks>(
         this, layout, 2280, 3720, std::array<int, 5>{600, 1080, 1560, 2040, 2520}, 3120);
 
-    QLabel* fileNameLabel =
-        addCaption(this, layout, "Label2", "Import Text File Name:", 1920, 4080);
-    filename_ = new QLineEdit(this);
-    filename_->setObjectName(QStringLiteral("filename"));
-    filename_->setAccessibleName(QStringLiteral("Import Text File Name"));
-    fileNameLabel->setBuddy(filename_);
-    layout.place(filename_, 1920, 4320, 2295, 285);
-
-    QPushButton* browseButton = makeButton(this, "cmdBrowse", "&Browse");
-    layout.place(browseButton, 4320, 4320, 1215, 255);
-    QPushButton* importButton = makeButton(this, "Command1", "&Import");
-    layout.place(importButton, 240, 4920, 1215, 495);
-    QPushButton* cancelButton = makeButton(this, "Command2", "&Cancel");
-    layout.place(cancelButton, 5880, 4920, 1215, 495);
-
-    progress_ =
-        addProgressBar(this, layout, "ImportProgress", "Import progress", {"Label3", 1920, 5040},
-                       {2280, 5040, 2655, 255}, {"Label4", 5040, 5040});
+    const FilePart part = addFilePart(
+        this, layout, *checks_,
+        {{"Label2", 1920, 4080}, "Import Text File Name:", "filename", "", {1920, 4320, 2295, 285},
+         "cmdBrowse", {4320, 4320, 1215, 255}, "Command1", "&Import", {240, 4920, 1215, 495},
+         "Command2", {5880, 4920, 1215, 495}, "ImportProgress", "Import progress",
+         {"Label3", 1920, 5040}, {2280, 5040, 2655, 255}, {"Label4", 5040, 5040}});
+    filename_ = part.fileName;
+    progress_ = part.progress;
     layout.finish(7410, 6150);
 
-    setKeyboardOrder(*checks_, {filename_, browseButton, importButton, cancelButton});
-    connect(browseButton, &QPushButton::clicked, this, &ImportWindow::browse);
-    connect(importButton, &QPushButton::clicked, this, &ImportWindow::runImport);
-    connect(cancelButton, &QPushButton::clicked, this, &QWidget::close);
-    pressOnEscape(this, cancelButton);
+    connectFilePart(this, part, &ImportWindow::browse, &ImportWindow::runImport);
+    pressOnEscape(this, part.cancel);
 
     ActivationTracker::instance().track(this, [this] { activate(); });
 }
