@@ -28,6 +28,9 @@ struct ExportRequest {
 struct ExportOutcome {
     std::int64_t written = 0;  // lines written
     PersonRecord lastRead;     // the last record read, if any
+    // Values written that begin with = + - or @ (exchangeline.h); the
+    // bytes are written as they are.
+    std::int64_t formulaLike = 0;
     // Set when the file is written but its replacement could not be
     // confirmed on disk.
     std::optional<FileError> unconfirmed;
