@@ -3,6 +3,7 @@
 // it that several commands call.
 
 #include <cstdint>
+#include <optional>
 #include <string>
 
 #include "files/databaselock.h"
@@ -55,5 +56,9 @@ std::int32_t firstRecordOf(FileSystem& files, const std::string& path);
 
 // True when record `n` lies wholly inside `path` (a missing file has none).
 bool recordExists(FileSystem& files, const std::string& path, std::int64_t n);
+
+// Record `n` of `path` when it lies wholly inside the file; nothing
+// otherwise (a missing file has none).
+std::optional<PersonRecord> personAt(FileSystem& files, const std::string& path, std::int64_t n);
 
 }  // namespace raffolo

@@ -75,9 +75,11 @@ void ExportWindow::activate() {
 }
 
 void ExportWindow::browse() {
-    dialogName_ = dialogs().saveFileName(this, QString(), QString(), dialogName_);
-    appState().exportFileName = toPath(dialogName_);
-    fileNameBox_->setText(dialogName_);
+    const QString chosen = dialogs().saveFileName(this, QString(), QString(), dialogName_);
+    if (chosen.isEmpty()) return;  // cancelled: the name stays as it was
+    dialogName_ = chosen;
+    appState().exportFileName = toPath(chosen);
+    fileNameBox_->setText(chosen);
 }
 
 void ExportWindow::runExport() {
@@ -105,7 +107,15 @@ void ExportWindow::runExport() {
     });
     if (outcome.written > 0) state.currentPerson = outcome.lastRead;
     if (!finished) return;
-    reportDone(this, QStringLiteral("Export Complete!"), outcome.unconfirmed);
+    QString done = QStringLiteral("Export Complete!");
+    if (outcome.formulaLike == 1)
+        done += QStringLiteral("\n\n1 value begins with = + - or @; a spreadsheet may read it as "
+                               "a formula.");
+    else if (outcome.formulaLike > 1)
+        done += QStringLiteral("\n\n%1 values begin with = + - or @; a spreadsheet may read them "
+                               "as formulas.")
+                    .arg(outcome.formulaLike);
+    reportDone(this, done, outcome.unconfirmed);
     ImportExportWindow::hideChooser();
     close();
 }

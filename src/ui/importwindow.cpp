@@ -51,6 +51,28 @@ QString importFailureText(const ImportOutcome& outcome) {
     return text;
 }
 
+QString changedPeopleText(const ImportOutcome& outcome) {
+    if (outcome.changed == 0) return QString();
+    QString text =
+        outcome.changed == 1
+            ? QStringLiteral("\n\n1 person was changed to fit the database: letters it cannot "
+                             "hold became \"?\", or values longer than their field were cut. "
+                             "It is on line %1 of the file")
+            : QStringLiteral("\n\n%2 people were changed to fit the database: letters it "
+                             "cannot hold became \"?\", or values longer than their field were "
+                             "cut. The first is on line %1 of the file");
+    text = text.arg(outcome.firstChangedLine);
+    if (outcome.changed > 1) text = text.arg(outcome.changed);
+    const PersonRecord& first = outcome.firstChanged;
+    const QString last = toQString(trimmed(first.field(PersonField::LastName)));
+    const QString given = toQString(trimmed(first.field(PersonField::FirstName)));
+    QString name = last;
+    if (!last.isEmpty() && !given.isEmpty()) name += QStringLiteral(", ");
+    name += given;
+    if (!name.isEmpty()) text += QStringLiteral(": \"%1\"").arg(name);
+    return text + QLatin1Char('.');
+}
+
 ImportWindow::ImportWindow() {
     setObjectName(QStringLiteral("frmImport1"));
     setWindowTitle(QStringLiteral("Import Data"));
@@ -88,8 +110,10 @@ void ImportWindow::activate() {
 }
 
 void ImportWindow::browse() {
-    dialogName_ = dialogs().openFileName(this, QString(), QString(), dialogName_);
-    filename_->setText(dialogName_);
+    const QString chosen = dialogs().openFileName(this, QString(), QString(), dialogName_);
+    if (chosen.isEmpty()) return;  // cancelled: the box keeps its name
+    dialogName_ = chosen;
+    filename_->setText(chosen);
 }
 
 void ImportWindow::runImport() {
@@ -118,7 +142,8 @@ void ImportWindow::runImport() {
         dialogs().message(this, importFailureText(outcome), QString(), Dialogs::Icon::Critical);
         return;
     }
-    dialogs().message(this, importedText(outcome.appended, outcome.count));
+    dialogs().message(this, importedText(outcome.appended, outcome.count) +
+                                changedPeopleText(outcome));
     ImportExportWindow::hideChooser();
     close();
 }

@@ -1,6 +1,7 @@
 #include "ui/mainwindow.h"
 
 #include <QApplication>
+#include <QFileInfo>
 #include <QFrame>
 #include <QLabel>
 #include <QLineEdit>
@@ -18,6 +19,7 @@
 #include "ui/activationtracker.h"
 #include "ui/dialogs.h"
 #include "ui/errorboundary.h"
+#include "ui/growingwindow.h"
 #include "ui/resultlistmodel.h"
 #include "ui/session.h"
 #include "ui/text.h"
@@ -205,6 +207,24 @@ void MainWindow::createButtons() {
 
 void MainWindow::placeControls() {
     layout_.finish(7215, 6615);
+    // Enlarged, the window gives its room to the results: the buttons keep
+    // to the right beside them, Database under them, and the right-hand
+    // column of the record to the right.
+    std::vector<Following> following = {
+        {resultsList_, Grows},
+        {findChild<QWidget*>(QStringLiteral("frmResults")), Grows},
+        {findChild<QWidget*>(QStringLiteral("frmRecord")), GrowsWide},
+        {findChild<QWidget*>(QStringLiteral("frmButtons")), MovesRight}};
+    for (QPushButton* button : buttonOrder_)
+        following.push_back({button, button == cmdSource_ ? MovesRight | MovesDown : MovesRight});
+    for (QWidget* control : std::initializer_list<QWidget*>{
+             txtDateEntered_, txtLastPicked_, txtTimesPicked_, txtOmit_, recordCount_})
+        following.push_back({control, MovesRight});
+    for (const char* label : {"lblDateEntered", "lblLastPicked", "lblTimesPicked", "lblOmit",
+                              "lblTotalRecords"})
+        following.push_back({findChild<QWidget*>(QString::fromLatin1(label)), MovesRight});
+    letGrow(this, following);
+    tipCutLines(resultsList_);
 }
 
 void MainWindow::setKeyboardOrder() {
@@ -254,7 +274,14 @@ void MainWindow::fillBoxes(bool plainTimesPicked) {
                                                                      : signedNumberText(times)));
     txtOmit_->setText(toQString(p.field(PersonField::Omit)));
     showFromStart();
+    shown_ = {appState().databasePath, appState().currentRecord};
     repaint();
+}
+
+bool MainWindow::showsCurrentRecord() const {
+    const AppState& state = appState();
+    return shown_.record != 0 && shown_.record == state.currentRecord &&
+           shown_.path == state.databasePath;
 }
 
 void MainWindow::showRecord() {
@@ -270,6 +297,7 @@ void MainWindow::clearForm(const QString& dateEntered) {
     txtDateEntered_->setText(dateEntered);
     txtOmit_->setText(QStringLiteral("N"));
     showFromStart();
+    shown_ = {};
 }
 
 void MainWindow::showFromStart() {
@@ -327,6 +355,22 @@ void MainWindow::finishChange() {
 
 void MainWindow::showRecordCount() {
     showCount(appState().recordCount);
+    showDatabaseName();
+}
+
+void MainWindow::showDatabaseName() {
+    const AppState& state = appState();
+    const QString title = QStringLiteral("Raffolo 2.60");
+    if (state.databasePath.empty()) {
+        setWindowTitle(title);
+        setAccessibleDescription(QString());
+        recordCount_->setToolTip(QString());
+        return;
+    }
+    const QString path = displayPath(state.databasePath);
+    setWindowTitle(title + QStringLiteral(" - ") + QFileInfo(path).fileName());
+    setAccessibleDescription(QStringLiteral("Current database: ") + path);
+    recordCount_->setToolTip(path);
 }
 
 void MainWindow::showCount(std::int64_t records) {

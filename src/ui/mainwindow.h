@@ -89,6 +89,9 @@ private:
     // After a save or a delete: show the count, clear the boxes, focus New.
     void finishChange();
     void refuseDeleteWithoutRecord();
+    // True while the boxes show record currentRecord of the current database.
+    bool showsCurrentRecord() const;
+    void showDatabaseName();  // the window title, the count's tooltip
 
     QLineEdit* addBox(const char* name, const char* caption, int left, int top, int width,
                       int height, int labelLeft, int labelTop);
@@ -133,6 +136,11 @@ private:
     QLabel* recordCount_ = nullptr;
     QListView* resultsList_ = nullptr;
     ResultListModel* results_ = nullptr;
+    // The record the boxes show (0: none) and the database it came from.
+    struct {
+        std::string path;
+        std::int32_t record = 0;
+    } shown_;
     // The notes as the record held them, and as the box gives them back.
     struct {
         QString stored;

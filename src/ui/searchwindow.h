@@ -8,6 +8,7 @@
 
 class QLineEdit;
 class QListWidget;
+class QListWidgetItem;
 
 namespace raffolo {
 
@@ -22,10 +23,7 @@ public:
 
 public slots:
     void search();  // Command1: adds the matching items to lbResults
-    void choose();  // a selected item: edit mode for its record
-
-protected:
-    bool eventFilter(QObject* watched, QEvent* event) override;
+    void choose(QListWidgetItem* item);  // a clicked or entered item: edit mode for its record
 
 private:
     void createControls();

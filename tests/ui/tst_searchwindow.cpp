@@ -161,12 +161,20 @@ private slots:
         QVERIFY(f.open());
         f.find(QStringLiteral("Jones"));
         f.find(QStringLiteral("Smith,Jo"));
-        // Tabbing into the list highlights its first item, record 5, without
-        // choosing it; the first arrow key chooses the highlighted item, and
-        // the key pressed again while the window closes chooses nothing more.
-        f.list->setCurrentRow(0, QItemSelectionModel::NoUpdate);
-        QTest::keyClick(f.list, Qt::Key_Down);
-        QTest::keyClick(f.list, Qt::Key_Down);
+        // Jones, Smith Joan, Smith John. The arrow keys only move through
+        // the list, to every match; Enter chooses the highlighted one, and a
+        // key pressed again while the window closes chooses nothing more.
+        QCOMPARE(numbersShown(f.list), (QList<int>{5, 4, 1}));
+        f.list->setFocus();
+        for (const Qt::Key key : {Qt::Key_Down, Qt::Key_Down, Qt::Key_Down, Qt::Key_Up})
+            QTest::keyClick(f.list, key);
+        QCOMPARE(f.list->currentRow(), 1);
+        QVERIFY(!appState().editMode);
+        QVERIFY(f.search->isVisible());
+        QVERIFY(f.dialogs.shown.empty());
+        QTest::keyClick(f.list, Qt::Key_Up);
+        QTest::keyClick(f.list, Qt::Key_Return);
+        QTest::keyClick(f.list, Qt::Key_Return);
         QVERIFY(appState().editMode);
         QCOMPARE(appState().currentRecord, 5);
         QCOMPARE(appState().currentPerson, person("Jones", "Ann"));
@@ -178,13 +186,15 @@ private slots:
                  QStringLiteral("Ann"));
     }
 
-    void anArrowKeyChoosesTheOnlyItem() {
+    void theKeyboardReachesTheOnlyItem() {
         for (const Qt::Key key : {Qt::Key_Down, Qt::Key_Up}) {
             Fixture f(club());
             QVERIFY(f.open());
             f.find(QStringLiteral("Brown"));
             f.list->setFocus();
             QTest::keyClick(f.list, key);
+            QVERIFY(!appState().editMode);
+            QTest::keyClick(f.list, Qt::Key_Enter);
             QCOMPARE(appState().currentRecord, 7);
             QVERIFY(appState().editMode);
         }
@@ -213,6 +223,8 @@ private slots:
         f.find(QStringLiteral("Brown"));
         writePeople(f.session.filePath("people2.dat"), {person("A", "B")});
         f.list->setCurrentRow(0);
+        QVERIFY(f.dialogs.shown.empty());
+        QTest::keyClick(f.list, Qt::Key_Return);
         QVERIFY(!appState().editMode);
         QCOMPARE(f.dialogs.messages().size(), 1);
         QVERIFY(f.dialogs.messages().first().contains(QStringLiteral("There is no record 7")));
