@@ -114,7 +114,7 @@ void checkExchangeInput(const std::uint8_t* data, std::size_t size, FileSystem& 
     const ImportOutcome first = importPeople({in, a, ticks, kDate, &fs});
     if (!first.succeeded()) {
         require(refused || values.size() % n != 0,
-                "an import failed that the reader accepts: " + std::string(first.failure->what()));
+                "an import failed that the reader accepts: " + std::string(first.stoppedBy->what()));
         require(!fs.fileExists(a), "a refused import wrote to the database");
         return;
     }
