@@ -38,7 +38,7 @@ bool cutShort(const std::string& value, std::size_t width) {
 // the database, in batches after its last whole person. A batch that fails
 // is taken back, so the file ends with the last person written; failures
 // are thrown, with `outcome` saying what was appended before them.
-void appendPeople(const ImportRequest& request, const ExchangeProgress& progress,
+void appendPeople(const ImportRequest& request, const Progress& progress,
                   ExchangeEncoding encoding, ImportOutcome& outcome) {
     ColumnMap columns = assignColumns(request.ticks);
     ValueReader reader(*request.files, request.exchangePath, encoding);
@@ -60,18 +60,18 @@ void appendPeople(const ImportRequest& request, const ExchangeProgress& progress
     };
     try {
         for (std::int64_t i = 0; i < outcome.count; ++i) {
-            bool changed = false;
+            bool fitted = false;
             std::int64_t line = 0;
             for (Column& column : columns) {
                 reader.next(column.value);
                 if (line == 0) line = reader.valueLine();
-                changed = changed || reader.lastValueLost() > 0 ||
+                fitted = fitted || reader.lastValueLost() > 0 ||
                           cutShort(column.value, exchangeField(column.fieldCode).width);
             }
             person = importedPerson(columns, request.dateEntered);
-            if (changed && outcome.changed++ == 0) {
-                outcome.firstChangedLine = line;
-                outcome.firstChanged = person;
+            if (fitted && outcome.changedToFit++ == 0) {
+                outcome.firstChangedToFitLine = line;
+                outcome.firstChangedToFit = person;
             }
             out.append(person.data(), kPersonRecordSize);
             countWritten();
@@ -113,7 +113,7 @@ std::int64_t countGroups(FileSystem& files, const std::string& exchangePath, int
     return count;
 }
 
-ImportOutcome importPeople(const ImportRequest& request, const ExchangeProgress& progress) {
+ImportOutcome importPeople(const ImportRequest& request, const Progress& progress) {
     ImportOutcome outcome;
     const int n = static_cast<int>(assignColumns(request.ticks).size());
     ExchangeEncoding encoding = ExchangeEncoding::Bytes;
@@ -123,7 +123,7 @@ ImportOutcome importPeople(const ImportRequest& request, const ExchangeProgress&
                             "It is the current database; choose another file to import");
         outcome.count = countGroups(*request.files, request.exchangePath, n, &encoding);
     } catch (const FileError& error) {
-        outcome.failure = error;
+        outcome.stoppedBy = error;
         return outcome;
     }
     progress.begin(outcome.count);
@@ -131,7 +131,7 @@ ImportOutcome importPeople(const ImportRequest& request, const ExchangeProgress&
     try {
         appendPeople(request, progress, encoding, outcome);
     } catch (const FileError& error) {
-        outcome.failure = error;
+        outcome.stoppedBy = error;
     }
     return outcome;
 }

@@ -34,7 +34,7 @@ QString importedText(std::int64_t appended, std::int64_t count) {
 
 QString importFailureText(const ImportOutcome& outcome) {
     QString text = QStringLiteral("There was a problem with your import.\n\n") +
-                   fileErrorText(*outcome.failure);
+                   fileErrorText(*outcome.stoppedBy);
     if (outcome.secondPass) {
         if (outcome.appended == 0) {
             text += QStringLiteral("\n\nNobody was added to the database.");
@@ -52,18 +52,18 @@ QString importFailureText(const ImportOutcome& outcome) {
 }
 
 QString changedPeopleText(const ImportOutcome& outcome) {
-    if (outcome.changed == 0) return QString();
+    if (outcome.changedToFit == 0) return QString();
     QString text =
-        outcome.changed == 1
+        outcome.changedToFit == 1
             ? QStringLiteral("\n\n1 person was changed to fit the database: letters it cannot "
                              "hold became \"?\", or values longer than their field were cut. "
                              "It is on line %1 of the file")
             : QStringLiteral("\n\n%2 people were changed to fit the database: letters it "
                              "cannot hold became \"?\", or values longer than their field were "
                              "cut. The first is on line %1 of the file");
-    text = text.arg(outcome.firstChangedLine);
-    if (outcome.changed > 1) text = text.arg(outcome.changed);
-    const PersonRecord& first = outcome.firstChanged;
+    text = text.arg(outcome.firstChangedToFitLine);
+    if (outcome.changedToFit > 1) text = text.arg(outcome.changedToFit);
+    const PersonRecord& first = outcome.firstChangedToFit;
     const QString last = toQString(trimmed(first.field(PersonField::LastName)));
     const QString given = toQString(trimmed(first.field(PersonField::FirstName)));
     QString name = last;
