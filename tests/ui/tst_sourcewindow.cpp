@@ -129,7 +129,7 @@ private slots:
         f.press("Command1");
         f.press("Command2");
         QCOMPARE(f.dialogs.messages(), QStringList());
-        QCOMPARE(f.dialogs.shown.size(), std::size_t(3));
+        QCOMPARE(f.dialogs.shown.size(), std::size_t(5));  // five file dialogs, no message
         QCOMPARE(appState().databasePath, f.session.filePath("club.dat"));
         QVERIFY(activate(&f.window));
         QCOMPARE(f.count(), QStringLiteral("3"));
