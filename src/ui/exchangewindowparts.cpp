@@ -37,26 +37,26 @@ QProgressBar* addProgressBar(QWidget* window, TwipsLayout& layout, const char* n
 }
 
 FilePart addFilePart(QWidget* window, TwipsLayout& layout, const ExchangeChecks& checks,
-                     const FilePartLayout& spec) {
+                     const FilePartLayout& where) {
     FilePart part;
-    QLabel* caption = addCaption(window, layout, spec.caption.name, spec.captionText,
-                                 spec.caption.left, spec.caption.top);
-    part.fileName = new QLineEdit(QString::fromLatin1(spec.boxText), window);
-    part.fileName->setObjectName(QString::fromLatin1(spec.boxName));
+    QLabel* caption = addCaption(window, layout, where.caption.name, where.captionText,
+                                 where.caption.left, where.caption.top);
+    part.fileName = new QLineEdit(QString::fromLatin1(where.boxText), window);
+    part.fileName->setObjectName(QString::fromLatin1(where.boxName));
     part.fileName->setAccessibleName(caption->text().chopped(1));  // without the colon
     caption->setBuddy(part.fileName);
     const auto place = [&layout](QWidget* control, const TwipsRect& r) {
         layout.place(control, r.left, r.top, r.width, r.height);
     };
-    place(part.fileName, spec.box);
-    part.browse = makeButton(window, spec.browseName, "&Browse");
-    place(part.browse, spec.browse);
-    part.run = makeButton(window, spec.runName, spec.runCaption);
-    place(part.run, spec.run);
-    part.cancel = makeButton(window, spec.cancelName, "&Cancel");
-    place(part.cancel, spec.cancel);
-    part.progress = addProgressBar(window, layout, spec.barName, spec.barSpokenName, spec.zero,
-                                   spec.bar, spec.hundred);
+    place(part.fileName, where.box);
+    part.browse = makeButton(window, where.browseName, "&Browse");
+    place(part.browse, where.browse);
+    part.run = makeButton(window, where.runName, where.runCaption);
+    place(part.run, where.run);
+    part.cancel = makeButton(window, where.cancelName, "&Cancel");
+    place(part.cancel, where.cancel);
+    part.progress = addProgressBar(window, layout, where.barName, where.barSpokenName, where.zero,
+                                   where.bar, where.hundred);
 
     QWidget* previous = nullptr;
     auto chain = [&previous](QWidget* next) {

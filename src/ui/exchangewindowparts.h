@@ -71,7 +71,7 @@ struct FilePart {
 // Builds the shared part; the keyboard runs through `checks` in field order,
 // then the box and the three buttons.
 FilePart addFilePart(QWidget* window, TwipsLayout& layout, const ExchangeChecks& checks,
-                     const FilePartLayout& spec);
+                     const FilePartLayout& where);
 
 // Browse and the window's command call `window`'s slots; Cancel closes it.
 template <typename Window>
