@@ -6,6 +6,8 @@
 // columns (FixedText, no trimming), with DateEntered, TimesPicked 0, Omit "N".
 // Records are written in batches; a failure cuts the database back to its
 // last whole person and the outcome says how many were appended before it.
+// The progress's `advance` returning false stops the second pass: the people
+// appended so far stay, and the outcome says how many (`cancelled`).
 
 #include <cstdint>
 #include <optional>
@@ -32,6 +34,7 @@ struct ImportOutcome {
     std::int64_t appended = 0;  // people written to the database
     std::optional<FileError> failure;
     bool secondPass = false;    // the failure came after the first pass
+    bool cancelled = false;     // stopped by the caller after `appended` people
     PersonRecord lastAppended;  // the last person written, if any
 
     bool succeeded() const { return !failure.has_value(); }

@@ -99,7 +99,7 @@ void MainWindow::printResults() {
     }
     if (guarded(this, [&] {
             writeResultsReport(*appState().files, kResultsReportName, dateText(),
-                               results_->lines());
+                               results_->lines(), appState().databasePath);
         }))
         showReport(this, kResultsReportName);
 }

@@ -42,7 +42,10 @@ void ProgressBarDriver::advance(qint64 done) {
 
 ExchangeProgress ProgressBarDriver::callbacks() {
     return {[this](std::int64_t total) { start(total); },
-            [this](std::int64_t done) { advance(done); }};
+            [this](std::int64_t done) {
+                advance(done);
+                return true;
+            }};
 }
 
 }  // namespace raffolo

@@ -59,9 +59,12 @@ void SourceWindow::createControls() {
 void SourceWindow::openDatabase() {
     lastOpenName_ = dialogs().openFileName(this, QStringLiteral("Select source database file"),
                                            QStringLiteral(".dat"), lastOpenName_);
-    if (!openDatabaseSource(appState(), toPath(lastOpenName_))) {
-        dialogs().message(
-            this, QStringLiteral("This does not appear to be an active Raffolo 2.0 database!"));
+    std::optional<FileError> failure;
+    if (!openDatabaseSource(appState(), toPath(lastOpenName_), &failure)) {
+        QString text = QStringLiteral("This does not appear to be an active Raffolo 2.0 database!");
+        // A file was named: say which, and why it was not taken.
+        if (failure && !lastOpenName_.isEmpty()) text += "\n\n" + fileErrorText(*failure);
+        dialogs().message(this, text);
         return;
     }
     tellWhenInUse(this);
