@@ -18,25 +18,6 @@ bool sameFolder(const QString& a, const QString& b) {
     return !first.isEmpty() && first == QFileInfo(b).canonicalFilePath();
 }
 
-// The first part of `path` that is missing because its name is not UTF-8,
-// or empty when there is none. The system hands such a name over with
-// U+FFFD in place of the bytes it could not read, and under that name there
-// is no file: the part is missing from `path`, yet listed in its folder.
-QString nameNotUtf8(const QString& path) {
-    if (!path.contains(QChar::ReplacementCharacter)) return QString();
-    QString missing = QDir::cleanPath(path);
-    QString folder = QFileInfo(missing).path();
-    while (!QFileInfo::exists(folder) && folder != missing) {
-        missing = folder;
-        folder = QFileInfo(folder).path();
-    }
-    const QString name = QFileInfo(missing).fileName();
-    if (!name.contains(QChar::ReplacementCharacter)) return QString();
-    const QStringList listed = QDir(folder).entryList(
-        QDir::AllEntries | QDir::Hidden | QDir::System | QDir::NoDotAndDotDot);
-    return listed.contains(name) ? missing : QString();
-}
-
 }  // namespace
 
 WorkFolder chooseWorkFolder(const QString& named, const StartFolders& start) {
@@ -58,12 +39,15 @@ StartFolders startFolders() {
 QString enterWorkFolder(const WorkFolder& folder) {
     const QString shown = QDir::toNativeSeparators(folder.path);
     const QFileInfo info(folder.path);
-    if (const QString unreadable = nameNotUtf8(folder.path); !unreadable.isEmpty())
-        return QStringLiteral("Could not work in the folder \"%1\".\n\nThe name of \"%2\" is not "
-                              "valid UTF-8, the encoding Raffolo reads file names in, so it "
-                              "cannot reach the folder by that name. Rename it with characters "
-                              "of UTF-8 only, then start Raffolo again.")
-            .arg(shown, QDir::toNativeSeparators(unreadable));
+    // A name that is not UTF-8 reaches the program with U+FFFD in place of
+    // each byte it could not read, and under that name there is no folder.
+    if (!info.exists() && folder.path.contains(QChar::ReplacementCharacter))
+        return QStringLiteral("Could not work in the folder \"%1\".\n\nIts name is not valid "
+                              "UTF-8, the encoding Raffolo reads file names in (each %2 stands "
+                              "for a byte it could not read), so it cannot reach the folder by "
+                              "that name. Rename the folder with characters of UTF-8 only, "
+                              "then start Raffolo again.")
+            .arg(shown, QString(QChar::ReplacementCharacter));
     if (folder.ownDataFolder && !info.exists() && !QDir().mkpath(folder.path))
         return QStringLiteral("Could not create the data folder \"%1\".\n\nCheck that the "
                               "folder above it exists and that you may write there.")
