@@ -34,7 +34,7 @@ QString importedText(std::int64_t appended, std::int64_t count) {
 
 QString importFailureText(const ImportOutcome& outcome) {
     QString text = QStringLiteral("There was a problem with your import.\n\n") +
-                   fileErrorText(*outcome.failure);
+                   fileErrorText(*outcome.stoppedBy);
     if (outcome.secondPass) {
         if (outcome.appended == 0) {
             text += QStringLiteral("\n\nNobody was added to the database.");
@@ -123,8 +123,8 @@ void ImportWindow::runImport() {
         ProgressBarDriver bar(progress_);
         // A window with a Cancel button beside the bar: a long import can be
         // stopped, keeping the people added so far.
-        std::unique_ptr<Progress> window;
-        ExchangeProgress progress;
+        std::unique_ptr<ProgressWindow> window;
+        Progress progress;
         progress.start = [&](std::int64_t total) {
             bar.start(total);
             window = dialogs().startProgress(this, QStringLiteral("Importing people..."), total);

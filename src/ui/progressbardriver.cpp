@@ -40,7 +40,7 @@ void ProgressBarDriver::advance(qint64 done) {
     bar_->repaint();
 }
 
-ExchangeProgress ProgressBarDriver::callbacks() {
+Progress ProgressBarDriver::callbacks() {
     return {[this](std::int64_t total) { start(total); },
             [this](std::int64_t done) {
                 advance(done);

@@ -151,7 +151,7 @@ TEST_F(SpecialFilesTest, ASpecialFileIsNoDatabase) {
                       const ImportOutcome outcome = importPeople(
                           {folder.file("in.txt"), c.database, lastNameOnly(), "x"});
                       if (outcome.succeeded()) return std::to_string(outcome.appended);
-                      return refused(outcome.failure->path(), outcome.failure->reason());
+                      return refused(outcome.stoppedBy->path(), outcome.stoppedBy->reason());
                   }),
                   refused(c.database, c.reason));
         EXPECT_EQ(withinTimeLimit([&] {
@@ -199,7 +199,7 @@ TEST_F(SpecialFilesTest, ASpecialFileIsNoImportFile) {
                       const ImportOutcome outcome =
                           importPeople({source, club, lastNameOnly(), "x"});
                       if (outcome.succeeded()) return std::to_string(outcome.appended);
-                      return refused(outcome.failure->path(), outcome.failure->reason());
+                      return refused(outcome.stoppedBy->path(), outcome.stoppedBy->reason());
                   }),
                   refused(source, reason));
         EXPECT_EQ(folder.read("club.dat"), people);
