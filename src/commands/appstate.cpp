@@ -48,12 +48,14 @@ void requireOwnership(AppState& state) {
         "nothing was changed";
     switch (state.databaseLock.state()) {
         case DatabaseLock::State::Owned:
-            reason += ". This copy now works on the file found there: check that it holds the "
-                      "people you expect, then do the command again.";
+            reason +=
+                ". This copy now works on the file found there: check that it holds the "
+                "people you expect, then do the command again.";
             break;
         case DatabaseLock::State::InUse:
-            reason += ". The file found there is in use by another copy of Raffolo, so this "
-                      "copy can only read it.";
+            reason +=
+                ". The file found there is in use by another copy of Raffolo, so this "
+                "copy can only read it.";
             break;
         case DatabaseLock::State::Unguarded:
             reason += ". Choose the database again.";

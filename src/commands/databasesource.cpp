@@ -13,8 +13,8 @@ namespace {
 // A name processTempPath() gives: "<name>.<digits>.tmp".
 bool isProcessTempName(const std::string& name) {
     const std::string suffix = ".tmp";
-    if (name.size() <= suffix.size() || name.compare(name.size() - suffix.size(), suffix.size(),
-                                                      suffix) != 0)
+    if (name.size() <= suffix.size() ||
+        name.compare(name.size() - suffix.size(), suffix.size(), suffix) != 0)
         return false;
     const std::string stem = name.substr(0, name.size() - suffix.size());
     const std::size_t dot = stem.rfind('.');
@@ -45,13 +45,13 @@ void refuseProgramFile(FileSystem& files, const std::string& path) {
         {kListingReportName, "It is the report Print Listing writes, each time anew"},
     };
     for (const OwnFile& own : kOwnFiles) {
-        const bool same = full == files.absolutePath(own.name) || files.sameFile(path, own.name) ||
-                          (name == own.name &&
-                           files.sameFile(folderOf(full), files.workingDirectory()));
+        const bool same =
+            full == files.absolutePath(own.name) || files.sameFile(path, own.name) ||
+            (name == own.name && files.sameFile(folderOf(full), files.workingDirectory()));
         if (same)
-            throw FileError("open", full,
-                            std::string(own.what) +
-                                ", so it cannot serve as a database. Choose another file");
+            throw FileError(
+                "open", full,
+                std::string(own.what) + ", so it cannot serve as a database. Choose another file");
     }
 }
 

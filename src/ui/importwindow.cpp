@@ -133,9 +133,8 @@ void ImportWindow::runImport() {
             bar.advance(done);
             return !window || window->update(done);
         };
-        outcome =
-            importPeople({toPath(name), state.databasePath, ticks, systemDateText(), state.files},
-                         progress);
+        outcome = importPeople(
+            {toPath(name), state.databasePath, ticks, systemDateText(), state.files}, progress);
     });
     if (outcome.appended > 0) state.currentPerson = outcome.lastAppended;
     if (!finished) return;

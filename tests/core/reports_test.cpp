@@ -3,10 +3,10 @@
 #include <filesystem>
 #include <functional>
 
+#include "files/fileerror.h"
 #include "peoplefixture.h"
 #include "reports/listingreport.h"
 #include "reports/listreport.h"
-#include "files/fileerror.h"
 #include "tempfolder.h"
 
 namespace raffolo {

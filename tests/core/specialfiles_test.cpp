@@ -148,8 +148,8 @@ TEST_F(SpecialFilesTest, ASpecialFileIsNoDatabase) {
                   }),
                   refused(c.database, c.reason));
         EXPECT_EQ(withinTimeLimit([&] {
-                      const ImportOutcome outcome = importPeople(
-                          {folder.file("in.txt"), c.database, lastNameOnly(), "x"});
+                      const ImportOutcome outcome =
+                          importPeople({folder.file("in.txt"), c.database, lastNameOnly(), "x"});
                       if (outcome.succeeded()) return std::to_string(outcome.appended);
                       return refused(outcome.stoppedBy->path(), outcome.stoppedBy->reason());
                   }),
@@ -157,7 +157,8 @@ TEST_F(SpecialFilesTest, ASpecialFileIsNoDatabase) {
         EXPECT_EQ(withinTimeLimit([&] {
                       AppState state = stateFor(club);
                       std::optional<FileError> failure;
-                      if (openDatabaseSource(state, c.database, &failure)) return state.databasePath;
+                      if (openDatabaseSource(state, c.database, &failure))
+                          return state.databasePath;
                       return refused(failure->path(), failure->reason()) + " | current " +
                              state.databasePath;
                   }),
@@ -195,13 +196,13 @@ TEST_F(SpecialFilesTest, ASpecialFileIsNoImportFile) {
     for (const std::string& source : {std::string("/dev/zero"), pipe, nullLink}) {
         SCOPED_TRACE(source);
         const std::string reason = source == pipe ? kPipe : kDevice;
-        EXPECT_EQ(withinTimeLimit([&] {
-                      const ImportOutcome outcome =
-                          importPeople({source, club, lastNameOnly(), "x"});
-                      if (outcome.succeeded()) return std::to_string(outcome.appended);
-                      return refused(outcome.stoppedBy->path(), outcome.stoppedBy->reason());
-                  }),
-                  refused(source, reason));
+        EXPECT_EQ(
+            withinTimeLimit([&] {
+                const ImportOutcome outcome = importPeople({source, club, lastNameOnly(), "x"});
+                if (outcome.succeeded()) return std::to_string(outcome.appended);
+                return refused(outcome.stoppedBy->path(), outcome.stoppedBy->reason());
+            }),
+            refused(source, reason));
         EXPECT_EQ(folder.read("club.dat"), people);
     }
 }

@@ -325,7 +325,8 @@ private slots:
                              "imported before that remain in the database."});
         QCOMPARE(records(session), 300);
         QCOMPARE(session.read("people2.dat").size(), 300 * static_cast<int>(kPersonRecordSize));
-        QCOMPARE(appState().currentPerson, readPerson(openPeople(systemFiles(), "people2.dat"), 300));
+        QCOMPARE(appState().currentPerson,
+                 readPerson(openPeople(systemFiles(), "people2.dat"), 300));
         QVERIFY(w->isVisible());
     }
 

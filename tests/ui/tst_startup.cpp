@@ -1,12 +1,11 @@
 // Starting the program: the folder it works in (named, the terminal's, or
 // its own data folder when started from the launcher) and its icon.
 
-#include <filesystem>
-
 #include <QDir>
 #include <QFile>
 #include <QIcon>
 #include <QTest>
+#include <filesystem>
 
 #include "scripteddialogs.h"
 #include "ui/application.h"
@@ -158,8 +157,8 @@ private slots:
         QVERIFY(named.contains(QChar::ReplacementCharacter));
         const QString before = QDir::currentPath();
         for (const QString& folder : {named, named + QStringLiteral("/inside")}) {
-            const QString error = enterWorkFolder(
-                chooseWorkFolder(folder, desk.startingIn(QStringLiteral("home"))));
+            const QString error =
+                enterWorkFolder(chooseWorkFolder(folder, desk.startingIn(QStringLiteral("home"))));
             QVERIFY2(error.contains(QStringLiteral("is not valid UTF-8")), qPrintable(error));
             QVERIFY2(error.contains(QDir::toNativeSeparators(named)), qPrintable(error));
             QVERIFY2(!error.contains(QStringLiteral("does not exist")), qPrintable(error));
