@@ -210,4 +210,29 @@ TEST_F(SpecialFilesTest, ASpecialFileIsNoImportFile) {
 }  // namespace
 }  // namespace raffolo
 
+#else  // _WIN32
+
+#include <gtest/gtest.h>
+
+#include "files/fileerror.h"
+#include "files/filesystem.h"
+
+namespace raffolo {
+namespace {
+
+// The device NUL keeps nothing written to it: it is no file of the program.
+TEST(SpecialFilesTest, TheNulDeviceIsNoFile) {
+    for (const File::Mode mode : {File::Mode::ReadWrite, File::Mode::Read}) {
+        try {
+            systemFiles().open("NUL", mode);
+            ADD_FAILURE() << "opened NUL";
+        } catch (const FileError& error) {
+            EXPECT_EQ(error.reason(), "It is a device or a pipe, not an ordinary file");
+        }
+    }
+}
+
+}  // namespace
+}  // namespace raffolo
+
 #endif  // _WIN32
