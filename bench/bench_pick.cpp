@@ -33,7 +33,7 @@ double timePick(const std::string& database, const std::string& history, std::in
     request.historyPath = history;
     request.count = count;
     request.pickDate = "12-12-2026";
-    request.seed = seed;
+    request.seed = fixedDrawSeed(seed);
     request.flushToDisk = flush;
     PickOutcome outcome;
     const double seconds =

@@ -304,7 +304,7 @@ inline bool isOmitted(const PersonRecord& person) {
 
 inline void checkPick(const FilesUnderTest& files, const FilesInput& in, const Records& people,
                       const Records& history) {
-    PickRequest request{files.people, files.history, in.pickCount, kPickDate, in.seed};
+    PickRequest request{files.people, files.history, in.pickCount, kPickDate, fixedDrawSeed(in.seed)};
     request.surveyAfterMisses = in.surveyAfterMisses;
     request.flushToDisk = false;
     request.files = &files.fs;

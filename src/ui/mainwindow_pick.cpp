@@ -5,7 +5,8 @@
 #include <algorithm>
 
 #include "pick/pickcount.h"
-#include "pick/pickseed.h"
+#include "pick/drawlog.h"
+#include "pick/drawstream.h"
 #include "pick/randompick.h"
 #include "reports/listingreport.h"
 #include "reports/listreport.h"
@@ -76,8 +77,10 @@ void MainWindow::pick() {
         request.historyPath = kHistoryFileName;
         request.count = asked.count;
         request.pickDate = dateText();
-        request.seed = pickSeed();
+        request.seed = newDrawSeed();
         request.files = state.files;
+        request.logPath = kDrawLogName;
+        request.program = "Raffolo " RAFFOLO_VERSION;
         // The bar follows the draws; the busy cursor also covers the last
         // writes and the flush to the disk, after the bar has filled.
         const BusyCursor busy;
@@ -89,7 +92,10 @@ void MainWindow::pick() {
     });
     results_->append(std::move(lines));
     resultsList_->repaint();
-    if (finished) dialogs().message(this, outcomeText(outcome, asked.count));
+    if (!finished) return;
+    for (const std::string& note : outcome.completedEarlier)
+        dialogs().message(this, QString::fromStdString(note));
+    reportDone(this, outcomeText(outcome, asked.count), outcome.unconfirmed);
 }
 
 void MainWindow::printResults() {
