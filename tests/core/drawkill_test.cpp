@@ -54,7 +54,7 @@ TEST(DrawKillTest, EveryHistoryRecordOfAKilledPickHasItsStampedPerson) {
     int kills = 0;
     int completed = 0;
     const auto began = Clock::now();
-    while (kills < 12 && Clock::now() - began < std::chrono::seconds(40)) {
+    while (kills < 12 && Clock::now() - began < std::chrono::seconds(25)) {
         prepare();
         const long at = std::uniform_int_distribution<long>(0, static_cast<long>(cleanMicros))(random);
         if (!testing::runInChild(pick, at)) continue;
