@@ -3,10 +3,8 @@
 #include <gtest/gtest.h>
 
 #include <cerrno>
-#include <cstdlib>
 #include <map>
 
-#include "appendkill.h"
 #include "crypto/crypto.h"
 #include "files/fileerror.h"
 #include "peoplefixture.h"
@@ -307,31 +305,16 @@ TEST(DrawLogTest, RemovedEntryBreaksTheChain) {
               std::string::npos);
 }
 
-// A pick stopped between its two entries stays in the log; the check says so.
-TEST(DrawLogTest, ARunThatNeverEndedIsReported) {
+// A cancelled pick checks out for what it picked.
+TEST(DrawLogTest, ACancelledPickChecksOut) {
     LoggedPick run;
     writePeople(run.database(), numberedPeople(20, "C"));
-    run.pick(2, 1);
-    EXPECT_FALSE(testing::runInChild(
-        [&] {
-            run.pick(10, 2, systemFiles(), [](std::int64_t accepted) {
-                if (accepted == 4) std::_Exit(0);
-                return true;
-            });
-        },
-        -1));
-    const DrawLogCheck check = run.check();
-    ASSERT_EQ(check.draws.size(), 2u);
-    EXPECT_TRUE(check.draws[0].passed);
-    EXPECT_FALSE(check.draws[1].passed);
-    EXPECT_EQ(check.draws[1].verdict, "Draw 2 started and never finished.");
-    // The next pick is draw 3; a cancelled one checks out for what it picked.
     EXPECT_EQ(run.pick(6, 3, systemFiles(), [](std::int64_t accepted) { return accepted < 2; }).kind,
               PickOutcome::Kind::Stopped);
-    const DrawLogCheck after = run.check();
-    ASSERT_EQ(after.draws.size(), 3u);
-    EXPECT_TRUE(after.draws[2].passed) << after.draws[2].verdict;
-    EXPECT_EQ(after.draws[2].outcome, "stopped");
+    const DrawLogCheck check = run.check();
+    ASSERT_EQ(check.draws.size(), 1u);
+    EXPECT_TRUE(check.draws[0].passed) << check.draws[0].verdict;
+    EXPECT_EQ(check.draws[0].outcome, "stopped");
 }
 
 // The log is written before anything is drawn: when it cannot be, nothing

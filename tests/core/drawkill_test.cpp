@@ -4,6 +4,8 @@
 #include <gtest/gtest.h>
 
 #include <chrono>
+#include <cstdlib>
+#include <functional>
 #include <map>
 #include <random>
 
@@ -25,6 +27,40 @@ constexpr int kPeople = 110000;
 constexpr std::int64_t kPicks = 100000;
 
 using Clock = std::chrono::steady_clock;
+
+// A pick stopped between its two entries stays in the log; the check says so.
+TEST(DrawKillTest, ARunThatNeverEndedIsReported) {
+    TempFolder folder;
+    testing::writePeople(folder.file("people2.dat"), testing::numberedPeople(20, "C"));
+    const auto pick = [&](std::uint64_t seed, std::function<bool(std::int64_t)> keepGoing) {
+        PickRequest request{folder.file("people2.dat"), folder.file("history.dat"), 10, kToday,
+                            fixedDrawSeed(seed)};
+        request.logPath = folder.file("draws.log");
+        request.picksPerBatch = 3;
+        request.keepGoing = std::move(keepGoing);
+        PersonRecord current;
+        runPick(request, current, [](const std::string&) {});
+    };
+    pick(1, nullptr);
+    EXPECT_FALSE(testing::runInChild(
+        [&] {
+            pick(2, [](std::int64_t accepted) {
+                if (accepted == 4) std::_Exit(0);
+                return true;
+            });
+        },
+        -1));
+    const DrawLogCheck check = checkDrawLog(systemFiles(), folder.file("draws.log"));
+    ASSERT_EQ(check.draws.size(), 2u);
+    EXPECT_TRUE(check.draws[0].passed);
+    EXPECT_FALSE(check.draws[1].passed);
+    EXPECT_EQ(check.draws[1].verdict, "Draw 2 started and never finished.");
+    // The next pick is draw 3, and checks out.
+    pick(3, nullptr);
+    const DrawLogCheck after = checkDrawLog(systemFiles(), folder.file("draws.log"));
+    ASSERT_EQ(after.draws.size(), 3u);
+    EXPECT_TRUE(after.draws[2].passed) << after.draws[2].verdict;
+}
 
 TEST(DrawKillTest, EveryHistoryRecordOfAKilledPickHasItsStampedPerson) {
     const std::string pristine =
