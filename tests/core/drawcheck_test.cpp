@@ -140,7 +140,7 @@ struct LoggedPick {
         PickRequest request{database(), history(), count, kToday, fixedDrawSeed(seed)};
         request.logPath = log();
         request.files = &files;
-        request.keepGoing = std::move(keepGoing);
+        request.progress.advance = std::move(keepGoing);
         request.picksPerBatch = 7;
         return runPick(request, current, [&](const std::string& line) { lines.push_back(line); });
     }

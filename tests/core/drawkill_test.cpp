@@ -37,7 +37,7 @@ TEST(DrawKillTest, ARunThatNeverEndedIsReported) {
                             fixedDrawSeed(seed)};
         request.logPath = folder.file("draws.log");
         request.picksPerBatch = 3;
-        request.keepGoing = std::move(keepGoing);
+        request.progress.advance = std::move(keepGoing);
         PersonRecord current;
         runPick(request, current, [](const std::string&) {});
     };
