@@ -94,7 +94,7 @@ std::string people(std::int64_t n) {
 // Checks one finished draw against its files; the verdict's text after
 // "Draw N ".
 bool checkFinished(FileSystem& files, const DrawEntries& entries, const std::string& databasePath,
-                   std::string& verdict) {
+                   std::string& verdict, bool& databaseChanged) {
     const DrawLogEntry& begin = *entries.begin;
     const DrawLogEntry& end = *entries.end;
     DrawSeed seed{};
@@ -137,6 +137,7 @@ bool checkFinished(FileSystem& files, const DrawEntries& entries, const std::str
     const char* records = view.data();
     const bool sameDigest = total == logged && toHex(drawDigest(records, total)) == begin.value("digest");
     std::string changed;
+    databaseChanged = !sameDigest;
     if (total != logged)
         changed = "the database " + databasePath + " now holds " + std::to_string(total) +
                   " records, the draw was made from " + std::to_string(logged);
@@ -294,7 +295,8 @@ std::vector<std::int64_t> replayDraw(const DrawSeed& seed, const char* records, 
 }
 
 DrawLogCheck checkDrawLog(FileSystem& files, const std::string& logPath,
-                          const std::function<std::string(std::int64_t)>& databaseFor) {
+                          const std::function<std::string(std::int64_t)>& databaseFor,
+                          std::int64_t only) {
     DrawLogCheck result;
     const DrawLogContents contents = readDrawLog(files, logPath);
     if (contents.strayLine > 0)
@@ -318,6 +320,11 @@ DrawLogCheck checkDrawLog(FileSystem& files, const std::string& logPath,
             check.asked = parseNumber(entries.begin->value("asked"));
         }
         if (entries.end != nullptr) check.outcome = entries.end->value("outcome");
+        if (only != 0 && only != number) {
+            result.draws.push_back(std::move(check));
+            continue;
+        }
+        check.checked = true;
         const auto broken = std::find_if(entries.all.begin(), entries.all.end(),
                                          [](const DrawLogEntry* e) { return !e->chainHolds; });
         if (broken != entries.all.end()) {
@@ -336,7 +343,7 @@ DrawLogCheck checkDrawLog(FileSystem& files, const std::string& logPath,
             if (path.empty()) path = check.database;
             std::string verdict;
             try {
-                check.passed = checkFinished(files, entries, path, verdict);
+                check.passed = checkFinished(files, entries, path, verdict, check.databaseChanged);
             } catch (const FileError& error) {
                 verdict = "cannot be checked: " + error.path() + ": " + error.reason() + ".";
             } catch (const std::exception& error) {
@@ -347,6 +354,44 @@ DrawLogCheck checkDrawLog(FileSystem& files, const std::string& logPath,
         result.draws.push_back(std::move(check));
     }
     return result;
+}
+
+std::vector<std::string> drawCertificate(FileSystem& files, const std::string& logPath,
+                                         std::int64_t draw, const std::string& verdict) {
+    const DrawLogContents contents = readDrawLog(files, logPath);
+    std::vector<std::string> lines;
+    lines.push_back("Raffolo draw certificate: draw " + std::to_string(draw));
+    lines.emplace_back();
+    lines.push_back("Verdict: " + verdict);
+    lines.emplace_back();
+    lines.push_back("Draw log: " + logPath);
+    for (const DrawLogEntry& entry : contents.entries) {
+        if (entry.draw != draw) continue;
+        lines.emplace_back();
+        lines.push_back("Entry \"" + entry.kind + "\" at line " + std::to_string(entry.lineNumber) +
+                        " of the log:");
+        for (const std::string& text : entry.lines) {
+            // The batch entries' stamps are for completing a stopped pick only.
+            if (text.rfind("stamp ", 0) == 0) continue;
+            lines.push_back("    " + text);
+        }
+    }
+    lines.emplace_back();
+    lines.push_back("How to check this draw:");
+    lines.push_back("1. Take the draw log, the history and the database named above (or a copy");
+    lines.push_back("   of the database from before the draw).");
+    lines.push_back("2. SHA-256 of the seed must equal the commitment, which was written to the");
+    lines.push_back("   log, and flushed to the disk, before anything was drawn.");
+    lines.push_back("3. Run the draw again from the seed: HMAC-SHA-256 of the seed over a");
+    lines.push_back("   counter gives the stream, 8 bytes at a time give the record numbers,");
+    lines.push_back("   as docs/draw-algorithm.md in Raffolo's sources describes step by step");
+    lines.push_back("   (with test vectors). The people drawn must be those listed above.");
+    lines.push_back("4. The history records listed must be these people's picks on the pick date,");
+    lines.push_back("   and SHA-256 of their bytes the history digest.");
+    lines.push_back("5. Each entry's chain is SHA-256 of the chain before it and the entry.");
+    lines.push_back("Or run: raffolo --check-draws FOLDER   (FOLDER holding draws.log and");
+    lines.push_back("history.dat); it prints a line for each draw of the log.");
+    return lines;
 }
 
 }  // namespace raffolo

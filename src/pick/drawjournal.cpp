@@ -57,20 +57,27 @@ StampBytes stampedBytes(const StampBytes& stamp, std::string_view pickDate) {
 }
 
 Digest drawDigest(const char* records, std::int64_t total) {
+    // A million records take a good part of a second through the hash one
+    // by one: their pieces go to it a megabyte at a time.
     Sha256 hash;
+    std::string pieces;
+    constexpr std::size_t kChunk = 1 << 20;
+    pieces.reserve(kChunk + 512);
     PersonRecord person;
-    std::string piece;
     for (std::int64_t n = 0; n < total; ++n) {
         const char* record = records + static_cast<std::size_t>(n) * kPersonRecordSize;
         std::copy_n(record, kPersonRecordSize, person.data());
         const std::string text = resultLine(person);
         const auto size = static_cast<std::uint32_t>(text.size());
-        piece.clear();
-        piece += record[kOmitField.offset];
-        for (int shift = 24; shift >= 0; shift -= 8) piece += static_cast<char>(size >> shift);
-        piece += text;
-        hash.update(piece);
+        pieces += record[kOmitField.offset];
+        for (int shift = 24; shift >= 0; shift -= 8) pieces += static_cast<char>(size >> shift);
+        pieces += text;
+        if (pieces.size() >= kChunk) {
+            hash.update(pieces);
+            pieces.clear();
+        }
     }
+    hash.update(pieces);
     return hash.finish();
 }
 

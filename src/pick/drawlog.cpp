@@ -239,9 +239,18 @@ std::int64_t DrawLog::write(std::int64_t draw, std::string_view kind, std::strin
     if (!locked) throw FileError("write", files_.absolutePath(path_), File::kInUseReason);
     const std::uint64_t size = log.size();
     const Tail tail = findTail(log, size);
-    // Text after the last whole entry was cut short by a stop of the program
-    // while it wrote: it never was an entry, and the new one takes its place.
-    if (tail.end < size) log.cutBack(tail.end);
+    if (tail.end < size) {
+        // Text after the last whole entry: an entry cut short by a stop of
+        // the program while it wrote. It never was an entry, and the new one
+        // takes its place. Anything else is not this program's to remove.
+        char start[5] = {};
+        log.readAt(tail.end, start, std::min<std::uint64_t>(sizeof start, size - tail.end));
+        if (size - tail.end < sizeof start || std::string_view(start, sizeof start) != "draw ")
+            throw FileError("write", files_.absolutePath(path_),
+                            "It does not end with a whole entry of the draw log; move it aside "
+                            "to start a new one");
+        log.cutBack(tail.end);
+    }
 
     const std::int64_t begun = draw == 0 ? tail.begun + 1 : tail.begun;
     if (draw == 0) draw = begun;

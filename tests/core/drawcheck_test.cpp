@@ -305,6 +305,30 @@ TEST(DrawLogTest, RemovedEntryBreaksTheChain) {
               std::string::npos);
 }
 
+// An entry cut short by a stop gives way to the next; text that is no entry
+// at all is left alone and the pick refused.
+TEST(DrawLogTest, ATornEntryGivesWayForeignTextIsKept) {
+    LoggedPick run;
+    writePeople(run.database(), numberedPeople(20, "C"));
+    run.pick(2, 1);
+    run.folder.write("draws.log", run.folder.read("draws.log") + "draw 2 begin\ntime 2026-");
+    EXPECT_EQ(run.pick(2, 2).draw, 2);
+    DrawLogCheck check = run.check();
+    ASSERT_EQ(check.draws.size(), 2u);
+    EXPECT_TRUE(check.passed()) << check.draws[1].verdict;
+
+    const std::string foreign = run.folder.read("draws.log") + "notes of the day\n";
+    run.folder.write("draws.log", foreign);
+    try {
+        run.pick(2, 3);
+        ADD_FAILURE() << "picked after a log that does not end with an entry";
+    } catch (const FileError& error) {
+        EXPECT_EQ(error.path(), run.log());
+    }
+    EXPECT_EQ(run.folder.read("draws.log"), foreign);
+    EXPECT_EQ(readPeople(run.database()).size(), 20u);
+}
+
 // A cancelled pick checks out for what it picked.
 TEST(DrawLogTest, ACancelledPickChecksOut) {
     LoggedPick run;

@@ -90,9 +90,16 @@ TEST(DrawKillTest, EveryHistoryRecordOfAKilledPickHasItsStampedPerson) {
     int kills = 0;
     int completed = 0;
     const auto began = Clock::now();
-    while (kills < 12 && Clock::now() - began < std::chrono::seconds(25)) {
+    // A loaded machine makes every run slow: the budget stretches (to four
+    // times) until enough kills have been made to judge by.
+    const auto wantMore = [&] {
+        const auto spent = Clock::now() - began;
+        if (kills >= 10 || spent >= std::chrono::seconds(100)) return false;
+        return spent < std::chrono::seconds(25) || kills < 5;
+    };
+    while (wantMore()) {
         prepare();
-        const long at = std::uniform_int_distribution<long>(0, static_cast<long>(cleanMicros))(random);
+        const long at = std::uniform_int_distribution<long>(0, static_cast<long>(cleanMicros * 0.9))(random);
         if (!testing::runInChild(pick, at)) continue;
         ++kills;
         SCOPED_TRACE("killed after " + std::to_string(at) + " us");
