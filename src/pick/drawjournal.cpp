@@ -12,6 +12,7 @@
 #include "records/historyrecord.h"
 #include "records/personrecord.h"
 #include "records/recordfile.h"
+#include "text/fixedtext.h"
 
 namespace raffolo {
 
@@ -58,20 +59,33 @@ StampBytes stampedBytes(const StampBytes& stamp, std::string_view pickDate) {
 
 Digest drawDigest(const char* records, std::int64_t total) {
     // A million records take a good part of a second through the hash one
-    // by one: their pieces go to it a megabyte at a time.
+    // by one: their pieces go to it a megabyte at a time, each result line
+    // built in place from the record's bytes (as resultLine() builds it).
     Sha256 hash;
     std::string pieces;
     constexpr std::size_t kChunk = 1 << 20;
     pieces.reserve(kChunk + 512);
-    PersonRecord person;
+    const auto field = [](const char* record, FieldSpec spec) {
+        return trimmed(std::string_view(record + spec.offset, spec.width));
+    };
     for (std::int64_t n = 0; n < total; ++n) {
         const char* record = records + static_cast<std::size_t>(n) * kPersonRecordSize;
-        std::copy_n(record, kPersonRecordSize, person.data());
-        const std::string text = resultLine(person);
-        const auto size = static_cast<std::uint32_t>(text.size());
+        const std::size_t start = pieces.size();
         pieces += record[kOmitField.offset];
-        for (int shift = 24; shift >= 0; shift -= 8) pieces += static_cast<char>(size >> shift);
-        pieces += text;
+        pieces.append(4, '\0');  // the line's length, filled in below
+        pieces.append(record + kCodeField.offset, kCodeField.width);
+        pieces += ' ';
+        pieces += field(record, kFirstNameField);
+        pieces += ' ';
+        pieces += field(record, kLastNameField);
+        pieces += ' ';
+        pieces += field(record, kCityField);
+        pieces += ", ";
+        pieces += field(record, kStateField);
+        pieces += ' ';
+        pieces += field(record, kZipField);
+        const auto size = static_cast<std::uint32_t>(pieces.size() - start - 5);
+        for (int i = 0; i < 4; ++i) pieces[start + 1 + i] = static_cast<char>(size >> (24 - 8 * i));
         if (pieces.size() >= kChunk) {
             hash.update(pieces);
             pieces.clear();

@@ -98,6 +98,19 @@ TEST(DrawStreamTest, TestVectors) {
     const std::string records = testing::recordBytes(testing::makePeople(vectorPeople()));
     EXPECT_EQ(hexOf(drawDigest(records.data(), 10)),
               "41ad4528f37cad35acbc507336e4c5cbfdf5b9d2b2e4ce00da1ad57a792549ab");
+    // The digest's lines are the result lines, whatever the fields hold.
+    const std::string odd = testing::fullPeople({"Adams", " Lee  Ann ", "", "Zed"});
+    Sha256 reference;
+    for (std::size_t i = 0; i < 4; ++i) {
+        PersonRecord person;
+        std::copy_n(odd.data() + i * kPersonRecordSize, kPersonRecordSize, person.data());
+        const std::string line = resultLine(person);
+        std::string piece(1, person.data()[kOmitField.offset]);
+        for (int shift = 24; shift >= 0; shift -= 8)
+            piece += static_cast<char>(static_cast<std::uint32_t>(line.size()) >> shift);
+        reference.update(piece + line);
+    }
+    EXPECT_EQ(drawDigest(odd.data(), 4), reference.finish());
     for (const Vector& v : kVectors)
         EXPECT_EQ(replayDraw(vectorSeed(), records.data(), 10, v.count, v.surveyAfter, v.count),
                   v.picks)
