@@ -1,4 +1,5 @@
-// The random pick on a database of 1,000,000 people (520 MB): a pick of 10
+// The random pick, sealed and logged, on a database of 1,000,000 people
+// (520 MB): a pick of 10
 // and a pick of 100,000, the latter beside `shuf -n 100000` over the same
 // people as an exchange file. Set RAFFOLO_BENCH_PEOPLE for another size.
 
@@ -22,10 +23,12 @@ using namespace raffolo::bench;
 
 namespace {
 
-// One pick run with a fresh history; returns the seconds it took.
+// One pick run with a fresh history, sealed in the draw log beside it as
+// the program's picks are; returns the seconds it took.
 double timePick(const std::string& database, const std::string& history, std::int64_t count,
                 std::uint64_t seed, bool flush = true) {
     systemFiles().removeFile(history, true);
+    const std::string log = std::filesystem::path(history).replace_filename("draws.log").string();
     PersonRecord current;
     std::int64_t listed = 0;
     PickRequest request;
@@ -33,8 +36,9 @@ double timePick(const std::string& database, const std::string& history, std::in
     request.historyPath = history;
     request.count = count;
     request.pickDate = "12-12-2026";
-    request.seed = seed;
+    request.seed = fixedDrawSeed(seed);
     request.flushToDisk = flush;
+    request.logPath = log;
     PickOutcome outcome;
     const double seconds =
         timeIt([&] { outcome = runPick(request, current, [&](const std::string&) { ++listed; }); });

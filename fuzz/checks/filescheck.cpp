@@ -306,7 +306,7 @@ bool isOmitted(const PersonRecord& person) {
 
 void checkPick(const FilesUnderTest& files, const FilesInput& in, const Records& people,
                       const Records& history) {
-    PickRequest request{files.people, files.history, in.pickCount, kPickDate, in.seed};
+    PickRequest request{files.people, files.history, in.pickCount, kPickDate, fixedDrawSeed(in.seed)};
     request.surveyAfterMisses = in.surveyAfterMisses;
     request.flushToDisk = false;
     request.files = &files.fs;

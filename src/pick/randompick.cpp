@@ -4,10 +4,11 @@
 #include <array>
 #include <limits>
 #include <optional>
-#include <random>
 #include <unordered_set>
 #include <vector>
 
+#include "pick/drawjournal.h"
+#include "pick/drawstream.h"
 #include "pick/resultline.h"
 #include "files/fileerror.h"
 #include "files/fileview.h"
@@ -33,11 +34,6 @@ constexpr std::uint64_t kRunGapPages = 2;
 // The longest of those writes (and the buffer that holds it).
 constexpr std::uint64_t kMaxRunBytes = std::uint64_t{4} << 20;
 
-// The bytes a pick changes in a person's record: LastPicked, then
-// TimesPicked.
-constexpr std::size_t kStampOffset = kLastPickedField.offset;
-constexpr std::size_t kStampSize =
-    kTimesPickedField.offset + kTimesPickedField.width - kStampOffset;
 static_assert(kTimesPickedField.offset == kLastPickedField.offset + kLastPickedField.width);
 
 bool isOmitted(const char* record) {
@@ -77,7 +73,7 @@ bool drawsManyPages(std::int64_t count, std::int64_t total) {
 class RandomPick {
 public:
     RandomPick(const PickRequest& request, RecordFile& database, RecordFile& history,
-               PersonRecord& current, const PickSink& onAccepted)
+               PersonRecord& current, const PickSink& onAccepted, DrawJournal* journal)
         : request_(request),
           database_(database),
           history_(history),
@@ -85,7 +81,8 @@ public:
           onAccepted_(onAccepted),
           total_(database.wholeRecords()),
           view_(FileView::map(database.file(), drawsManyPages(request.count, total_))),
-          generator_(request.seed),
+          stream_(request.seed),
+          journal_(journal),
           picksPerBatch_(request.picksPerBatch > 0 ? request.picksPerBatch : kUsualPicksPerBatch) {
         listed_.reserve(static_cast<std::size_t>(std::min(request.count, total_)));
         pending_.reserve(std::min(picksPerBatch_, static_cast<std::size_t>(request.count)));
@@ -95,8 +92,7 @@ public:
     // Draws until `count` are accepted or nobody eligible is left; returns
     // the number accepted.
     std::int64_t run() {
-        const std::int64_t missLimit = request_.surveyAfterMisses > 0 ? request_.surveyAfterMisses
-                                                                      : missesBeforeSurvey(total_);
+        const std::int64_t missLimit = surveyThreshold(request_, total_);
         std::int64_t misses = 0;
         while (accepted() < request_.count) {
             if (!candidates_ && misses >= missLimit) survey();
@@ -122,7 +118,7 @@ public:
 
 private:
     std::int64_t drawRecord() {
-        return std::uniform_int_distribution<std::int64_t>(1, total_)(generator_);
+        return stream_.uniform(total_);
     }
     // Picks on file and those waiting to be written.
     std::int64_t accepted() const { return picked_ + static_cast<std::int64_t>(pending_.size()); }
@@ -136,7 +132,8 @@ private:
         return stamped_.data();
     }
     std::size_t drawSlot() {
-        return std::uniform_int_distribution<std::size_t>(0, candidates_->size() - 1)(generator_);
+        return static_cast<std::size_t>(
+            stream_.uniform(static_cast<std::int64_t>(candidates_->size())) - 1);
     }
     void dropSlot(std::size_t slot) {
         (*candidates_)[slot] = candidates_->back();
@@ -179,6 +176,24 @@ private:
             throw;
         }
         nextHistory_ = nextHistoryRecord(history_);
+        std::vector<std::int64_t> records;
+        if (journal_) {
+            // The batch is logged before it is written, so that a stop of
+            // the program while it is written leaves what to complete.
+            records.reserve(pending_.size());
+            std::vector<StampBytes> stamps;
+            stamps.reserve(pending_.size());
+            for (const PendingPick& pick : pending_) {
+                records.push_back(pick.n);
+                stamps.push_back(pick.stampOnFile);
+            }
+            try {
+                journal_->batch(nextHistory_, records, stamps);
+            } catch (const FileError&) {
+                dropPending();
+                throw;
+            }
+        }
         appendHistory();
         std::vector<std::size_t> order(pending_.size());
         for (std::size_t i = 0; i < order.size(); ++i) order[i] = i;
@@ -200,6 +215,12 @@ private:
             throw;
         }
         picked_ += count;
+        if (journal_) {
+            std::vector<std::string> lines;
+            lines.reserve(pending_.size());
+            for (const PendingPick& pick : pending_) lines.push_back(*pick.line);
+            journal_->written(nextHistory_, records, lines, pendingHistory_);
+        }
         for (const PendingPick& pick : pending_) onAccepted_(*pick.line);
         clearPending();
     }
@@ -307,7 +328,8 @@ private:
     const PickSink& onAccepted_;
     const std::int64_t total_;
     const FileView view_;
-    std::mt19937_64 generator_;
+    DrawStream stream_;
+    DrawJournal* journal_;
     // Where the batch being written starts in the history, taken under its
     // lock.
     std::int64_t nextHistory_ = 0;
@@ -320,7 +342,7 @@ private:
     // Accepted picks not yet on file, in draw order.
     struct PendingPick {
         std::int64_t n;
-        std::array<char, kStampSize> stampOnFile;  // its stamp's bytes before the pick
+        StampBytes stampOnFile;  // its stamp's bytes before the pick
         const std::string* line;                   // in listed_
     };
     std::vector<PendingPick> pending_;
@@ -334,6 +356,10 @@ private:
 
 }  // namespace
 
+std::int64_t surveyThreshold(const PickRequest& request, std::int64_t total) {
+    return request.surveyAfterMisses > 0 ? request.surveyAfterMisses : missesBeforeSurvey(total);
+}
+
 std::int64_t missesBeforeSurvey(std::int64_t total) {
     // A pass reads the whole file; drawing on costs one read per draw. Spend
     // about as much on draws as the pass would cost before making it.
@@ -341,18 +367,46 @@ std::int64_t missesBeforeSurvey(std::int64_t total) {
 }
 
 PickOutcome runPick(const PickRequest& request, PersonRecord& current, const PickSink& onAccepted) {
-    RecordFile database = openPeople(*request.files, request.databasePath);
+    FileSystem& files = *request.files;
     PickOutcome outcome;
+    if (!request.logPath.empty())
+        outcome.completedEarlier =
+            completeInterruptedDraws(files, request.logPath, request.flushToDisk, false);
+    RecordFile database = openPeople(files, request.databasePath);
     outcome.total = database.wholeRecords();
     if (outcome.total < request.count) {
         outcome.kind = PickOutcome::Kind::TooMany;
         database.close();
         return outcome;
     }
-    RecordFile history = RecordFile::open(*request.files, request.historyPath, kHistoryRecordSize);
+    RecordFile history = RecordFile::open(files, request.historyPath, kHistoryRecordSize);
+    std::optional<DrawJournal> journal;
+    if (!request.logPath.empty()) {
+        // Sealed before the first draw: what the draw depends on and the
+        // seed's commitment, on the disk.
+        DrawStart start;
+        start.time = utcTimeText();
+        start.program = request.program;
+        start.databasePath = files.absolutePath(request.databasePath);
+        start.historyPath = files.absolutePath(request.historyPath);
+        start.records = outcome.total;
+        start.surveyAfter = surveyThreshold(request, outcome.total);
+        {
+            const FileView view = FileView::map(database.file(), true);
+            start.digest = drawDigest(view.data(), outcome.total);
+        }
+        start.asked = request.count;
+        start.historyBefore = history.wholeRecords();
+        start.pickDate = request.pickDate;
+        start.seed = request.seed;
+        journal.emplace(files, request.logPath, request.flushToDisk);
+        journal->begin(start);
+        outcome.draw = journal->draw();
+    }
+    DrawJournal* const log = journal ? &*journal : nullptr;
     bool stopped = false;
     try {
-        RandomPick pick(request, database, history, current, onAccepted);
+        RandomPick pick(request, database, history, current, onAccepted, log);
         outcome.picked = pick.run();
         outcome.recordsExamined = pick.examined();
         stopped = pick.stopped();
@@ -361,6 +415,7 @@ PickOutcome runPick(const PickRequest& request, PersonRecord& current, const Pic
         try {
             history.sync();
             database.sync();
+            if (log) log->end(DrawEnd::Failed);
         } catch (...) {
         }
         throw;
@@ -377,6 +432,15 @@ PickOutcome runPick(const PickRequest& request, PersonRecord& current, const Pic
         outcome.kind = PickOutcome::Kind::Picked;
     else
         outcome.kind = stopped ? PickOutcome::Kind::Stopped : PickOutcome::Kind::RanOut;
+    if (log) {
+        try {
+            log->end(outcome.kind == PickOutcome::Kind::Picked ? DrawEnd::AllPicked
+                     : stopped                                 ? DrawEnd::Stopped
+                                                               : DrawEnd::RanOut);
+        } catch (const FileError& error) {
+            outcome.unconfirmed = error;
+        }
+    }
     return outcome;
 }
 

@@ -8,10 +8,14 @@
 
 #include <cstdint>
 #include <functional>
+#include <optional>
 #include <string>
+#include <vector>
 
+#include "files/fileerror.h"
 #include "files/filesystem.h"
 #include "files/progress.h"
+#include "pick/drawstream.h"
 #include "records/personrecord.h"
 
 namespace raffolo {
@@ -21,7 +25,7 @@ struct PickRequest {
     std::string historyPath;
     std::int64_t count = 0;  // whole, 1 or more
     std::string pickDate;    // DateText of today
-    std::uint64_t seed = 0;  // pickSeed() in the program; fixed in tests
+    DrawSeed seed{};         // newDrawSeed() in the program; fixed in tests
     // Rejected draws in a row before the eligible records are surveyed; 0
     // for missesBeforeSurvey(total).
     std::int64_t surveyAfterMisses = 0;
@@ -34,6 +38,11 @@ struct PickRequest {
     // stop, the pick keeps what it accepted.
     Progress progress = {};
     FileSystem* files = &systemFiles();
+    // The draw log (drawjournal.h) the run is sealed in and journalled to;
+    // empty for none.
+    std::string logPath = {};
+    // The program and its version, as the log records it.
+    std::string program = "Raffolo";
 };
 
 struct PickOutcome {
@@ -48,6 +57,14 @@ struct PickOutcome {
     std::int64_t total = 0;  // whole records of the database
     // Records looked at: one per draw, and every record of a survey pass.
     std::int64_t recordsExamined = 0;
+    // The run's number in the draw log (0 when not logged).
+    std::int64_t draw = 0;
+    // Set when the picks are made but the log's closing entry could not be
+    // written: they are not confirmed by the log.
+    std::optional<FileError> unconfirmed;
+    // Picks of an earlier run that was stopped while writing and were
+    // completed before this one, a line each.
+    std::vector<std::string> completedEarlier;
 };
 
 // Receives each accepted person's result line, in draw order, once that
@@ -56,11 +73,15 @@ using PickSink = std::function<void(const std::string& resultLine)>;
 
 // Runs one pick. `current` receives every record read and keeps the last.
 // File failures are FileErrors; the batches written before one stay on
-// file, and the batch being written is taken back whole.
+// file, and the batch being written is taken back whole. With a log, a
+// failure to write its first entry ends the run before anything is drawn.
 PickOutcome runPick(const PickRequest& request, PersonRecord& current, const PickSink& onAccepted);
 
 // The number of consecutive rejected draws after which the pick counts the
 // eligible people exactly (one pass over the database) instead of drawing on.
 std::int64_t missesBeforeSurvey(std::int64_t total);
+// The number of rejected draws in a row after which `request` surveys a
+// database of `total` records (the draw log records it).
+std::int64_t surveyThreshold(const PickRequest& request, std::int64_t total);
 
 }  // namespace raffolo

@@ -10,6 +10,7 @@
 #include "commands/historysearch.h"
 #include "ui/activationtracker.h"
 #include "ui/dialogs.h"
+#include "ui/drawcheckwindow.h"
 #include "ui/errorboundary.h"
 #include "ui/growingwindow.h"
 #include "ui/reportviewer.h"
@@ -58,6 +59,8 @@ HistoryWindow::HistoryWindow(QWidget* parent) : QWidget(parent, Qt::Window) {
     QPushButton* searchButton = makeButton(this, "Command1", "&Search");
     QPushButton* printButton = makeButton(this, "Command3", "&Print");
     QPushButton* cancelButton = makeButton(this, "Command2", "&Cancel");
+    // The draws window, beside the window's own buttons.
+    QPushButton* drawsButton = makeButton(this, "cmdDraws", "&Draws...");
 
     TwipsLayout layout(this);
     layout.placeLabel(dateHint, 2760, 120);
@@ -69,6 +72,7 @@ HistoryWindow::HistoryWindow(QWidget* parent) : QWidget(parent, Qt::Window) {
     layout.place(searchButton, 360, 6000, 1215, 375);
     layout.place(printButton, 3120, 6000, 1215, 375);
     layout.place(cancelButton, 5760, 6000, 1215, 375);
+    layout.place(drawsButton, 7440, 6000, 1215, 375);
     layout.finish(8880, 6570);
     letGrow(this, {{toLabel, MovesRight},
                    {txtTo_, MovesRight},
@@ -83,10 +87,14 @@ HistoryWindow::HistoryWindow(QWidget* parent) : QWidget(parent, Qt::Window) {
     QWidget::setTabOrder(picksList_, searchButton);
     QWidget::setTabOrder(searchButton, printButton);
     QWidget::setTabOrder(printButton, cancelButton);
+    QWidget::setTabOrder(cancelButton, drawsButton);
 
     connect(searchButton, &QPushButton::clicked, this, &HistoryWindow::search);
     connect(printButton, &QPushButton::clicked, this, &HistoryWindow::print);
     connect(cancelButton, &QPushButton::clicked, this, &QWidget::close);
+    connect(drawsButton, &QPushButton::clicked, this, [] {
+        showSingle(QStringLiteral("frmDraws"), [] { return new DrawCheckWindow; });
+    });
     pressOnEscape(this, cancelButton);
 
     ActivationTracker::instance().track(this, [this] { activate(); });

@@ -5,7 +5,8 @@
 #include <algorithm>
 
 #include "pick/pickcount.h"
-#include "pick/pickseed.h"
+#include "pick/drawlog.h"
+#include "pick/drawstream.h"
 #include "pick/randompick.h"
 #include "reports/listingreport.h"
 #include "reports/listreport.h"
@@ -56,8 +57,10 @@ PickRequest pickRequest(const AppState& state, std::int64_t count) {
     request.historyPath = kHistoryFileName;
     request.count = count;
     request.pickDate = dateText();
-    request.seed = pickSeed();
+    request.seed = newDrawSeed();
     request.files = state.files;
+    request.logPath = kDrawLogName;
+    request.program = "Raffolo " RAFFOLO_VERSION;
     return request;
 }
 
@@ -96,7 +99,10 @@ void MainWindow::pick() {
     });
     results_->append(std::move(lines));
     resultsList_->repaint();
-    if (finished) dialogs().message(this, outcomeText(outcome, asked.count));
+    if (!finished) return;
+    for (const std::string& note : outcome.completedEarlier)
+        dialogs().message(this, QString::fromStdString(note));
+    reportDone(this, outcomeText(outcome, asked.count), outcome.unconfirmed);
 }
 
 void MainWindow::printResults() {

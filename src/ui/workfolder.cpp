@@ -74,6 +74,13 @@ bool startInWorkFolder(const QStringList& arguments) {
         "\"Raffolo\" in your documents folder."));
     parser.addHelpOption();
     parser.addVersionOption();
+    // Handled before the program starts its windows (drawcommands.h); named
+    // here for the help.
+    parser.addOption(QCommandLineOption(
+        QStringLiteral("check-draws"),
+        QStringLiteral("Check every draw of the draw log (draws.log) of the folder named, or of "
+                       "the current folder, against its files; print a line for each and exit. "
+                       "Needs no display.")));
     parser.addPositionalArgument(QStringLiteral("folder"),
                                  QStringLiteral("The folder to keep the files in."),
                                  QStringLiteral("[folder]"));

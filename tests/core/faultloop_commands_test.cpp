@@ -78,7 +78,7 @@ TEST(FaultLoopTest, PickKeepsEachPickWhole) {
           usualFolder,
           [](TestFiles& f, FileSystem& files) -> std::optional<FileError> {
               PersonRecord current;
-              PickRequest request{f.file("club.dat"), f.file("history.dat"), 3, "12-12-2026", 42};
+              PickRequest request{f.file("club.dat"), f.file("history.dat"), 3, "12-12-2026", fixedDrawSeed(42)};
               request.files = &files;
               runPick(request, current, [](const std::string&) {});
               return std::nullopt;

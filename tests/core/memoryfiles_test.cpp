@@ -94,7 +94,7 @@ const ExchangeTicks kNames = testing::ticksOf({1, 2, 11});
 const CommandCase kCommands[] = {
     {"pick",
      [](TestFiles& f, std::vector<std::string>& notes) {
-         PickRequest request{f.file("club.dat"), f.file("history.dat"), 3, "12-12-2026", 42};
+         PickRequest request{f.file("club.dat"), f.file("history.dat"), 3, "12-12-2026", fixedDrawSeed(42)};
          request.files = &f.files();
          PersonRecord current;
          const PickOutcome outcome =
@@ -103,7 +103,7 @@ const CommandCase kCommands[] = {
      }},
     {"pick until nobody is left",
      [](TestFiles& f, std::vector<std::string>& notes) {
-         PickRequest request{f.file("club.dat"), f.file("history.dat"), 6, "12-12-2026", 7};
+         PickRequest request{f.file("club.dat"), f.file("history.dat"), 6, "12-12-2026", fixedDrawSeed(7)};
          request.files = &f.files();
          request.picksPerBatch = 1;
          PersonRecord current;

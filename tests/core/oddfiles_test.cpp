@@ -60,11 +60,11 @@ TEST(OddFilesTest, TornPeopleFileIsNeverReadAsAPerson) {
         PersonRecord current;
         std::vector<std::string> lines;
         const auto sink = [&](const std::string& line) { lines.push_back(line); };
-        EXPECT_EQ(runPick({f.file("club.dat"), f.file("history.dat"), 3, "12-12-2026", seed},
+        EXPECT_EQ(runPick({f.file("club.dat"), f.file("history.dat"), 3, "12-12-2026", fixedDrawSeed(seed)},
                           current, sink)
                       .kind,
                   PickOutcome::Kind::TooMany);
-        runPick({f.file("club.dat"), f.file("history.dat"), 2, "12-12-2026", seed}, current, sink);
+        runPick({f.file("club.dat"), f.file("history.dat"), 2, "12-12-2026", fixedDrawSeed(seed)}, current, sink);
         ASSERT_EQ(lines.size(), 2u);
         for (const std::string& line : lines) EXPECT_EQ(line.find("Torn"), std::string::npos);
         EXPECT_EQ(f.read("club.dat").substr(2 * 520), kTornPeople.substr(2 * 520))

@@ -42,7 +42,8 @@ struct PickRun {
 
     PickOutcome pick(std::int64_t count, std::uint64_t seed = 7, std::int64_t surveyAfter = 0,
                      bool flush = true, std::size_t batch = 0) {
-        PickRequest request{database(), history(), count, kToday, seed, surveyAfter, flush, batch};
+        PickRequest request{database(), history(), count, kToday, fixedDrawSeed(seed), surveyAfter, flush, batch};
+        request.logPath = folder.file("draws.log");
         request.files = &faults;
         return runPick(request, current,
                        [this](const std::string& line) { lines.push_back(line); });

@@ -239,7 +239,7 @@ TEST_F(RealDeviceTest, FullDiskStopsEveryCommandCleanly) {
     const std::uintmax_t room = std::filesystem::space(mountPoint_).available;
     ASSERT_GT(room, 4096u);
     folder_.write("mnt/filler", std::string(room - 4096, 'f'));
-    PickRequest request{path, history, 200, "12-12-2026", 7};
+    PickRequest request{path, history, 200, "12-12-2026", fixedDrawSeed(7)};
     request.picksPerBatch = 10;
     PersonRecord current;
     std::int64_t listed = 0;

@@ -155,7 +155,7 @@ TEST(TwoCopiesTest, PicksOfTwoCopiesAtOnceAllReachTheSharedHistory) {
     auto pickStep = [&](const std::string& path, std::uint64_t seed) -> CopyStep {
         return [=](AppState& state) {
             requireOwnership(state);
-            PickRequest request{path, history, kPicks, "12-13-2026", seed};
+            PickRequest request{path, history, kPicks, "12-13-2026", fixedDrawSeed(seed)};
             request.flushToDisk = false;
             const PickOutcome outcome =
                 runPick(request, state.currentPerson, [](const std::string&) {});

@@ -29,12 +29,13 @@ fi
 declare -A allowed=(
   [text]=""
   [files]=""
+  [crypto]=""
   [records]="files text"
   [commands]="records files text"
-  [pick]="records files text"
+  [pick]="records files text crypto"
   [exchange]="records files text"
   [reports]="records files text"
-  [ui]="commands pick exchange reports records files text"
+  [ui]="commands pick exchange reports records files text crypto"
 )
 for layer in "${!allowed[@]}"; do
   while IFS= read -r line; do

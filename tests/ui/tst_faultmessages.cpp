@@ -51,7 +51,8 @@ bool openOnFolder(MainWindowSession& f) {
 // Files a failure message may name.
 bool namesAFile(const QString& text) {
     for (const char* name :
-         {"people2.dat", "history.dat", "temp2.dat", "tempdb.dat", "results.txt", "listing.txt"})
+         {"people2.dat", "history.dat", "draws.log", "temp2.dat", "tempdb.dat", "results.txt",
+          "listing.txt"})
         if (text.contains(QLatin1String(name))) return true;
     return false;
 }

@@ -3,6 +3,7 @@
 
 #include <QApplication>
 #include <QDir>
+#include <QFileInfo>
 #include <QLineEdit>
 #include <QListView>
 #include <QPushButton>
@@ -14,6 +15,7 @@
 #include "records/recordfile.h"
 #include "testmain.h"
 #include "ui/activationtracker.h"
+#include "ui/drawcommands.h"
 #include "ui/historywindow.h"
 #include "ui/mainwindow.h"
 #include "ui/resultlistmodel.h"
@@ -123,6 +125,36 @@ private slots:
         QCOMPARE(items(f.window).size(), 5);
         QCOMPARE(readHistory(systemFiles(), f.session.filePath("history.dat")).size(),
                  std::size_t(8));
+    }
+
+    // A pick made with the button is sealed in the draw log, and the
+    // command-line checker finds it sound, and finds a changed history.
+    void thePickChecksFromTheCommandLine() {
+        MainWindowSession f;
+        writePeople(f.session, 6);
+        QVERIFY(activate(&f.window));
+        f.dialogs.inputAnswers = {"4"};
+        press(&f.window, "cmdPick");
+        QCOMPARE(f.dialogs.messages(), QStringList{kResultsObtained});
+        QVERIFY(f.session.read("draws.log").contains("\noutcome all picked\n"));
+
+        const QByteArray folder = 
+            QFileInfo(QString::fromStdString(f.session.filePath("draws.log"))).absolutePath().toLocal8Bit();
+        const auto check = [&] {
+            char program[] = "raffolo";
+            char option[] = "--check-draws";
+            QByteArray where = folder;
+            char* argv[] = {program, option, where.data(), nullptr};
+            return runCheckDraws(3, argv);
+        };
+        QCOMPARE(check(), 0);
+        QByteArray history = f.session.read("history.dat");
+        history[kHistoryRecordSize + 20] = '#';
+        f.session.write("history.dat", history);
+        QCOMPARE(check(), 1);
+        char program[] = "raffolo";
+        char* none[] = {program, nullptr};
+        QCOMPARE(runCheckDraws(1, none), -1);
     }
 
     void tooManyIsRefusedWithAnEmptyList() {

@@ -1,0 +1,313 @@
+#include "pick/drawjournal.h"
+
+#include <algorithm>
+#include <charconv>
+#include <ctime>
+#include <limits>
+#include <map>
+
+#include "files/fileerror.h"
+#include "files/fileview.h"
+#include "pick/resultline.h"
+#include "records/historyrecord.h"
+#include "records/personrecord.h"
+#include "records/recordfile.h"
+#include "text/fixedtext.h"
+
+namespace raffolo {
+
+namespace {
+
+std::int64_t parseNumber(std::string_view text) {
+    std::int64_t value = -1;
+    const auto [end, error] = std::from_chars(text.data(), text.data() + text.size(), value);
+    if (error != std::errc() || end != text.data() + text.size()) return -1;
+    return value;
+}
+
+std::string line(std::string_view key, std::string_view value) {
+    std::string text(key);
+    text += ' ';
+    text += value;
+    text += '\n';
+    return text;
+}
+
+// A path as the log holds it: as it is, on one line.
+const std::string& pathLine(const std::string& path) {
+    if (path.find_first_of("\r\n") != std::string::npos)
+        throw FileError("write", path, "Its name holds a line break, which the draw log cannot record");
+    return path;
+}
+
+std::string line(std::string_view key, std::int64_t value) {
+    return line(key, std::to_string(value));
+}
+
+}  // namespace
+
+StampBytes stampedBytes(const StampBytes& stamp, std::string_view pickDate) {
+    StampBytes result = stamp;
+    const std::size_t dateWidth = kLastPickedField.width;
+    std::fill_n(result.data(), dateWidth, ' ');
+    std::copy_n(pickDate.data(), std::min(pickDate.size(), dateWidth), result.data());
+    const std::int32_t times = decodeInt32(stamp.data() + dateWidth);
+    if (times < std::numeric_limits<std::int32_t>::max())
+        encodeInt32(result.data() + dateWidth, times + 1);
+    return result;
+}
+
+Digest drawDigest(const char* records, std::int64_t total) {
+    // A million records take a good part of a second through the hash one
+    // by one: their pieces go to it a megabyte at a time, each result line
+    // built in place from the record's bytes (as resultLine() builds it).
+    Sha256 hash;
+    std::string pieces;
+    constexpr std::size_t kChunk = 1 << 20;
+    pieces.reserve(kChunk + 512);
+    const auto field = [](const char* record, FieldSpec spec) {
+        return trimmed(std::string_view(record + spec.offset, spec.width));
+    };
+    for (std::int64_t n = 0; n < total; ++n) {
+        const char* record = records + static_cast<std::size_t>(n) * kPersonRecordSize;
+        const std::size_t start = pieces.size();
+        pieces += record[kOmitField.offset];
+        pieces.append(4, '\0');  // the line's length, filled in below
+        pieces.append(record + kCodeField.offset, kCodeField.width);
+        pieces += ' ';
+        pieces += field(record, kFirstNameField);
+        pieces += ' ';
+        pieces += field(record, kLastNameField);
+        pieces += ' ';
+        pieces += field(record, kCityField);
+        pieces += ", ";
+        pieces += field(record, kStateField);
+        pieces += ' ';
+        pieces += field(record, kZipField);
+        const auto size = static_cast<std::uint32_t>(pieces.size() - start - 5);
+        for (int i = 0; i < 4; ++i) pieces[start + 1 + i] = static_cast<char>(size >> (24 - 8 * i));
+        if (pieces.size() >= kChunk) {
+            hash.update(pieces);
+            pieces.clear();
+        }
+    }
+    hash.update(pieces);
+    return hash.finish();
+}
+
+const char* drawEndText(DrawEnd end) {
+    switch (end) {
+        case DrawEnd::AllPicked: return "all picked";
+        case DrawEnd::RanOut: return "ran out";
+        case DrawEnd::Stopped: return "stopped";
+        case DrawEnd::Failed: return "failed";
+    }
+    return "failed";
+}
+
+std::string utcTimeText() {
+    const std::time_t now = std::time(nullptr);
+    std::tm parts{};
+#ifdef _WIN32
+    gmtime_s(&parts, &now);
+#else
+    gmtime_r(&now, &parts);
+#endif
+    char text[32];
+    std::strftime(text, sizeof text, "%Y-%m-%dT%H:%M:%SZ", &parts);
+    return text;
+}
+
+DrawJournal::DrawJournal(FileSystem& files, const std::string& logPath, bool flush)
+    : log_(files, logPath, flush) {}
+
+void DrawJournal::begin(const DrawStart& start) {
+    seed_ = start.seed;
+    // A batch entry names the files itself, so that completing it needs no
+    // other entry.
+    batchFiles_ = line("database", pathLine(start.databasePath)) +
+                  line("history", pathLine(start.historyPath)) + line("pick-date", start.pickDate);
+    std::string body;
+    body += line("time", start.time);
+    body += line("program", start.program);
+    body += line("algorithm", kDrawAlgorithmName);
+    body += line("database", pathLine(start.databasePath));
+    body += line("history", pathLine(start.historyPath));
+    body += line("records", start.records);
+    body += line("survey-after", start.surveyAfter);
+    body += line("digest", toHex(start.digest));
+    body += line("asked", start.asked);
+    body += line("history-before", start.historyBefore);
+    body += line("pick-date", start.pickDate);
+    body += line("commitment", toHex(sha256(std::string_view(
+                                   reinterpret_cast<const char*>(seed_.data()), seed_.size()))));
+    draw_ = log_.beginDraw("begin", body);
+}
+
+void DrawJournal::batch(std::int64_t historyFrom, const std::vector<std::int64_t>& records,
+                        const std::vector<StampBytes>& stamps) {
+    std::string body;
+    body.reserve(40 + records.size() * 40);
+    body += batchFiles_;
+    body += line("history-from", historyFrom);
+    body += line("people", static_cast<std::int64_t>(records.size()));
+    for (std::size_t i = 0; i < records.size(); ++i) {
+        body += "stamp ";
+        body += std::to_string(records[i]);
+        body += ' ';
+        body += toHex(reinterpret_cast<const unsigned char*>(stamps[i].data()), kStampSize);
+        body += '\n';
+    }
+    log_.append(draw_, "batch", body);
+}
+
+void DrawJournal::written(std::int64_t historyFrom, const std::vector<std::int64_t>& records,
+                          const std::vector<std::string>& lines, const std::string& historyBytes) {
+    for (std::size_t i = 0; i < records.size(); ++i) {
+        picks_ += "pick ";
+        picks_ += std::to_string(records[i]);
+        picks_ += ' ';
+        picks_ += logText(lines[i]);
+        picks_ += '\n';
+    }
+    picked_ += static_cast<std::int64_t>(records.size());
+    const auto last = historyFrom + static_cast<std::int64_t>(records.size()) - 1;
+    if (!ranges_.empty() && ranges_.back().second + 1 == historyFrom)
+        ranges_.back().second = last;
+    else
+        ranges_.emplace_back(historyFrom, last);
+    historyDigest_.update(historyBytes);
+}
+
+void DrawJournal::end(DrawEnd how) {
+    std::string body;
+    body.reserve(picks_.size() + 300);
+    body += line("seed", toHex(seed_.data(), seed_.size()));
+    body += line("outcome", drawEndText(how));
+    body += line("picked", picked_);
+    body += picks_;
+    std::string ranges;
+    for (const auto& [first, last] : ranges_) {
+        if (!ranges.empty()) ranges += ' ';
+        ranges += std::to_string(first) + "-" + std::to_string(last);
+    }
+    body += line("history-records", ranges.empty() ? std::string("none") : ranges);
+    body += line("history-digest", toHex(historyDigest_.finish()));
+    log_.append(draw_, "end", body);
+}
+
+namespace {
+
+// Writes what `batch` did not get to; returns what it did, for the log.
+std::string completeBatch(FileSystem& files, const std::string& logPath, const DrawLogEntry& batch,
+                          bool flush) {
+    const std::string databasePath = batch.value("database");
+    const std::string historyPath = batch.value("history");
+    const std::string pickDate = batch.value("pick-date");
+    const std::int64_t from = parseNumber(batch.value("history-from"));
+    std::vector<std::pair<std::int64_t, StampBytes>> stamps;
+    for (const std::string& text : batch.lines) {
+        if (text.rfind("stamp ", 0) != 0) continue;
+        const std::size_t space = text.find(' ', 6);
+        StampBytes old{};
+        const std::int64_t n = parseNumber(std::string_view(text).substr(6, space - 6));
+        if (space == std::string::npos || n <= 0 ||
+            !fromHex(std::string_view(text).substr(space + 1),
+                     reinterpret_cast<unsigned char*>(old.data()), kStampSize))
+            throw FileError("read", logPath, "Its entry of the interrupted pick is damaged");
+        stamps.emplace_back(n, old);
+    }
+    if (from <= 0 || pickDate.size() != kLastPickedField.width)
+        throw FileError("read", logPath, "Its entry of the interrupted pick is damaged");
+
+    RecordFile database = openPeople(files, databasePath, File::Mode::ReadWriteExisting);
+    RecordFile history = RecordFile::open(files, historyPath, kHistoryRecordSize);
+    const HistoryAppendLock lock(files, history);
+    const std::int64_t total = database.wholeRecords();
+    // The history records the batch writes, from its people as they are.
+    std::string expected;
+    for (const auto& [n, old] : stamps) {
+        if (n > total)
+            throw FileError("read", databasePath, "It has fewer records than the interrupted pick");
+        const HistoryRecord record(readPerson(database, n), pickDate);
+        expected.append(record.data(), kHistoryRecordSize);
+    }
+    const auto count = static_cast<std::int64_t>(stamps.size());
+    const std::int64_t whole = history.wholeRecords();
+    if (whole < from - 1)
+        throw FileError("read", historyPath, "It is shorter than before the interrupted pick");
+    // Those already there must be the batch's own.
+    const std::int64_t present = std::min(whole - (from - 1), count);
+    if (present > 0) {
+        std::string onFile(static_cast<std::size_t>(present) * kHistoryRecordSize, '\0');
+        history.file().readAt(static_cast<std::uint64_t>(from - 1) * kHistoryRecordSize,
+                              onFile.data(), onFile.size());
+        if (onFile != expected.substr(0, onFile.size()))
+            throw FileError("read", historyPath,
+                            "Its records after record " + std::to_string(from - 1) +
+                                " are not those of the interrupted pick");
+    }
+    std::int64_t historyWritten = 0;
+    if (present < count) {
+        historyWritten = count - present;
+        history.writeRecords(from + present,
+                             expected.data() + static_cast<std::size_t>(present) * kHistoryRecordSize,
+                             historyWritten);
+    }
+    std::int64_t stamped = 0;
+    for (const auto& [n, old] : stamps) {
+        const std::uint64_t at = static_cast<std::uint64_t>(n - 1) * kPersonRecordSize + kStampOffset;
+        StampBytes now{};
+        database.file().readAt(at, now.data(), kStampSize);
+        if (now != old) continue;  // stamped before the stop
+        const StampBytes done = stampedBytes(old, pickDate);
+        database.file().writeAt(at, done.data(), kStampSize);
+        ++stamped;
+    }
+    if (flush) {
+        history.sync();
+        database.sync();
+    }
+    history.close();
+    database.close();
+    return line("history-from", from) + line("history-written", historyWritten) +
+           line("people-stamped", stamped);
+}
+
+}  // namespace
+
+std::vector<std::string> completeInterruptedDraws(FileSystem& files, const std::string& logPath,
+                                                  bool flush, bool wholeLog) {
+    std::vector<std::string> notes;
+    if (!files.fileExists(logPath)) return notes;
+    // Each draw's batch entry that no entry of the draw follows.
+    std::map<std::int64_t, DrawLogEntry> open;
+    if (wholeLog) {
+        DrawLogContents contents = readDrawLog(files, logPath);
+        for (DrawLogEntry& entry : contents.entries) {
+            if (entry.kind == "batch")
+                open[entry.draw] = std::move(entry);
+            else
+                open.erase(entry.draw);
+        }
+    } else if (std::optional<DrawLogEntry> last = lastDrawLogEntry(files, logPath);
+               last && last->kind == "batch") {
+        open[last->draw] = std::move(*last);
+    }
+    if (open.empty()) return notes;
+    DrawLog log(files, logPath, flush);
+    for (const auto& [draw, batch] : open) {
+        try {
+            log.append(draw, "completed", completeBatch(files, logPath, batch, flush));
+            notes.push_back("Draw " + std::to_string(draw) +
+                            " was stopped while its picks were written; they have been completed.");
+        } catch (const FileError& error) {
+            notes.push_back("Draw " + std::to_string(draw) +
+                            " was stopped while its picks were written, and they could not be "
+                            "completed: " + error.path() + ": " + error.reason());
+        }
+    }
+    return notes;
+}
+
+}  // namespace raffolo

@@ -1,0 +1,105 @@
+#pragma once
+// What a pick writes to the draw log (drawlog.h), and the completion of a
+// pick stopped in the middle of writing a batch.
+//
+// A pick's entries, in order:
+//   begin      before the first draw, on the disk before anything is drawn:
+//              time, program, algorithm, database and its record count, the
+//              digest of what the draw depends on, the count asked for, the
+//              history's record count, the pick date, the seed's commitment
+//   batch      before each batch of picks is written: where in the history
+//              it goes, and each picked record's stamp as it was
+//   end        after the run: the seed, how it ended, the picks, the
+//              history records appended and their digest
+// A run stopped between its batch entry and the end leaves the batch
+// possibly half written; completeInterruptedDraws() writes the rest and logs
+// a "completed" entry, the draw staying without an end.
+
+#include <array>
+#include <cstdint>
+#include <optional>
+#include <string>
+#include <vector>
+
+#include "crypto/crypto.h"
+#include "files/filesystem.h"
+#include "pick/drawlog.h"
+#include "pick/drawstream.h"
+#include "records/recordformat.h"
+
+namespace raffolo {
+
+// The bytes a pick changes in a person's record: LastPicked, then
+// TimesPicked.
+inline constexpr std::size_t kStampOffset = kLastPickedField.offset;
+inline constexpr std::size_t kStampSize =
+    kTimesPickedField.offset + kTimesPickedField.width - kStampOffset;
+using StampBytes = std::array<char, kStampSize>;
+
+// `stamp` as a pick on `pickDate` leaves it: picked that day, once more (a
+// count already at the largest value stays there).
+StampBytes stampedBytes(const StampBytes& stamp, std::string_view pickDate);
+
+// What the draw depends on: for each record in order, its Omit byte, its
+// result line's length as 4 bytes (most significant first) and the line.
+Digest drawDigest(const char* records, std::int64_t total);
+
+// How a run ended, as the log writes it.
+enum class DrawEnd { AllPicked, RanOut, Stopped, Failed };
+const char* drawEndText(DrawEnd end);
+
+struct DrawStart {
+    std::string time;  // UTC, yyyy-mm-ddThh:mm:ssZ
+    std::string program;
+    std::string databasePath;  // full
+    std::string historyPath;   // full
+    std::int64_t records = 0;
+    std::int64_t surveyAfter = 0;
+    Digest digest{};
+    std::int64_t asked = 0;
+    std::int64_t historyBefore = 0;
+    std::string pickDate;
+    DrawSeed seed{};
+};
+
+class DrawJournal {
+public:
+    DrawJournal(FileSystem& files, const std::string& logPath, bool flush);
+
+    // The begin entry; a failure is thrown, and nothing may be drawn.
+    void begin(const DrawStart& start);
+    // The batch entry for picks of `records` (draw order) whose stamps are
+    // `stamps`, going to the history from record `historyFrom`.
+    void batch(std::int64_t historyFrom, const std::vector<std::int64_t>& records,
+               const std::vector<StampBytes>& stamps);
+    // A batch is on file: its picks and history records.
+    void written(std::int64_t historyFrom, const std::vector<std::int64_t>& records,
+                 const std::vector<std::string>& lines, const std::string& historyBytes);
+    // The end entry.
+    void end(DrawEnd how);
+
+    std::int64_t draw() const { return draw_; }
+
+private:
+    DrawLog log_;
+    std::int64_t draw_ = 0;
+    DrawSeed seed_{};
+    std::string batchFiles_;  // the lines naming the files, for batch entries
+    std::string picks_;  // "pick <record> <line>" lines
+    std::int64_t picked_ = 0;
+    std::vector<std::pair<std::int64_t, std::int64_t>> ranges_;  // history first, last
+    Sha256 historyDigest_;
+};
+
+// Completes every batch the log shows begun but not finished: writes the
+// history records and stamps it did not get to, and logs that. Returns a
+// line for each batch it completed or could not complete. `wholeLog`: looks
+// through the whole log (at start); else only at its last entry (before a
+// pick: a pick stopped since, with no copy writing after it).
+std::vector<std::string> completeInterruptedDraws(FileSystem& files, const std::string& logPath,
+                                                  bool flush = true, bool wholeLog = true);
+
+// The time now as the log writes it.
+std::string utcTimeText();
+
+}  // namespace raffolo

@@ -1,0 +1,82 @@
+#pragma once
+// The draw log, "draws.log" beside the history: UTF-8 text, only ever
+// appended. An entry is
+//     draw <number> <kind>
+//     <lines of the entry>
+//     draws-begun <highest draw number begun so far>
+//     chain <64 hex digits>
+// where the chain is SHA-256 over the previous entry's chain (64 zeros for
+// the first entry) as hex, a line feed, and every line of this entry before
+// its chain line with its line feed. Removing or changing an entry breaks
+// the chain of every entry after it. Copies of the program append under the
+// log's lock; a number of a new draw is one above draws-begun of the last
+// entry.
+
+#include <cstdint>
+#include <optional>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "files/filesystem.h"
+
+namespace raffolo {
+
+inline constexpr const char* kDrawLogName = "draws.log";
+
+struct DrawLogEntry {
+    std::int64_t draw = 0;
+    std::string kind;
+    // The lines between the header and draws-begun, without line feeds.
+    std::vector<std::string> lines;
+    std::int64_t lineNumber = 0;  // of the header in the log, from 1
+    // False when the chain line does not follow from this entry and the one
+    // before it (this entry, or one before it, was changed or removed).
+    bool chainHolds = false;
+
+    // The rest of the first line starting with `key` and a space; empty when
+    // there is none.
+    std::string value(std::string_view key) const;
+};
+
+struct DrawLogContents {
+    std::vector<DrawLogEntry> entries;
+    // Text that is no whole entry: where it starts (a line number), or 0.
+    std::int64_t strayLine = 0;
+};
+
+// The log at `path`; a missing log has no entries.
+DrawLogContents readDrawLog(FileSystem& files, const std::string& path);
+
+// The last whole entry of the log at `path` (its chain not checked), read
+// from the end; none when the log is missing or empty.
+std::optional<DrawLogEntry> lastDrawLogEntry(FileSystem& files, const std::string& path);
+
+// SHA-256 of the previous chain and an entry's text, as the chain line has it.
+std::string chainOf(std::string_view previousChain, std::string_view entryText);
+
+class DrawLog {
+public:
+    // `flush`: each entry reaches the disk before append() returns.
+    DrawLog(FileSystem& files, std::string path, bool flush = true);
+
+    // Appends an entry of a new draw; returns its number. `body` holds the
+    // entry's lines, each ending with a line feed.
+    std::int64_t beginDraw(std::string_view kind, std::string_view body);
+    // Appends an entry of draw `draw`.
+    void append(std::int64_t draw, std::string_view kind, std::string_view body);
+
+    const std::string& path() const { return path_; }
+
+private:
+    std::int64_t write(std::int64_t draw, std::string_view kind, std::string_view body);
+    FileSystem& files_;
+    std::string path_;
+    bool flush_;
+};
+
+// `text` (file code page) for one line of the log: UTF-8, with a backslash,
+// a line feed, a carriage return and the other controls below 32 as \xNN.
+std::string logText(std::string_view text);
+
+}  // namespace raffolo

@@ -1,0 +1,401 @@
+#include "pick/drawcheck.h"
+
+#include <gtest/gtest.h>
+
+#include <cerrno>
+#include <map>
+
+#include "crypto/crypto.h"
+#include "files/fileerror.h"
+#include "peoplefixture.h"
+#include "pick/drawjournal.h"
+#include "pick/drawlog.h"
+#include "pick/drawstream.h"
+#include "pick/randompick.h"
+#include "pick/resultline.h"
+#include "records/historyrecord.h"
+#include "tempfolder.h"
+#include "testing/faultyfilesystem.h"
+
+namespace raffolo {
+namespace {
+
+using testing::makePerson;
+using testing::numberedPeople;
+using testing::Person;
+using testing::readPeople;
+using testing::TempFolder;
+using testing::writePeople;
+
+constexpr const char* kToday = "12-13-2026";
+
+std::string hexOf(const Digest& digest) { return toHex(digest); }
+
+TEST(CryptoTest, KnownDigestsAndMacs) {
+    EXPECT_EQ(hexOf(sha256("abc")),
+              "ba7816bf8f01cfea414140de5dae2223b00361a396177a9cb410ff61f20015ad");
+    // HMAC-SHA-256 with the key "Jefe"; the same object twice gives the same.
+    HmacSha256 mac(reinterpret_cast<const unsigned char*>("Jefe"), 4);
+    const std::string message = "what do ya want for nothing?";
+    for (int i = 0; i < 2; ++i)
+        EXPECT_EQ(hexOf(mac.mac(message.data(), message.size())),
+                  "5bdcc146bf60754e6a042426089575c75a003f089d2739839dec58b964ec3843");
+    Sha256 pieces;
+    pieces.update("a");
+    pieces.update("bc");
+    EXPECT_EQ(pieces.finish(), sha256("abc"));
+    unsigned char a[32] = {};
+    unsigned char b[32] = {};
+    systemRandomBytes(a, sizeof a);
+    systemRandomBytes(b, sizeof b);
+    EXPECT_NE(toHex(a, sizeof a), toHex(b, sizeof b));
+}
+
+// The test vectors of docs/draw-algorithm.md: the seed 00 01 02 ... 1f.
+DrawSeed vectorSeed() {
+    DrawSeed seed{};
+    for (std::size_t i = 0; i < seed.size(); ++i) seed[i] = static_cast<unsigned char>(i);
+    return seed;
+}
+
+std::vector<Person> vectorPeople() {
+    return {{"V01", "Lee", "Ann", "Dover", "DE", "19901", "N"},
+            {"V02", "Ray", "Bob", "Salem", "OR", "97301", "Y"},
+            {"V03", "Fox", "Cy", "Reno", "NV", "89501", "N"},
+            {"V04", "Moe", "Di", "Erie", "PA", "16501", "N"},
+            {"V05", "Poe", "Ed", "Troy", "NY", "12180", "Y"},
+            {"V06", "Ito", "Flo", "Waco", "TX", "76701", "N"},
+            {"V07", "Orr", "Gus", "Ames", "IA", "50010", "N"},
+            {"V03", "Fox", "Cy", "Reno", "NV", "89501", "N"},
+            {"V09", "Sim", "Hal", "Bend", "OR", "97701", "N"},
+            {"V10", "Uhl", "Ida", "Lodi", "CA", "95240", "y"}};
+}
+
+struct Vector {
+    std::int64_t count;
+    std::int64_t surveyAfter;
+    std::vector<std::int64_t> picks;
+};
+const Vector kVectors[] = {{4, 1024, {6, 1, 10, 9}},
+                           {7, 1024, {6, 1, 10, 9, 4, 7, 3}},
+                           {8, 1024, {6, 1, 10, 9, 4, 7, 3}},
+                           {5, 1, {6, 1, 4, 9, 7}}};
+
+TEST(DrawStreamTest, TestVectors) {
+    HmacSha256 mac(vectorSeed().data(), kSeedSize);
+    const unsigned char zero[8] = {};
+    EXPECT_EQ(hexOf(mac.mac(zero, 8)),
+              "9f0cd9b94097fe4929918d2b8942b34439574261a35dc50163f06c67d4e48899");
+    DrawStream tens(vectorSeed());
+    std::vector<std::int64_t> got;
+    for (int i = 0; i < 12; ++i) got.push_back(tens.uniform(10));
+    EXPECT_EQ(got, (std::vector<std::int64_t>{6, 1, 2, 10, 10, 9, 4, 7, 3, 3, 2, 8}));
+    DrawStream threes(vectorSeed());
+    got.clear();
+    for (int i = 0; i < 12; ++i) got.push_back(threes.uniform(3));
+    EXPECT_EQ(got, (std::vector<std::int64_t>{3, 2, 3, 2, 1, 1, 1, 2, 2, 2, 1, 1}));
+
+    const std::string records = testing::recordBytes(testing::makePeople(vectorPeople()));
+    EXPECT_EQ(hexOf(drawDigest(records.data(), 10)),
+              "41ad4528f37cad35acbc507336e4c5cbfdf5b9d2b2e4ce00da1ad57a792549ab");
+    // The digest's lines are the result lines, whatever the fields hold.
+    const std::string odd = testing::fullPeople({"Adams", " Lee  Ann ", "", "Zed"});
+    Sha256 reference;
+    for (std::size_t i = 0; i < 4; ++i) {
+        PersonRecord person;
+        std::copy_n(odd.data() + i * kPersonRecordSize, kPersonRecordSize, person.data());
+        const std::string line = resultLine(person);
+        std::string piece(1, person.data()[kOmitField.offset]);
+        for (int shift = 24; shift >= 0; shift -= 8)
+            piece += static_cast<char>(static_cast<std::uint32_t>(line.size()) >> shift);
+        reference.update(piece + line);
+    }
+    EXPECT_EQ(drawDigest(odd.data(), 4), reference.finish());
+    for (const Vector& v : kVectors)
+        EXPECT_EQ(replayDraw(vectorSeed(), records.data(), 10, v.count, v.surveyAfter, v.count),
+                  v.picks)
+            << v.count << " asked, survey after " << v.surveyAfter;
+}
+
+// The pick itself draws the vectors' people, and the log it writes checks.
+TEST(DrawStreamTest, PickDrawsTheVectors) {
+    for (const Vector& v : kVectors) {
+        TempFolder folder;
+        writePeople(folder.file("people2.dat"), vectorPeople());
+        PickRequest request{folder.file("people2.dat"), folder.file("history.dat"), v.count,
+                            kToday, vectorSeed(), v.surveyAfter == 1024 ? 0 : v.surveyAfter};
+        request.logPath = folder.file("draws.log");
+        std::vector<std::string> lines;
+        PersonRecord current;
+        runPick(request, current, [&](const std::string& line) { lines.push_back(line); });
+        std::vector<std::string> expected;
+        for (std::int64_t n : v.picks)
+            expected.push_back(resultLine(makePerson(vectorPeople()[static_cast<std::size_t>(n - 1)])));
+        EXPECT_EQ(lines, expected) << v.count << " asked";
+        const DrawLogCheck check = checkDrawLog(systemFiles(), folder.file("draws.log"));
+        ASSERT_EQ(check.draws.size(), 1u);
+        EXPECT_TRUE(check.passed()) << check.draws[0].verdict;
+    }
+}
+
+// A folder with a logged pick, to check and tamper with.
+struct LoggedPick {
+    TempFolder folder;
+    std::vector<std::string> lines;
+    PersonRecord current;
+
+    std::string database() const { return folder.file("people2.dat"); }
+    std::string history() const { return folder.file("history.dat"); }
+    std::string log() const { return folder.file("draws.log"); }
+
+    PickOutcome pick(std::int64_t count, std::uint64_t seed, FileSystem& files = systemFiles(),
+                     std::function<bool(std::int64_t)> keepGoing = nullptr) {
+        PickRequest request{database(), history(), count, kToday, fixedDrawSeed(seed)};
+        request.logPath = log();
+        request.files = &files;
+        request.progress.advance = std::move(keepGoing);
+        request.picksPerBatch = 7;
+        return runPick(request, current, [&](const std::string& line) { lines.push_back(line); });
+    }
+    DrawLogCheck check() { return checkDrawLog(systemFiles(), log()); }
+};
+
+TEST(DrawLogTest, APickIsSealedAndChecksOut) {
+    LoggedPick run;
+    writePeople(run.database(), numberedPeople(40, "C"));
+    EXPECT_EQ(run.pick(5, 1).draw, 1);
+    EXPECT_EQ(run.pick(12, 2).draw, 2);
+    const DrawLogCheck check = run.check();
+    ASSERT_EQ(check.draws.size(), 2u);
+    EXPECT_TRUE(check.passed());
+    EXPECT_EQ(check.draws[0].verdict,
+              "Draw 1 checks out: the 5 people drawn follow from its sealed seed and the database "
+              "as it was.");
+    EXPECT_EQ(check.draws[1].asked, 12);
+    EXPECT_EQ(check.draws[1].outcome, "all picked");
+    EXPECT_EQ(check.draws[1].database, run.database());
+
+    // What the log holds: the first entry before the draw, the batch before
+    // it is written, the last after the run.
+    const DrawLogContents log = readDrawLog(systemFiles(), run.log());
+    std::vector<std::string> kinds;
+    for (const DrawLogEntry& entry : log.entries)
+        if (entry.draw == 1) kinds.push_back(entry.kind);
+    EXPECT_EQ(kinds, (std::vector<std::string>{"begin", "batch", "end"}));
+    EXPECT_EQ(log.entries[0].value("asked"), "5");
+    EXPECT_EQ(log.entries[0].value("history-before"), "0");
+    EXPECT_EQ(log.entries[0].value("records"), "40");
+    EXPECT_EQ(log.entries[1].value("history-from"), "1");
+    EXPECT_EQ(log.entries[2].value("history-records"), "1-5");
+    EXPECT_EQ(log.entries[2].value("outcome"), "all picked");
+}
+
+// Every change to what a draw rests on makes its check fail and say where.
+// `log` with every chain line computed afresh, as a forger would.
+std::string rechained(std::string log) {
+    std::string previous(64, '0');
+    std::size_t entryStart = 0;
+    for (std::size_t at = log.find("\nchain "); at != std::string::npos;
+         at = log.find("\nchain ", at + 1)) {
+        const std::size_t chainAt = at + 1;
+        previous = chainOf(previous, log.substr(entryStart, chainAt - entryStart));
+        log.replace(chainAt + 6, 64, previous);
+        entryStart = log.find('\n', chainAt) + 1;
+    }
+    return log;
+}
+
+TEST(DrawLogTest, TamperingIsCaughtAndNamed) {
+    struct Case {
+        const char* what;
+        std::function<void(LoggedPick&)> tamper;
+        const char* verdictHas;
+    };
+    const auto editPerson = [](LoggedPick& run, std::size_t index,
+                               const std::function<void(PersonRecord&)>& change) {
+        std::vector<PersonRecord> people = readPeople(run.database());
+        change(people[index]);
+        testing::writePeople(run.database(), people);
+    };
+    const auto pickedIndex = [](LoggedPick& run, std::size_t nth) {
+        const std::vector<PersonRecord> people = readPeople(run.database());
+        for (std::size_t i = 0; i < people.size(); ++i)
+            if (resultLine(people[i]) == run.lines[nth]) return i;
+        return std::size_t{0};
+    };
+    const auto replaceInLog = [](LoggedPick& run, const std::string& from, const std::string& to) {
+        std::string text = run.folder.read("draws.log");
+        const std::size_t at = text.find(from);
+        ASSERT_NE(at, std::string::npos);
+        text.replace(at, from.size(), to);
+        run.folder.write("draws.log", text);
+    };
+    const Case cases[] = {
+        {"a count in the first entry",
+         [&](LoggedPick& run) { replaceInLog(run, "asked 5\n", "asked 4\n"); },
+         "its begin entry at line 1"},
+        {"a seed in the second entry",
+         [&](LoggedPick& run) {
+             std::string text = run.folder.read("draws.log");
+             const std::size_t at = text.find("seed ") + 5;
+             text[at] = text[at] == '0' ? '1' : '0';
+             run.folder.write("draws.log", text);
+         },
+         "its end entry"},
+        {"a picked person's first name",
+         [&](LoggedPick& run) {
+             editPerson(run, pickedIndex(run, 2),
+                        [](PersonRecord& p) { p.setField(PersonField::FirstName, "Zed"); });
+         },
+         "its 3rd pick, now reads"},
+        {"a picked person marked Omit",
+         [&](LoggedPick& run) {
+             editPerson(run, pickedIndex(run, 0),
+                        [](PersonRecord& p) { p.setField(PersonField::Omit, "Y"); });
+         },
+         "its 1st pick, is now marked Omit"},
+        {"someone else marked Omit",
+         [&](LoggedPick& run) {
+             std::size_t other = 0;
+             while (other == pickedIndex(run, 0) || other == pickedIndex(run, 1) ||
+                    other == pickedIndex(run, 2) || other == pickedIndex(run, 3) ||
+                    other == pickedIndex(run, 4))
+                 ++other;
+             editPerson(run, other, [](PersonRecord& p) { p.setField(PersonField::Omit, "Y"); });
+         },
+         "Omit marks or result lines of the database"},
+        {"a byte of an appended history record",
+         [&](LoggedPick& run) {
+             std::string text = run.folder.read("history.dat");
+             text[3 * kHistoryRecordSize + 20] ^= 1;
+             run.folder.write("history.dat", text);
+         },
+         "history record 4 of"},
+        {"the seed's commitment and the chain with it",
+         [&](LoggedPick& run) {
+             // A forger who also recomputes the chain is caught by the commitment.
+             std::string text = run.folder.read("draws.log");
+             const std::size_t at = text.find("commitment ") + 11;
+             text[at] = text[at] == 'a' ? 'b' : 'a';
+             run.folder.write("draws.log", rechained(text));
+         },
+         "its seed is not the one sealed before the draw"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        LoggedPick run;
+        std::vector<Person> people = numberedPeople(30, "C");
+        people[4].omit = "Y";
+        writePeople(run.database(), people);
+        run.pick(5, 3);
+        ASSERT_TRUE(run.check().passed());
+        c.tamper(run);
+        const DrawLogCheck check = run.check();
+        ASSERT_EQ(check.draws.size(), 1u);
+        EXPECT_FALSE(check.draws[0].passed);
+        EXPECT_NE(check.draws[0].verdict.find(c.verdictHas), std::string::npos)
+            << check.draws[0].verdict;
+    }
+}
+
+TEST(DrawLogTest, RemovedEntryBreaksTheChain) {
+    LoggedPick run;
+    writePeople(run.database(), numberedPeople(20, "C"));
+    run.pick(3, 1);
+    run.pick(3, 2);
+    run.pick(3, 3);
+    // Draw 2 taken out whole: draw 3's first entry no longer follows.
+    std::string text = run.folder.read("draws.log");
+    const std::size_t from = text.find("draw 2 begin");
+    const std::size_t to = text.find("draw 3 begin");
+    text.erase(from, to - from);
+    run.folder.write("draws.log", text);
+    const DrawLogCheck check = run.check();
+    ASSERT_EQ(check.draws.size(), 2u);
+    EXPECT_TRUE(check.draws[0].passed);
+    EXPECT_FALSE(check.draws[1].passed);
+    EXPECT_NE(check.draws[1].verdict.find("has been changed, or an entry before it removed"),
+              std::string::npos);
+}
+
+// An entry cut short by a stop gives way to the next; text that is no entry
+// at all is left alone and the pick refused.
+TEST(DrawLogTest, ATornEntryGivesWayForeignTextIsKept) {
+    LoggedPick run;
+    writePeople(run.database(), numberedPeople(20, "C"));
+    run.pick(2, 1);
+    run.folder.write("draws.log", run.folder.read("draws.log") + "draw 2 begin\ntime 2026-");
+    EXPECT_EQ(run.pick(2, 2).draw, 2);
+    DrawLogCheck check = run.check();
+    ASSERT_EQ(check.draws.size(), 2u);
+    EXPECT_TRUE(check.passed()) << check.draws[1].verdict;
+
+    const std::string foreign = run.folder.read("draws.log") + "notes of the day\n";
+    run.folder.write("draws.log", foreign);
+    try {
+        run.pick(2, 3);
+        ADD_FAILURE() << "picked after a log that does not end with an entry";
+    } catch (const FileError& error) {
+        EXPECT_EQ(error.path(), run.log());
+    }
+    EXPECT_EQ(run.folder.read("draws.log"), foreign);
+    EXPECT_EQ(readPeople(run.database()).size(), 20u);
+}
+
+// A cancelled pick checks out for what it picked.
+TEST(DrawLogTest, ACancelledPickChecksOut) {
+    LoggedPick run;
+    writePeople(run.database(), numberedPeople(20, "C"));
+    EXPECT_EQ(run.pick(6, 3, systemFiles(), [](std::int64_t accepted) { return accepted < 2; }).kind,
+              PickOutcome::Kind::Stopped);
+    const DrawLogCheck check = run.check();
+    ASSERT_EQ(check.draws.size(), 1u);
+    EXPECT_TRUE(check.draws[0].passed) << check.draws[0].verdict;
+    EXPECT_EQ(check.draws[0].outcome, "stopped");
+}
+
+// The log is written before anything is drawn: when it cannot be, nothing
+// is. After the picks, a failure leaves them made but unconfirmed.
+TEST(DrawLogTest, LogFailures) {
+    // Every operation of a clean run fails in turn; a failure of an
+    // operation on the log before the first entry is on file draws nothing.
+    int operations = 0;
+    {
+        LoggedPick run;
+        writePeople(run.database(), numberedPeople(10, "C"));
+        testing::FaultyFileSystem faults(systemFiles());
+        run.pick(3, 1, faults);
+        operations = faults.operationCount();
+    }
+    int refused = 0;
+    int unconfirmed = 0;
+    for (int n = 1; n <= operations; ++n) {
+        SCOPED_TRACE("operation " + std::to_string(n));
+        LoggedPick run;
+        writePeople(run.database(), numberedPeople(10, "C"));
+        testing::FaultyFileSystem faults(systemFiles());
+        faults.failOperation(n, ENOSPC);
+        PickOutcome outcome;
+        try {
+            outcome = run.pick(3, 1, faults);
+        } catch (const FileError& error) {
+            if (run.lines.empty() && !run.folder.exists("history.dat")) continue;
+            if (error.path() == run.log() && readDrawLog(systemFiles(), run.log()).entries.empty()) {
+                ++refused;
+                EXPECT_EQ(run.folder.size("history.dat"), 0u);
+                for (const PersonRecord& p : readPeople(run.database())) EXPECT_EQ(p.timesPicked(), 0);
+            }
+            continue;
+        }
+        if (outcome.unconfirmed) {
+            ++unconfirmed;
+            EXPECT_EQ(outcome.unconfirmed->path(), run.log());
+            EXPECT_EQ(run.lines.size(), 3u);
+        }
+    }
+    EXPECT_GT(refused, 0);
+    EXPECT_GT(unconfirmed, 0);
+}
+
+}  // namespace
+}  // namespace raffolo
