@@ -168,6 +168,13 @@ private:
     void writePending() {
         if (pending_.empty()) return;
         const auto count = static_cast<std::int64_t>(pending_.size());
+        // Picks read from a file shortened meanwhile are not what it held.
+        try {
+            view_.checkWhole(database_.file());
+        } catch (const FileError&) {
+            dropPending();
+            throw;
+        }
         // Other copies append to the same history: the batch goes at its end
         // as found under the lock, held until the batch is whole (taking it
         // back must not cut another copy's records).
@@ -220,6 +227,9 @@ private:
             stamp(stamped_, request_.pickDate);
             std::copy_n(stamped_.data() + kStampOffset, kStampSize, record + kStampOffset);
         }
+        // Writing past the end of a file shortened meanwhile would lengthen
+        // it again with zeros.
+        view_.checkWhole(database_.file());
         try {
             database_.file().writeAt(start, run_.data(), bytes);
         } catch (const FileError&) {
@@ -263,8 +273,10 @@ private:
     // off. The failed write has already put back its own record.
     void takeBack(const std::vector<std::size_t>& order, std::size_t written) {
         try {
+            const std::uint64_t size = database_.file().size();  // perhaps shortened meanwhile
             for (std::size_t i = 0; i < written; ++i) {
                 const PendingPick& pick = pending_[order[i]];
+                if (offsetOf(pick.n) + kPersonRecordSize > size) continue;
                 database_.file().restoreAt(offsetOf(pick.n) + kStampOffset, pick.stampOnFile.data(),
                                            kStampSize);
             }
