@@ -242,6 +242,11 @@ void MemoryFiles::checkWritable(const std::string& path) {
     if (isFolder(path)) throw FileError("write", path, "It is not an ordinary file");
 }
 
+// Files in memory have no links.
+FileSystem::LinkOwner MemoryFiles::linkOwner(const std::string&) {
+    return LinkOwner::NotALink;
+}
+
 std::string MemoryFiles::followLinks(const std::string& path) {
     return path;
 }
