@@ -305,6 +305,7 @@ public:
             if (errno == ENOENT) return;
             throw systemError("write", path, errno);
         }
+        if (S_ISDIR(info.st_mode)) throw systemError("write", path, EISDIR);
         // A pipe or a device would be swapped for a plain file, not written.
         if (!S_ISREG(info.st_mode)) throw FileError("write", path, "It is not an ordinary file");
         const int fd = ::open(path.c_str(), O_WRONLY | O_NOCTTY | O_CLOEXEC);

@@ -1,6 +1,7 @@
 #include "files/wholefilereplace.h"
 
 #include "files/fileerror.h"
+#include "files/tempname.h"
 
 namespace raffolo {
 
@@ -96,8 +97,9 @@ WholeFileReplacement::WholeFileReplacement(FileSystem& files, const std::string&
     try {
         temp_ = createLockedTemporary(files, temporary_);
     } catch (const FileError& error) {
-        // The user knows the file, not the temporary name beside it.
-        if (error.reason() == File::kInUseReason) throw;
+        // A name made of this process's number means nothing to the user:
+        // the file the user knows is named instead.
+        if (tempPath != processTempPath(targetPath) || error.reason() == File::kInUseReason) throw;
         throw FileError("write", targetPath,
                         "No temporary file can be made in its folder to replace it safely (" +
                             error.reason() + ")");

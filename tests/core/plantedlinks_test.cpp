@@ -4,8 +4,10 @@
 // naming the file the user chose.
 
 #include <gtest/gtest.h>
+#ifndef _WIN32
 #include <sys/stat.h>
 #include <unistd.h>
+#endif
 
 #include <cerrno>
 #include <cstring>
@@ -28,8 +30,6 @@ using testing::numberedPeople;
 using testing::recordBytes;
 using testing::TempFolder;
 using testing::writePeople;
-
-constexpr uid_t kOtherUser = 65534;  // "nobody"
 
 // The three writers, each writing to `target` from the database `database`.
 struct Writer {
@@ -58,6 +58,9 @@ const Writer kWriters[] = {
          static_cast<void>(exportPeople(request));
      }},
 };
+
+#ifndef _WIN32
+constexpr uid_t kOtherUser = 65534;  // "nobody"
 
 std::string linkTargetOf(const std::string& link) {
     return std::filesystem::read_symlink(link).string();
@@ -110,6 +113,7 @@ TEST(PlantedLinksTest, OnlyALinkOfTheUserOrOfTheFolderOwnerIsFollowed) {
         EXPECT_NE(folder.read("victim.txt"), "precious");
     }
 }
+#endif
 
 // Files in memory where no new file can be made in one folder.
 class NoNewFilesIn final : public MemoryFiles {
