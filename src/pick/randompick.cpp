@@ -228,8 +228,12 @@ private:
             std::copy_n(stamped_.data() + kStampOffset, kStampSize, record + kStampOffset);
         }
         // Writing past the end of a file shortened meanwhile would lengthen
-        // it again with zeros.
-        view_.checkWhole(database_.file());
+        // it again with zeros. The batch began with the file whole; a read
+        // that has met its end since says it is no longer (asking the
+        // system for the length at every write would cost a pick of 100,000
+        // about a tenth of its time).
+        if (!view_.intact())
+            throw FileError("read", database_.path(), FileView::kShortenedReason);
         try {
             database_.file().writeAt(start, run_.data(), bytes);
         } catch (const FileError&) {
