@@ -2,14 +2,14 @@
 // few bytes before them choose the commands and their arguments) and runs
 // the reading and rewriting commands over them, checking that none crashes,
 // hangs or reads outside the file, and that each rewrite keeps every whole
-// record it was not asked to change (filescheck.h). The files are held in
+// record it was not asked to change (checks/filescheck.cpp). The files are held in
 // memory (scratch.h).
 
 #include <cstdio>
 #include <cstdlib>
 #include <exception>
 
-#include "filescheck.h"
+#include "fuzzchecks.h"
 #include "scratch.h"
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {

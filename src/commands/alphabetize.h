@@ -7,7 +7,7 @@
 #include <string_view>
 
 #include "commands/appstate.h"
-#include "commands/changeoutcome.h"
+#include "files/changeoutcome.h"
 #include "files/wholefilereplace.h"
 
 namespace raffolo {

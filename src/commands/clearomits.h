@@ -2,7 +2,7 @@
 // Clear Omits: every record's Omit mark set to "N".
 
 #include "commands/appstate.h"
-#include "commands/changeoutcome.h"
+#include "files/changeoutcome.h"
 
 namespace raffolo {
 

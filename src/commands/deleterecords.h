@@ -2,7 +2,7 @@
 // Delete one record and All Delete of the current database.
 
 #include "commands/appstate.h"
-#include "commands/changeoutcome.h"
+#include "files/changeoutcome.h"
 #include "files/wholefilereplace.h"
 
 namespace raffolo {

@@ -3,7 +3,7 @@
 #include <cmath>
 #include <limits>
 
-#include "commands/changeoutcome.h"
+#include "files/changeoutcome.h"
 #include "records/recordfile.h"
 
 namespace raffolo {
@@ -33,7 +33,9 @@ SaveOutcome saveSingle(AppState& state) {
     }
     // The record is written; what follows finishes the save whatever the
     // flush says.
-    SaveOutcome outcome{kind, std::nullopt};
+    SaveOutcome outcome;
+    outcome.changed = true;
+    outcome.kind = kind;
     state.editMode = 0;
     state.currentRecord = asRecordNumber(n);
     state.recordCount = state.currentRecord;
@@ -53,7 +55,7 @@ bool copiesExceedLimit(std::int64_t existing, std::int64_t copies) {
 }
 
 MultiSaveResult multiSave(AppState& state, std::int64_t copies,
-                          const std::function<bool(std::int64_t done)>& keepGoing) {
+                          const Progress& progress) {
     MultiSaveResult result;
     // The person is taken once: every copy is the person of the boxes as the
     // command began, whatever happens to the shared buffer meanwhile.
@@ -65,7 +67,7 @@ MultiSaveResult multiSave(AppState& state, std::int64_t copies,
             writePerson(file, n + 1, person);
             ++n;
             ++result.written;
-            if (result.written < copies && keepGoing && !keepGoing(result.written)) {
+            if (result.written < copies && !progress.reach(result.written)) {
                 result.cancelled = true;
                 break;
             }
@@ -73,7 +75,7 @@ MultiSaveResult multiSave(AppState& state, std::int64_t copies,
         file.sync();
         file.close();
     } catch (const FileError& error) {
-        result.error = error;
+        result.stoppedBy = error;
         // The copies already written stay; flush them so the count the
         // message gives is on the disk.
         try {
@@ -81,6 +83,7 @@ MultiSaveResult multiSave(AppState& state, std::int64_t copies,
         } catch (const FileError&) {
         }
     }
+    result.changed = result.written > 0;
     state.currentRecord = asRecordNumber(n);
     state.recordCount = state.currentRecord;
     return result;

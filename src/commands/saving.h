@@ -7,7 +7,9 @@
 #include <optional>
 
 #include "commands/appstate.h"
+#include "files/changeoutcome.h"
 #include "files/fileerror.h"
+#include "files/progress.h"
 
 namespace raffolo {
 
@@ -16,10 +18,8 @@ enum class SaveKind {
     Saved,  // written over the record being edited
 };
 
-struct SaveOutcome {
+struct SaveOutcome : ChangeOutcome {
     SaveKind kind = SaveKind::Added;
-    // Set when the record is written but its flush to disk failed.
-    std::optional<FileError> unconfirmed;
 };
 
 // Writes currentPerson: over record currentRecord in edit mode (which then
@@ -37,18 +37,18 @@ std::int64_t copiesFor(double value);
 // database past the largest signed 32-bit record number.
 bool copiesExceedLimit(std::int64_t existing, std::int64_t copies);
 
-struct MultiSaveResult {
+// `stoppedBy` is the write that stopped the copying.
+struct MultiSaveResult : ChangeOutcome {
     std::int64_t written = 0;
     bool cancelled = false;
-    std::optional<FileError> error;  // the write that stopped the copying
 };
 
-// Appends `copies` copies of currentPerson. `keepGoing(done)` is asked after
-// each copy and stops the copying when it returns false. A write that fails
+// Appends `copies` copies of currentPerson. `progress` hears of each copy
+// and stops the copying when it says so. A write that fails
 // stops the copying; the copies written so far stay. Afterwards
 // currentRecord and recordCount are the number of the last record in the
 // file. Throws FileError only when the database cannot be opened.
 MultiSaveResult multiSave(AppState& state, std::int64_t copies,
-                          const std::function<bool(std::int64_t done)>& keepGoing);
+                          const Progress& progress = {});
 
 }  // namespace raffolo

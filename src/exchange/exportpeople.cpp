@@ -25,7 +25,7 @@ std::string exportTemporaryPath(const std::string& exportPath) {
     return processTempPath(exportPath);
 }
 
-ExportOutcome exportPeople(const ExportRequest& request, const ExchangeProgress& progress) {
+ExportOutcome exportPeople(const ExportRequest& request, const Progress& progress) {
     if (request.files->sameFile(request.exportPath, request.databasePath))
         throw FileError("write", request.exportPath,
                         "It is the current database; choose another file for the export");

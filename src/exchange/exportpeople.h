@@ -13,7 +13,8 @@
 #include <string>
 
 #include "exchange/exchangefields.h"
-#include "exchange/exchangeprogress.h"
+#include "files/progress.h"
+#include "files/changeoutcome.h"
 #include "files/fileerror.h"
 #include "files/filesystem.h"
 #include "records/personrecord.h"
@@ -27,17 +28,14 @@ struct ExportRequest {
     FileSystem* files = &systemFiles();
 };
 
-struct ExportOutcome {
+struct ExportOutcome : ChangeOutcome {
     std::int64_t written = 0;  // lines written
     PersonRecord lastRead;     // the last record read, if any
-    // Set when the file is written but its replacement could not be
-    // confirmed on disk.
-    std::optional<FileError> unconfirmed;
 };
 
 inline constexpr std::int64_t kExportBatchRecords = 2048;
 
-ExportOutcome exportPeople(const ExportRequest& request, const ExchangeProgress& progress = {});
+ExportOutcome exportPeople(const ExportRequest& request, const Progress& progress = {});
 
 // The temporary name the export writes `exportPath` under.
 std::string exportTemporaryPath(const std::string& exportPath);

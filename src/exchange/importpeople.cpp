@@ -32,7 +32,7 @@ PersonRecord importedPerson(const ColumnMap& columns, const std::string& dateEnt
 // the database, in batches after its last whole person. A batch that fails
 // is taken back, so the file ends with the last person written; failures
 // are thrown, with `outcome` saying what was appended before them.
-void appendPeople(const ImportRequest& request, const ExchangeProgress& progress,
+void appendPeople(const ImportRequest& request, const Progress& progress,
                   ImportOutcome& outcome) {
     ColumnMap columns = assignColumns(request.ticks);
     ValueReader reader(*request.files, request.exchangePath);
@@ -92,13 +92,13 @@ std::int64_t countGroups(FileSystem& files, const std::string& exchangePath, int
     return count;
 }
 
-ImportOutcome importPeople(const ImportRequest& request, const ExchangeProgress& progress) {
+ImportOutcome importPeople(const ImportRequest& request, const Progress& progress) {
     ImportOutcome outcome;
     const int n = static_cast<int>(assignColumns(request.ticks).size());
     try {
         outcome.count = countGroups(*request.files, request.exchangePath, n);
     } catch (const FileError& error) {
-        outcome.failure = error;
+        outcome.stoppedBy = error;
         return outcome;
     }
     progress.begin(outcome.count);
@@ -106,7 +106,7 @@ ImportOutcome importPeople(const ImportRequest& request, const ExchangeProgress&
     try {
         appendPeople(request, progress, outcome);
     } catch (const FileError& error) {
-        outcome.failure = error;
+        outcome.stoppedBy = error;
     }
     return outcome;
 }

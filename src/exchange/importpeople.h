@@ -12,7 +12,8 @@
 #include <string>
 
 #include "exchange/exchangefields.h"
-#include "exchange/exchangeprogress.h"
+#include "files/progress.h"
+#include "files/changeoutcome.h"
 #include "files/fileerror.h"
 #include "files/filesystem.h"
 #include "records/personrecord.h"
@@ -27,19 +28,19 @@ struct ImportRequest {
     FileSystem* files = &systemFiles();
 };
 
-struct ImportOutcome {
+// `stoppedBy` is the failure that ended the import.
+struct ImportOutcome : ChangeOutcome {
     std::int64_t count = 0;     // people the first pass found
     std::int64_t appended = 0;  // people written to the database
-    std::optional<FileError> failure;
     bool secondPass = false;    // the failure came after the first pass
     PersonRecord lastAppended;  // the last person written, if any
 
-    bool succeeded() const { return !failure.has_value(); }
+    bool succeeded() const { return !stoppedBy.has_value(); }
 };
 
 inline constexpr std::int64_t kImportBatchRecords = 2048;
 
-ImportOutcome importPeople(const ImportRequest& request, const ExchangeProgress& progress = {});
+ImportOutcome importPeople(const ImportRequest& request, const Progress& progress = {});
 
 // Counts the groups of `n` values in the file; a FileError when the file
 // cannot be read or its values are not a multiple of `n`.

@@ -17,22 +17,13 @@ constexpr int kAttempts = 3;
 DatabaseLock DatabaseLock::take(FileSystem& files, const std::string& path) {
     DatabaseLock lock;
     for (int attempt = 0; attempt < kAttempts; ++attempt) {
-        File file;
-        File::LockKind kind = File::LockKind::Exclusive;
+        // A file this copy cannot write it cannot change either; a shared
+        // lock still keeps a writing copy away while this one reads it.
+        std::optional<FileSystem::Lockable> opened = files.openLockable(path, File::Mode::ReadWrite);
+        if (!opened) return lock;
+        File& file = opened->file;
         try {
-            file = files.open(path, File::Mode::ReadWrite);
-        } catch (const FileError&) {
-            // A file this copy cannot write it cannot change either; a shared
-            // lock still keeps a writing copy away while this one reads it.
-            try {
-                file = files.open(path, File::Mode::Read);
-                kind = File::LockKind::Shared;
-            } catch (const FileError&) {
-                return lock;
-            }
-        }
-        try {
-            if (!file.tryLock(kind)) {
+            if (!file.tryLock(opened->kind)) {
                 lock.state_ = State::InUse;
                 return lock;
             }

@@ -12,4 +12,17 @@ void FileSystem::syncFolderOf(const std::string& path) {
     }
 }
 
+std::optional<FileSystem::Lockable> FileSystem::openLockable(const std::string& path,
+                                                            File::Mode writeMode) {
+    try {
+        return Lockable{open(path, writeMode), File::LockKind::Exclusive};
+    } catch (const FileError&) {
+    }
+    try {
+        return Lockable{open(path, File::Mode::Read), File::LockKind::Shared};
+    } catch (const FileError&) {
+        return std::nullopt;
+    }
+}
+
 }  // namespace raffolo

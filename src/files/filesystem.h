@@ -6,6 +6,7 @@
 // operations fail (FileSystemWrapper below). Failures throw FileError naming the file and the reason.
 
 #include <memory>
+#include <optional>
 #include <string>
 
 #include "files/file.h"
@@ -55,6 +56,14 @@ public:
     // Flushes the entry of `path` in its folder (after a rename) to the disk;
     // a failure names `path`, the file whose replacement is not yet durable.
     void syncFolderOf(const std::string& path);
+    // Opens `path` to hold a lock on it: in `writeMode` for an exclusive
+    // lock, or, where it may not be written, read only for a shared one (which
+    // still keeps a writing copy away). No value when it opens neither way.
+    struct Lockable {
+        File file;
+        File::LockKind kind;
+    };
+    std::optional<Lockable> openLockable(const std::string& path, File::Mode writeMode);
     // The current working directory.
     virtual std::string workingDirectory() = 0;
     // `path` as a full path: a relative one is taken from the working directory.

@@ -24,24 +24,19 @@ void removeLeftover(FileSystem& files, const std::string& tempPath) {
     // Only what is held locked is removed, and it stays held until it is
     // gone: another copy may make the name its own new file at any moment,
     // and that file must not be lost to this removal.
-    File leftover;
-    File::LockKind lock = File::LockKind::Exclusive;
-    try {
-        leftover = files.open(tempPath, File::Mode::ReadWriteExisting);
-    } catch (const FileError&) {
-        // Gone meanwhile (and perhaps made again by another copy since), or
-        // not writable: a shared lock through a read-only handle still
-        // tells a leftover from another copy's new file.
-        try {
-            leftover = files.open(tempPath, File::Mode::Read);
-            lock = File::LockKind::Shared;
-        } catch (const FileError&) {
-            // Neither readable nor writable: removed by its name.
-            if (files.fileExists(tempPath)) files.removeFile(tempPath, true);
-            return;
-        }
+    // When it is gone meanwhile (and perhaps made again by another copy
+    // since), or not writable, a shared lock through a read-only handle
+    // still tells a leftover from another copy's new file.
+    std::optional<FileSystem::Lockable> opened =
+        files.openLockable(tempPath, File::Mode::ReadWriteExisting);
+    if (!opened) {
+        // Neither readable nor writable: removed by its name.
+        if (files.fileExists(tempPath)) files.removeFile(tempPath, true);
+        return;
     }
-    if (!lockTemporary(leftover, lock)) throw FileError("create", tempPath, File::kInUseReason);
+    File& leftover = opened->file;
+    if (!lockTemporary(leftover, opened->kind))
+        throw FileError("create", tempPath, File::kInUseReason);
     // Renamed or removed since it was opened: what the name holds now is
     // another copy's.
     if (!leftover.isAt(tempPath)) return;

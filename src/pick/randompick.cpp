@@ -109,7 +109,7 @@ public:
             const bool taken = tryAccept(n);
             if (candidates_) dropSlot(slot);  // accepted or not, it cannot come again
             misses = taken ? 0 : misses + 1;
-            if (request_.keepGoing && !request_.keepGoing(accepted())) {
+            if (!request_.progress.reach(accepted())) {
                 stopped_ = true;
                 break;
             }

@@ -11,6 +11,7 @@
 #include <string>
 
 #include "files/filesystem.h"
+#include "files/progress.h"
 #include "records/personrecord.h"
 
 namespace raffolo {
@@ -29,9 +30,9 @@ struct PickRequest {
     bool flushToDisk = true;
     // Accepted picks written to the files together; 0 for the usual batch.
     std::size_t picksPerBatch = 0;
-    // When set, called after each draw with the number accepted so far;
-    // false stops the pick, which keeps what it accepted.
-    std::function<bool(std::int64_t accepted)> keepGoing = nullptr;
+    // Hears the number accepted so far after each draw; when it says to
+    // stop, the pick keeps what it accepted.
+    Progress progress = {};
     FileSystem* files = &systemFiles();
 };
 
@@ -40,7 +41,7 @@ struct PickOutcome {
         Picked,   // all `count` people picked
         TooMany,  // more asked for than the database holds; nothing drawn
         RanOut,   // fewer eligible people than asked for; `picked` were kept
-        Stopped,  // keepGoing said to stop; `picked` were kept
+        Stopped,  // `progress` said to stop; `picked` were kept
     };
     Kind kind = Kind::Picked;
     std::int64_t picked = 0;

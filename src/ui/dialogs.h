@@ -15,9 +15,9 @@ inline const char* const kProgramTitle = "Raffolo";
 
 // A long-running command's progress window; update() returns false once the
 // user has asked to stop.
-class Progress {
+class ProgressWindow {
 public:
-    virtual ~Progress() = default;
+    virtual ~ProgressWindow() = default;
     virtual bool update(qint64 value) = 0;
 };
 
@@ -45,7 +45,7 @@ public:
     // waiting; false when it could not be started.
     virtual bool startEditor(const QString& fileName) = 0;
     // A progress window with a Cancel button for work from 0 to `maximum`.
-    virtual std::unique_ptr<Progress> startProgress(QWidget* parent, const QString& text,
+    virtual std::unique_ptr<ProgressWindow> startProgress(QWidget* parent, const QString& text,
                                                     qint64 maximum) = 0;
 };
 

@@ -34,7 +34,7 @@ QString importedText(std::int64_t appended, std::int64_t count) {
 
 QString importFailureText(const ImportOutcome& outcome) {
     QString text = QStringLiteral("There was a problem with your import.\n\n") +
-                   fileErrorText(*outcome.failure);
+                   fileErrorText(*outcome.stoppedBy);
     if (outcome.secondPass) {
         if (outcome.appended == 0) {
             text += QStringLiteral("\n\nNobody was added to the database.");

@@ -26,12 +26,12 @@ char localeDecimalSeparator() {
 // it): all added, cancelled part-way or stopped by a failure.
 void reportCopies(QWidget* parent, const MultiSaveResult& result, std::int64_t copies,
                   const QString& asked) {
-    if (result.error) {
+    if (result.stoppedBy) {
         dialogs().message(parent,
                           QStringLiteral("Multi-Save stopped after %1 of %2 copies.\n\n%3")
                               .arg(result.written)
                               .arg(copies)
-                              .arg(fileErrorText(*result.error)),
+                              .arg(fileErrorText(*result.stoppedBy)),
                           QString(), Dialogs::Icon::Critical);
     } else if (result.cancelled) {
         dialogs().message(parent, QStringLiteral("Multi-Save was cancelled: %1 of %2 copies have "
@@ -112,8 +112,8 @@ void MainWindow::multiSave() {
     MultiSaveResult result;
     ok = guarded(this, [&] {
         auto progress = dialogs().startProgress(this, QStringLiteral("Saving copies..."), copies);
-        result = raffolo::multiSave(state, copies,
-                                    [&](std::int64_t done) { return progress->update(done); });
+        result = raffolo::multiSave(
+            state, copies, {.advance = [&](std::int64_t done) { return progress->update(done); }});
     });
     if (ok) reportCopies(this, result, copies, valueText);
     finishSave();

@@ -83,7 +83,7 @@ void MainWindow::pick() {
         const BusyCursor busy;
         const auto progress =
             dialogs().startProgress(this, QStringLiteral("Picking people..."), asked.count);
-        request.keepGoing = [&](std::int64_t accepted) { return progress->update(accepted); };
+        request.progress.advance = [&](std::int64_t accepted) { return progress->update(accepted); };
         outcome = runPick(request, state.currentPerson,
                           [&lines](const std::string& line) { lines.push_back(line); });
     });

@@ -40,9 +40,12 @@ void ProgressBarDriver::advance(qint64 done) {
     bar_->repaint();
 }
 
-ExchangeProgress ProgressBarDriver::callbacks() {
+Progress ProgressBarDriver::callbacks() {
     return {[this](std::int64_t total) { start(total); },
-            [this](std::int64_t done) { advance(done); }};
+            [this](std::int64_t done) {
+                advance(done);
+                return true;
+            }};
 }
 
 }  // namespace raffolo

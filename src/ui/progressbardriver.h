@@ -5,7 +5,7 @@
 
 #include <QtGlobal>
 
-#include "exchange/exchangeprogress.h"
+#include "files/progress.h"
 
 class QProgressBar;
 
@@ -19,7 +19,7 @@ public:
     void start(qint64 total);
     void advance(qint64 done);
     // Callbacks for a core command.
-    ExchangeProgress callbacks();
+    Progress callbacks();
 
 private:
     int filledPixels(qint64 done) const;

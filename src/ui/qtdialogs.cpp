@@ -57,7 +57,7 @@ QString runFileDialog(QWidget* parent, QFileDialog::AcceptMode mode, const QStri
 }
 
 // Moves the bar only when its visible position changes.
-class QtProgress : public Progress {
+class QtProgress : public ProgressWindow {
 public:
     QtProgress(QWidget* parent, const QString& text, qint64 maximum)
         : dialog_(text, QObject::tr("Cancel"), 0, kSteps, parent), maximum_(maximum) {
@@ -147,7 +147,7 @@ bool QtDialogs::startEditor(const QString& fileName) {
 #endif
 }
 
-std::unique_ptr<Progress> QtDialogs::startProgress(QWidget* parent, const QString& text,
+std::unique_ptr<ProgressWindow> QtDialogs::startProgress(QWidget* parent, const QString& text,
                                                    qint64 maximum) {
     return std::make_unique<QtProgress>(parent, text, maximum);
 }

@@ -16,7 +16,7 @@ public:
     QString saveFileName(QWidget* parent, const QString& title, const QString& defaultSuffix,
                          const QString& lastName) override;
     bool startEditor(const QString& fileName) override;
-    std::unique_ptr<Progress> startProgress(QWidget* parent, const QString& text,
+    std::unique_ptr<ProgressWindow> startProgress(QWidget* parent, const QString& text,
                                             qint64 maximum) override;
 };
 

@@ -48,7 +48,7 @@ TEST(AppendKillTest, ImportKilledAnywhereKeepsEveryRecord) {
                                 [&](const testing::TempFolder& f) {
                                     const ImportOutcome outcome = importPeople(
                                         {f.file("in.txt"), f.file("people2.dat"), ticks, "x"});
-                                    if (!outcome.succeeded()) throw *outcome.failure;
+                                    if (!outcome.succeeded()) throw *outcome.stoppedBy;
                                 }},
         40, 10.0);
     EXPECT_GE(figures.kills, testing::kFewestKills);

@@ -38,7 +38,7 @@ TEST(AppendKillTest, MultiSaveKilledAnywhereKeepsEveryRecord) {
                 state.currentPerson.setField(PersonField::LastName, "Copy");
                 state.currentPerson.setField(PersonField::Notes, std::string(255, 'z'));
                 const MultiSaveResult result = multiSave(state, kCopies, {});
-                if (result.error || result.written != kCopies) throw *result.error;
+                if (result.stoppedBy || result.written != kCopies) throw *result.stoppedBy;
             }},
         40, 10.0);
     EXPECT_GE(figures.kills, testing::kFewestKills);

@@ -96,11 +96,11 @@ TEST_F(SavingTest, SaveSingleInEditModeReplacesTheRecord) {
 
 TEST_F(SavingTest, MultiSaveAppendsCopiesAndStopsWhenAsked) {
     state.currentPerson = makePerson({.lastName = "Lee"});
-    MultiSaveResult result = multiSave(state, 3, nullptr);
+    MultiSaveResult result = multiSave(state, 3);
     EXPECT_EQ(result.written, 3);
     EXPECT_EQ(state.currentRecord, 8);
     EXPECT_EQ(Read().size(), 8 * 520u);
-    result = multiSave(state, 100, [](std::int64_t done) { return done < 4; });
+    result = multiSave(state, 100, {.advance = [](std::int64_t done) { return done < 4; }});
     EXPECT_TRUE(result.cancelled);
     EXPECT_EQ(result.written, 4);
     EXPECT_EQ(state.currentRecord, 12);
@@ -111,10 +111,10 @@ TEST_F(SavingTest, MultiSaveWritesThePersonAsItWasWhenItBegan) {
     // command elsewhere reading a record into it), every copy is the person
     // the command began with.
     state.currentPerson = makePerson({.lastName = "Copy"});
-    multiSave(state, 6, [&](std::int64_t done) {
-        state.currentPerson = makePerson({.lastName = "Intruder" + std::to_string(done)});
-        return true;
-    });
+    multiSave(state, 6, {.advance = [&](std::int64_t done) {
+                  state.currentPerson = makePerson({.lastName = "Intruder" + std::to_string(done)});
+                  return true;
+              }});
     const std::string bytes = Read();
     ASSERT_EQ(bytes.size(), 11 * 520u);
     for (int n = 6; n <= 11; ++n)

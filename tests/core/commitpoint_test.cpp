@@ -14,7 +14,7 @@
 #include "testing/faultyfilesystem.h"
 #include "peoplefixture.h"
 #include "commands/alphabetize.h"
-#include "commands/changeoutcome.h"
+#include "files/changeoutcome.h"
 #include "commands/clearomits.h"
 #include "commands/deleterecords.h"
 #include "commands/saving.h"

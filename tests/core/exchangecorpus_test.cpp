@@ -3,7 +3,7 @@
 
 #include <gtest/gtest.h>
 
-#include "../../fuzz/exchangecheck.h"
+#include "fuzzchecks.h"
 #include "corpusreplay.h"
 
 namespace raffolo {

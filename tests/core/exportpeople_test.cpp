@@ -42,7 +42,7 @@ protected:
     }
     void TearDown() override { faults.clear(); }
     std::string db() const { return folder.file("people2.dat"); }
-    ExportOutcome run(const ExchangeTicks& ticks, const ExchangeProgress& progress = {}) {
+    ExportOutcome run(const ExchangeTicks& ticks, const Progress& progress = {}) {
         return exportPeople({db(), folder.file("out.txt"), ticks, &faults}, progress);
     }
     TempFolder folder;
@@ -53,7 +53,10 @@ TEST_F(ExportTest, OneLinePerRecordOmittedPeopleToo) {
     std::vector<std::int64_t> steps;
     const ExportOutcome outcome = run(
         ticksOf({2, 1}),
-        {[&](std::int64_t t) { steps.push_back(t); }, [&](std::int64_t d) { steps.push_back(d); }});
+        {[&](std::int64_t t) { steps.push_back(t); }, [&](std::int64_t d) {
+             steps.push_back(d);
+             return true;
+         }});
     EXPECT_EQ(outcome.written, 3);
     EXPECT_EQ(folder.read("out.txt"), "\"Doe\",\"Jane\"\r\n\"Roe\",\"Rick\"\r\n\"\",\"Ann\"\r\n");
     EXPECT_EQ(steps.front(), 3);
@@ -71,7 +74,10 @@ TEST_F(ExportTest, ProgressCountsEachPerson) {
     const std::int64_t people = kExportBatchRecords + 1000;
     std::vector<std::int64_t> seen;
     const ExportOutcome outcome =
-        run(ticksOf({1}), {{}, [&](std::int64_t d) { seen.push_back(d); }});
+        run(ticksOf({1}), {.advance = [&](std::int64_t d) {
+                               seen.push_back(d);
+                               return true;
+                           }});
     EXPECT_EQ(outcome.written, people);
     std::int64_t expected = 1;
     for (std::int64_t done : seen) {
@@ -272,7 +278,7 @@ TEST(ExchangeRoundTripTest, ExportThenImportGivesTheSamePeople) {
         TempFolder out;
         exportPeople({folder.file("a.dat"), out.file("x.txt"), ticks});
         const ImportOutcome back = importPeople({out.file("x.txt"), out.file("b.dat"), ticks, "d"});
-        ASSERT_TRUE(back.succeeded()) << back.failure->what();
+        ASSERT_TRUE(back.succeeded()) << back.stoppedBy->what();
         ASSERT_EQ(back.appended, 50);
         const RecordFile copy = openPeople(systemFiles(), out.file("b.dat"));
         for (int i = 0; i < 50; ++i) {

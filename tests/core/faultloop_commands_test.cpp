@@ -183,7 +183,7 @@ TEST(FaultLoopTest, ImportAppendsWholePeopleOnly) {
           [](TestFiles& f, FileSystem& files) -> std::optional<FileError> {
               const ImportOutcome outcome = importPeople(
                   {f.file("in.txt"), f.file("club.dat"), namesTicked(), "12/12/2026", &files});
-              return outcome.failure;
+              return outcome.stoppedBy;
           },
           [](const std::string& file, const std::string& before, const std::string& complete,
              const std::string& now) {
@@ -205,11 +205,11 @@ TEST(FaultLoopTest, ImportOfManyBatchesAppendsWholeBatchesOnly) {
           [](TestFiles& f, FileSystem& files) -> std::optional<FileError> {
               const ImportOutcome outcome =
                   importPeople({f.file("in.txt"), f.file("club.dat"), namesTicked(), "x", &files});
-              if (outcome.failure) {
+              if (outcome.stoppedBy) {
                   // The message's count matches the people on file.
                   EXPECT_EQ(f.size("club.dat"), (5 + outcome.appended) * kPersonRecordSize);
               }
-              return outcome.failure;
+              return outcome.stoppedBy;
           },
           [](const std::string& file, const std::string& before, const std::string& complete,
              const std::string& now) {

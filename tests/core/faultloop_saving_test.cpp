@@ -76,7 +76,7 @@ TEST(FaultLoopTest, MultiSaveKeepsWholeCopiesOnly) {
             AppState state = stateFor(f.file("people2.dat"), 0, fullPerson("Copy"));
             state.files = &files;
             const MultiSaveResult result = multiSave(state, 4, {});
-            if (result.error) {
+            if (result.stoppedBy) {
                 // The state names the last whole record on file.
                 EXPECT_EQ(state.currentRecord, 1 + result.written);
                 EXPECT_EQ(f.size("people2.dat"),
@@ -84,7 +84,7 @@ TEST(FaultLoopTest, MultiSaveKeepsWholeCopiesOnly) {
             } else {
                 EXPECT_EQ(result.written, 4);
             }
-            return result.error;
+            return result.stoppedBy;
         },
         [](const std::string&, const std::string& before, const std::string& complete,
            const std::string& now) {

@@ -3,7 +3,7 @@
 
 #include <gtest/gtest.h>
 
-#include "../../fuzz/filescheck.h"
+#include "fuzzchecks.h"
 #include "corpusreplay.h"
 
 namespace raffolo {

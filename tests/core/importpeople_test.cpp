@@ -29,7 +29,7 @@ ExchangeTicks firstTicks(int n) {
 class ImportTest : public ::testing::Test {
 protected:
     ImportOutcome run(const std::string& bytes, const ExchangeTicks& ticks,
-                      const ExchangeProgress& progress = {}) {
+                      const Progress& progress = {}) {
         folder.write("in.txt", bytes);
         return importPeople({folder.file("in.txt"), db(), ticks, "12/5/2001", &faults}, progress);
     }
@@ -119,7 +119,7 @@ TEST_F(ImportTest, TwelveValuesMakeFourOrSixPeopleButNeverFive) {
     EXPECT_EQ(trimmed(record(7).field(PersonField::LastName)), "c");
     const ImportOutcome five = run(file, firstTicks(5));
     EXPECT_FALSE(five.succeeded());
-    EXPECT_NE(five.failure->reason().find("12 values"), std::string::npos);
+    EXPECT_NE(five.stoppedBy->reason().find("12 values"), std::string::npos);
     EXPECT_EQ(records(), 1 + 4 + 6);
 }
 
@@ -137,7 +137,7 @@ TEST_F(ImportTest, MissingFileFailsWithItsName) {
     const ImportOutcome outcome =
         importPeople({folder.file("nowhere.txt"), db(), firstTicks(1), "x"});
     ASSERT_FALSE(outcome.succeeded());
-    EXPECT_EQ(outcome.failure->path(), folder.file("nowhere.txt"));
+    EXPECT_EQ(outcome.stoppedBy->path(), folder.file("nowhere.txt"));
     EXPECT_FALSE(folder.exists("people2.dat"));
 }
 
@@ -175,7 +175,7 @@ TEST_F(ImportTest, OddInputIsReadSensiblyOrRefusedWhole) {
             EXPECT_FALSE(fresh.exists("db.dat")) << c.what;
             continue;
         }
-        ASSERT_TRUE(outcome.succeeded()) << c.what << ": " << outcome.failure->what();
+        ASSERT_TRUE(outcome.succeeded()) << c.what << ": " << outcome.stoppedBy->what();
         EXPECT_EQ(outcome.appended, c.people) << c.what;
         const PersonRecord first = readPerson(openPeople(systemFiles(), fresh.file("db.dat")), 1);
         EXPECT_EQ(trimmed(first.field(PersonField::LastName)), c.firstLastName) << c.what;
@@ -192,7 +192,10 @@ TEST_F(ImportTest, ProgressCountsEachPerson) {
     std::int64_t total = -1;
     const ImportOutcome outcome =
         run(file, firstTicks(1),
-            {[&](std::int64_t t) { total = t; }, [&](std::int64_t d) { seen.push_back(d); }});
+            {[&](std::int64_t t) { total = t; }, [&](std::int64_t d) {
+                 seen.push_back(d);
+                 return true;
+             }});
     ASSERT_TRUE(outcome.succeeded());
     EXPECT_EQ(total, people);
     // Every count from 1 to the total, in order (the last may repeat).
@@ -212,22 +215,23 @@ TEST_F(ImportTest, FailureInTheSecondPassReportsWhatWasAppended) {
     std::string file;
     for (std::int64_t i = 0; i < people; ++i) file += "\"P" + std::to_string(i) + "\"\r\n";
     bool armed = false;
-    ExchangeProgress progress;
+    Progress progress;
     progress.advance = [&](std::int64_t done) {
         // The next file operation is the second batch's write.
         if (!armed && done == kImportBatchRecords) {
             faults.failOperation(1, ENOSPC);
             armed = true;
         }
+        return true;
     };
     const ImportOutcome outcome = run(file, firstTicks(1), progress);
     ASSERT_FALSE(outcome.succeeded());
     EXPECT_TRUE(outcome.secondPass);
     EXPECT_EQ(outcome.count, people);
     EXPECT_EQ(outcome.appended, kImportBatchRecords);
-    EXPECT_EQ(outcome.failure->path(), db());
-    EXPECT_EQ(outcome.failure->operation(), "write");
-    EXPECT_FALSE(outcome.failure->reason().empty());
+    EXPECT_EQ(outcome.stoppedBy->path(), db());
+    EXPECT_EQ(outcome.stoppedBy->operation(), "write");
+    EXPECT_FALSE(outcome.stoppedBy->reason().empty());
     faults.clear();
     ASSERT_EQ(folder.size("people2.dat"), (3 + kImportBatchRecords) * kPersonRecordSize);
     EXPECT_EQ(trimmed(record(3 + kImportBatchRecords).field(PersonField::LastName)),
@@ -242,7 +246,7 @@ TEST_F(ImportTest, UnwritableDatabaseAppendsNobody) {
     ASSERT_FALSE(outcome.succeeded());
     EXPECT_TRUE(outcome.secondPass);
     EXPECT_EQ(outcome.appended, 0);
-    EXPECT_EQ(outcome.failure->path(), folder.file("no/such/folder/db.dat"));
+    EXPECT_EQ(outcome.stoppedBy->path(), folder.file("no/such/folder/db.dat"));
 }
 
 // Values split over the reader's block boundary read the same as in memory.

@@ -162,7 +162,7 @@ const CommandCase kCommands[] = {
      [](TestFiles& f, std::vector<std::string>& notes) {
          const ImportOutcome in =
              importPeople({f.file("none.txt"), f.file("club.dat"), kNames, "12/12/26", &f.files()});
-         if (in.failure) notes.push_back(reasonOf(*in.failure));
+         if (in.stoppedBy) notes.push_back(reasonOf(*in.stoppedBy));
      }},
     {"export over the database itself",
      [](TestFiles& f, std::vector<std::string>&) {

@@ -209,7 +209,7 @@ TEST(OddFilesTest, AFolderInPlaceOfAFileIsAFileErrorForEveryCommand) {
         path, "Locate");
     const ImportOutcome imported = importPeople({f.file("in.txt"), path, lastNameOnly(), "x"});
     ASSERT_FALSE(imported.succeeded());
-    EXPECT_EQ(imported.failure->path(), path);
+    EXPECT_EQ(imported.stoppedBy->path(), path);
 
     // A folder as the history, a report or an export target.
     f.write("people.dat", fullPeople({"Alpha", "Beta"}));

@@ -95,9 +95,9 @@ TEST_F(RealDeviceTest, FullDiskKeepsWholeRecordsAndSaysSo) {
     // reported with the file and the reason.
     AppState state = stateFor(path, 0, kNewcomer);
     const MultiSaveResult result = multiSave(state, 1000, {});
-    ASSERT_TRUE(result.error.has_value());
-    EXPECT_EQ(result.error->path(), path);
-    EXPECT_EQ(result.error->reason(), reasonOf(ENOSPC));
+    ASSERT_TRUE(result.stoppedBy.has_value());
+    EXPECT_EQ(result.stoppedBy->path(), path);
+    EXPECT_EQ(result.stoppedBy->reason(), reasonOf(ENOSPC));
     EXPECT_GT(result.written, 0);
     EXPECT_LT(result.written, 1000);
     const auto size = std::filesystem::file_size(path);
@@ -234,8 +234,8 @@ TEST_F(RealDeviceTest, FullDiskStopsEveryCommandCleanly) {
     const ImportOutcome outcome =
         importPeople({folder_.file("in.txt"), path, lastAndFirst(), "12/12/2026"});
     ASSERT_FALSE(outcome.succeeded());
-    EXPECT_EQ(outcome.failure->path(), path);
-    EXPECT_EQ(outcome.failure->reason(), reasonOf(ENOSPC));
+    EXPECT_EQ(outcome.stoppedBy->path(), path);
+    EXPECT_EQ(outcome.stoppedBy->reason(), reasonOf(ENOSPC));
     const std::string after = folder_.read("mnt/club.dat");
     EXPECT_EQ(after.size(), before.size() + outcome.appended * kPersonRecordSize);
     EXPECT_EQ(after.substr(0, before.size()), before);
@@ -294,7 +294,7 @@ TEST_F(RealDeviceTest, ReadOnlyMediumRefusesEveryCommandCleanly) {
     const ImportOutcome outcome =
         importPeople({folder_.file("in.txt"), path, lastAndFirst(), "12/12/2026"});
     ASSERT_FALSE(outcome.succeeded());
-    EXPECT_EQ(outcome.failure->reason(), reasonOf(EROFS));
+    EXPECT_EQ(outcome.stoppedBy->reason(), reasonOf(EROFS));
     EXPECT_EQ(outcome.appended, 0);
     // A pick from a database elsewhere cannot add to the history here.
     folder_.write("club.dat", before);
@@ -328,7 +328,7 @@ TEST_F(RealDeviceTest, ImmutableFilesRefuseEveryCommandCleanly) {
     const ImportOutcome outcome =
         importPeople({folder_.file("in.txt"), path, lastAndFirst(), "12/12/2026"});
     ASSERT_FALSE(outcome.succeeded());
-    EXPECT_EQ(outcome.failure->reason(), reasonOf(EPERM));
+    EXPECT_EQ(outcome.stoppedBy->reason(), reasonOf(EPERM));
     folder_.write("club.dat", before);
     expectPickRefusedByHistory(folder_, history, EPERM);
     EXPECT_EQ(readHistory(systemFiles(), history).size(), 2u);

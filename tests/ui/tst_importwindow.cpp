@@ -263,7 +263,7 @@ private slots:
         outcome.count = 5000;
         outcome.appended = 2048;
         outcome.secondPass = true;
-        outcome.failure = FileError("write", "people2.dat", "No space left on device");
+        outcome.stoppedBy = FileError("write", "people2.dat", "No space left on device");
         const QString text = importFailureText(outcome);
         QVERIFY(text.startsWith("There was a problem with your import.\n\n"));
         QVERIFY(text.contains("people2.dat"));

@@ -3,7 +3,7 @@
 namespace raffolo {
 
 namespace {
-class ScriptedProgress : public Progress {
+class ScriptedProgress : public ProgressWindow {
 public:
     explicit ScriptedProgress(ScriptedDialogs& owner) : owner_(owner) {}
     bool update(qint64 value) override {
@@ -81,7 +81,7 @@ bool ScriptedDialogs::startEditor(const QString& fileName) {
     return editorStarts;
 }
 
-std::unique_ptr<Progress> ScriptedDialogs::startProgress(QWidget*, const QString&, qint64) {
+std::unique_ptr<ProgressWindow> ScriptedDialogs::startProgress(QWidget*, const QString&, qint64) {
     return std::make_unique<ScriptedProgress>(*this);
 }
 

@@ -1,4 +1,3 @@
-#pragma once
 // The property check the people/history fuzzer runs on every input, shared
 // with the test that replays its corpus. An input is a people file and a
 // history file of any bytes, with the commands to run and their arguments in
@@ -28,6 +27,8 @@
 // record at the end of the people file is never read as a person and stays
 // as it is; in the history, the first pick written takes its place.
 
+#include "fuzzchecks.h"
+
 #include <algorithm>
 #include <cstdint>
 #include <filesystem>
@@ -38,7 +39,6 @@
 #include <string_view>
 #include <vector>
 
-#include "checkfailure.h"
 #include "filebytes.h"
 #include "pick/randompick.h"
 #include "pick/resultline.h"
@@ -61,9 +61,11 @@
 
 namespace raffolo::fuzzcheck {
 
-inline constexpr const char* kPickDate = "12-13-2026";
+namespace {
+
+constexpr const char* kPickDate = "12-13-2026";
 // Larger inputs are skipped: a few dozen records find what a thousand would.
-inline constexpr std::size_t kLargestFilesInput = 1 << 15;
+constexpr std::size_t kLargestFilesInput = 1 << 15;
 
 struct FilesInput {
     enum Command : std::uint8_t {
@@ -166,19 +168,19 @@ private:
     std::size_t size_;
 };
 
-inline PersonRecord personOf(std::string_view bytes) {
+PersonRecord personOf(std::string_view bytes) {
     PersonRecord person;
     std::copy(bytes.begin(), bytes.end(), person.data());
     return person;
 }
 
-inline std::string_view bytesOf(const PersonRecord& person) {
+std::string_view bytesOf(const PersonRecord& person) {
     return {person.data(), kPersonRecordSize};
 }
 
 // Browsing and choosing a record to edit: every whole record reads back as
 // its bytes, the count rounds, and nothing past the whole records is read.
-inline void checkBrowse(const FilesUnderTest& files, const Records& people,
+void checkBrowse(const FilesUnderTest& files, const Records& people,
                         std::uint64_t peopleSize) {
     const std::int64_t whole = people.whole();
     AppState state = files.state(0);
@@ -227,7 +229,7 @@ inline void checkBrowse(const FilesUnderTest& files, const Records& people,
 
 // Locate: the items are exactly the whole records whose match text begins
 // with the trimmed text, in order, and each names its record.
-inline void checkLocate(const FilesUnderTest& files, const Records& people, std::string_view text) {
+void checkLocate(const FilesUnderTest& files, const Records& people, std::string_view text) {
     PersonRecord last;
     const std::vector<std::string> items = searchPeople(files.fs, files.people, text, last);
     const std::string_view search = trimmed(text);
@@ -249,7 +251,7 @@ inline void checkLocate(const FilesUnderTest& files, const Records& people, std:
 }
 
 // The listing report: one line per whole record, in order.
-inline void checkListing(const FilesUnderTest& files, const Records& people) {
+void checkListing(const FilesUnderTest& files, const Records& people) {
     PersonRecord current;
     const std::int64_t listed = writeListingReport(files.fs, files.listing, files.people, current);
     require(listed == people.whole(), "the listing counts the wrong number of records");
@@ -267,7 +269,7 @@ inline void checkListing(const FilesUnderTest& files, const Records& people) {
 
 // The history window's filter: four lines for each whole record whose pick
 // date lies between the texts (every one when either is blank).
-inline void checkHistorySearch(const FilesUnderTest& files, const Records& history,
+void checkHistorySearch(const FilesUnderTest& files, const Records& history,
                                std::string_view from, std::string_view to) {
     const std::optional<std::vector<std::string>> lines =
         searchHistory(files.fs, files.history, from, to);
@@ -290,7 +292,7 @@ inline void checkHistorySearch(const FilesUnderTest& files, const Records& histo
 }
 
 // `before` as a pick writes it back.
-inline PersonRecord stamped(const PersonRecord& before) {
+PersonRecord stamped(const PersonRecord& before) {
     PersonRecord after = before;
     after.setField(PersonField::LastPicked, kPickDate);
     if (after.timesPicked() < std::numeric_limits<std::int32_t>::max())
@@ -298,11 +300,11 @@ inline PersonRecord stamped(const PersonRecord& before) {
     return after;
 }
 
-inline bool isOmitted(const PersonRecord& person) {
+bool isOmitted(const PersonRecord& person) {
     return person.field(PersonField::Omit) == "Y";
 }
 
-inline void checkPick(const FilesUnderTest& files, const FilesInput& in, const Records& people,
+void checkPick(const FilesUnderTest& files, const FilesInput& in, const Records& people,
                       const Records& history) {
     PickRequest request{files.people, files.history, in.pickCount, kPickDate, in.seed};
     request.surveyAfterMisses = in.surveyAfterMisses;
@@ -401,7 +403,7 @@ inline void checkPick(const FilesUnderTest& files, const FilesInput& in, const R
     }
 }
 
-inline void checkDelete(const FilesUnderTest& files, const Records& people, std::string_view bytes,
+void checkDelete(const FilesUnderTest& files, const Records& people, std::string_view bytes,
                         std::int32_t current) {
     AppState state = files.state(current);
     const ChangeOutcome outcome = deleteRecord(state);
@@ -422,7 +424,7 @@ inline void checkDelete(const FilesUnderTest& files, const Records& people, std:
             "Delete's current record is wrong");
 }
 
-inline void checkAlphabetize(const FilesUnderTest& files, const Records& people,
+void checkAlphabetize(const FilesUnderTest& files, const Records& people,
                              std::string_view bytes, std::int32_t current) {
     AppState state = files.state(current);
     const ChangeOutcome outcome = alphabetize(state);
@@ -451,7 +453,7 @@ inline void checkAlphabetize(const FilesUnderTest& files, const Records& people,
                 "Alphabetize left out of order, changed or reordered equal names at record", n);
 }
 
-inline void checkClearOmits(const FilesUnderTest& files, const Records& people,
+void checkClearOmits(const FilesUnderTest& files, const Records& people,
                             std::string_view bytes, std::int32_t current) {
     AppState state = files.state(current);
     const ChangeOutcome outcome = clearOmits(state);
@@ -483,9 +485,12 @@ bool refusedUnchanged(const FilesUnderTest& files, const FilesInput& in, const c
     }
 }
 
+}  // namespace
+
+
 // Runs every check on one input, using `folder` of `fs` for its files.
-inline void checkFilesInput(const std::uint8_t* data, std::size_t size, FileSystem& fs,
-                            const std::filesystem::path& folder) {
+void checkFilesInput(const std::uint8_t* data, std::size_t size, FileSystem& fs,
+                     const std::filesystem::path& folder) {
     if (size > kLargestFilesInput) return;
     const std::optional<FilesInput> parsed = FilesInput::parse(data, size);
     if (!parsed) return;

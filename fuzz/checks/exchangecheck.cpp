@@ -1,4 +1,3 @@
-#pragma once
 // The property check the import fuzzer runs on every input, shared with the
 // test that replays the corpus. The first byte picks N and which fields are
 // ticked; the rest is the exchange file. The check: the value reader ends on
@@ -6,13 +5,14 @@
 // (with the fixed fields set) or refuses with nothing appended; and the
 // people it appended, exported and imported again, come back the same.
 
+#include "fuzzchecks.h"
+
 #include <cstdint>
 #include <cstring>
 #include <filesystem>
 #include <string>
 #include <vector>
 
-#include "checkfailure.h"
 #include "exchange/columnmap.h"
 #include "exchange/exportpeople.h"
 #include "exchange/importpeople.h"
@@ -27,34 +27,21 @@
 
 namespace raffolo::fuzzcheck {
 
-inline constexpr const char* kDate = "01/02/2026";
+namespace {
+
+constexpr const char* kDate = "01/02/2026";
 // The import and its round trip cost the same again for each person, and a
 // few hundred people find what thousands would: a file of more stops after
 // the reader has read it all.
-inline constexpr std::size_t kMostPeopleImported = 256;
+constexpr std::size_t kMostPeopleImported = 256;
 
-inline ExchangeTicks ticksFor(std::uint8_t first) {
+ExchangeTicks ticksFor(std::uint8_t first) {
     const int n = first % kExchangeFieldCount + 1;
     const int start = (first / kExchangeFieldCount) % kExchangeFieldCount;
     ExchangeTicks ticks{};
     for (int k = 0; k < n; ++k)
         ticks[static_cast<std::size_t>((start + k) % kExchangeFieldCount)] = true;
     return ticks;
-}
-
-// True when `value` would not read back alone: a quote followed, after any
-// spaces, by a comma or a line end would close it early, and a line end
-// cannot stand inside a quoted value.
-inline bool cannotReadBack(std::string_view value) {
-    if (value.find_first_of("\r\n") != std::string_view::npos) return true;
-    for (std::size_t i = 0; i < value.size(); ++i) {
-        if (value[i] != '"') continue;
-        std::size_t j = i + 1;
-        while (j < value.size() && value[j] == ' ') ++j;
-        if (j < value.size() && (value[j] == ',' || value[j] == '\r' || value[j] == '\n'))
-            return true;
-    }
-    return false;
 }
 
 // The whole people of a database, read in place rather than copied out.
@@ -79,9 +66,23 @@ private:
     FileView view_;
 };
 
+}  // namespace
+
+bool cannotReadBack(std::string_view value) {
+    if (value.find_first_of("\r\n") != std::string_view::npos) return true;
+    for (std::size_t i = 0; i < value.size(); ++i) {
+        if (value[i] != '"') continue;
+        std::size_t j = i + 1;
+        while (j < value.size() && value[j] == ' ') ++j;
+        if (j < value.size() && (value[j] == ',' || value[j] == '\r' || value[j] == '\n'))
+            return true;
+    }
+    return false;
+}
+
 // Runs every check on one input, using `folder` of `fs` for its files.
-inline void checkExchangeInput(const std::uint8_t* data, std::size_t size, FileSystem& fs,
-                               const std::filesystem::path& folder) {
+void checkExchangeInput(const std::uint8_t* data, std::size_t size, FileSystem& fs,
+                        const std::filesystem::path& folder) {
     if (size == 0) return;
     const ExchangeTicks ticks = ticksFor(data[0]);
     const ColumnMap columns = assignColumns(ticks);
@@ -113,7 +114,7 @@ inline void checkExchangeInput(const std::uint8_t* data, std::size_t size, FileS
     const ImportOutcome first = importPeople({in, a, ticks, kDate, &fs});
     if (!first.succeeded()) {
         require(refused || values.size() % n != 0,
-                "an import failed that the reader accepts: " + std::string(first.failure->what()));
+                "an import failed that the reader accepts: " + std::string(first.stoppedBy->what()));
         require(!fs.fileExists(a), "a refused import wrote to the database");
         return;
     }

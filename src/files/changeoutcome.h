@@ -1,10 +1,12 @@
 #pragma once
-// What a command that changes the database reports once it has run. Its
-// commit point is the step that makes the change (the rename of the new
-// file over the old, or the last write in place): a failure before it is
-// thrown and leaves everything as it was; a failure after it (flushing the
-// change to the disk) is kept here instead, for the change is made and the
-// command finishes as it does on success.
+// What a command that changes a file reports once it has run. Its commit
+// point is the step that makes the change (the rename of the new file over
+// the old, or the last write in place): a failure before it is thrown and
+// leaves everything as it was; a failure after it (flushing the change to
+// the disk) is kept here instead, for the change is made and the command
+// finishes as it does on success. A command that changes a file piece by
+// piece (copies, an import) may also stop partway on a failure: what it
+// made before stays, and the failure is kept as `stoppedBy`.
 
 #include <optional>
 
@@ -15,7 +17,9 @@ namespace raffolo {
 struct ChangeOutcome {
     bool changed = false;  // false: there was nothing to change; nothing was touched
     // Set when the change is made but could not be confirmed on disk.
-    std::optional<FileError> unconfirmed;
+    std::optional<FileError> unconfirmed = std::nullopt;
+    // Set when a failure stopped the change partway.
+    std::optional<FileError> stoppedBy = std::nullopt;
 
     explicit operator bool() const { return changed; }
 };
