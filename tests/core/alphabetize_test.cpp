@@ -15,11 +15,7 @@
 namespace raffolo {
 namespace {
 
-using testing::makePerson;
-using testing::readPeople;
-using testing::stateFor;
-using testing::TempFolder;
-using testing::writePeople;
+using namespace testing;
 
 // The codes of the records of `path`, in file order.
 std::vector<std::string> codesOf(const std::string& path) {
@@ -125,16 +121,7 @@ TEST(AlphabetizeTest, FailureLeavesTheDatabaseAsItWasAndIsReported) {
         const std::string path = folder.file("club.dat");
         writePeople(path, people);
         AppState state = stateFor(path, 1);
-        testing::FaultyFileSystem faults;
-        state.files = &faults;
-        faults.failOperation(nth, EACCES);
-        bool failed = false;
-        try {
-            alphabetize(state);
-        } catch (const FileError&) {
-            failed = true;
-        }
-        faults.clear();
+        const bool failed = failsWhen(state, nth, EACCES, [](AppState& s) { alphabetize(s); });
         const std::vector<std::string> codes = codesOf(path);
         if (codes == std::vector<std::string>{"c", "a", "b"}) {
             EXPECT_TRUE(failed) << "operation " << nth;

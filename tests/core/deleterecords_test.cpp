@@ -13,11 +13,7 @@
 namespace raffolo {
 namespace {
 
-using testing::makePerson;
-using testing::readPeople;
-using testing::stateFor;
-using testing::TempFolder;
-using testing::writePeople;
+using namespace testing;
 
 std::vector<PersonRecord> fivePeople() {
     return {makePerson({"1", "A"}), makePerson({"2", "B"}), makePerson({"3", "C"}),
@@ -175,16 +171,7 @@ TEST(DeleteRecordTest, FailureAtAnyStepKeepsTheDatabaseWhole) {
         const std::string path = folder.file("club.dat");
         writePeople(path, fivePeople());
         AppState state = stateFor(path, 3);
-        testing::FaultyFileSystem faults;
-        state.files = &faults;
-        faults.failOperation(nth, ENOSPC);
-        bool failed = false;
-        try {
-            deleteRecord(state);
-        } catch (const FileError&) {
-            failed = true;
-        }
-        faults.clear();
+        const bool failed = failsWhen(state, nth, ENOSPC, [](AppState& s) { deleteRecord(s); });
         const std::vector<PersonRecord> left = readPeople(path);
         if (left == fivePeople()) {
             EXPECT_TRUE(failed) << "operation " << nth;

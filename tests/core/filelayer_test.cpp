@@ -108,11 +108,7 @@ TEST(FileLayerTest, AReplacementThroughALinkMakesItsTemporaryBesideTheLinkedFile
 }
 
 // What follows holds on the platform's file system and on the one in memory.
-class FileLayerOnEach : public ::testing::TestWithParam<Backend> {
-protected:
-    TestFiles folder{GetParam()};
-    FileSystem& files = folder.files();
-};
+class FileLayerOnEach : public testing::OnEachBackend {};
 
 TEST_P(FileLayerOnEach, NamesOutsideTheCodePageWorkEverywhere) {
     // UTF-8 names: Greek, CJK and an emoji need more than any 8-bit code page.

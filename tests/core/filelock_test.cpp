@@ -14,11 +14,7 @@ using testing::TestFiles;
 using Kind = File::LockKind;
 
 // On the platform's file system and on the one in memory alike.
-class FileLock : public ::testing::TestWithParam<Backend> {
-protected:
-    TestFiles folder{GetParam()};
-    FileSystem& files = folder.files();
-};
+class FileLock : public testing::OnEachBackend {};
 
 // Two handles opened separately conflict just as two copies of the program
 // would: the lock belongs to the handle, not to the process.

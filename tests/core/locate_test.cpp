@@ -10,11 +10,7 @@
 namespace raffolo {
 namespace {
 
-using testing::makePerson;
-using testing::readPeople;
-using testing::stateFor;
-using testing::TempFolder;
-using testing::writePeople;
+using namespace testing;
 
 TEST(LocateItemTest, FixedWidthItemWithSignedNumber) {
     const std::string item = locateItem(makePerson({"", "Lee", "Ann", "Dover"}), 7);

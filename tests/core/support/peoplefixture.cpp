@@ -2,7 +2,9 @@
 
 #include <fstream>
 
+#include "files/fileerror.h"
 #include "records/recordfile.h"
+#include "testing/faultyfilesystem.h"
 
 namespace raffolo::testing {
 
@@ -93,6 +95,22 @@ AppState stateFor(const std::string& path, std::int32_t currentRecord, const Per
     state.currentRecord = currentRecord;
     state.currentPerson = shown;
     return state;
+}
+
+bool failsWhen(AppState& state, int nth, int errorNumber,
+               const std::function<void(AppState&)>& command) {
+    FaultyFileSystem faults(*state.files);
+    FileSystem* const before = state.files;
+    state.files = &faults;
+    faults.failOperation(nth, errorNumber);
+    bool failed = false;
+    try {
+        command(state);
+    } catch (const FileError&) {
+        failed = true;
+    }
+    state.files = before;
+    return failed;
 }
 
 }  // namespace raffolo::testing

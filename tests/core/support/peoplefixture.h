@@ -6,6 +6,7 @@
 
 #include <cstdint>
 #include <initializer_list>
+#include <functional>
 #include <string>
 #include <vector>
 
@@ -58,5 +59,10 @@ void writeHistory(const std::string& path, const std::vector<HistoryRecord>& pic
 // it, at record `currentRecord` with `shown` in the boxes.
 AppState stateFor(const std::string& path, std::int32_t currentRecord = 1,
                   const PersonRecord& shown = PersonRecord());
+
+// Runs `command` on `state` with its file operation number `nth` failing
+// with `errorNumber`; true when the command reported it as a FileError.
+bool failsWhen(AppState& state, int nth, int errorNumber,
+               const std::function<void(AppState&)>& command);
 
 }  // namespace raffolo::testing

@@ -46,6 +46,14 @@ private:
 
 // Both backends, for INSTANTIATE_TEST_SUITE_P, and their names.
 inline const auto kBothBackends = ::testing::Values(Backend::System, Backend::Memory);
+
+// A test that runs on the platform's file system and on the one in memory
+// alike: instantiate it with kBothBackends.
+class OnEachBackend : public ::testing::TestWithParam<Backend> {
+protected:
+    TestFiles folder{GetParam()};
+    FileSystem& files = folder.files();
+};
 std::string backendName(const ::testing::TestParamInfo<Backend>& info);
 
 }  // namespace raffolo::testing
