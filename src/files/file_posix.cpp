@@ -329,7 +329,7 @@ public:
             struct stat info {};
             if (::lstat(current.c_str(), &info) != 0 || !S_ISLNK(info.st_mode)) return current;
             if (linkOwner(current) == LinkOwner::Other)
-                throw FileError("follow the link", current, kForeignLinkReason);
+                throw FileError("write", current, kForeignLinkReason);
             std::vector<char> target(
                 static_cast<std::size_t>(info.st_size > 0 ? info.st_size : 255) + 1);
             const ssize_t length = ::readlink(current.c_str(), target.data(), target.size());

@@ -83,7 +83,7 @@ WholeFileReplacement::WholeFileReplacement(FileSystem& files, const std::string&
     // temporary file is made beside that file, on its file system. Only a
     // link of the user's own or of its folder's owner is followed.
     if (files.linkOwner(targetPath) == FileSystem::LinkOwner::Other)
-        throw FileError("follow the link", targetPath, FileSystem::kForeignLinkReason);
+        throw FileError("write", targetPath, FileSystem::kForeignLinkReason);
     target_ = files.followLinks(targetPath);
     temporary_ = target_ == targetPath ? tempPath : temporaryBeside(target_, tempPath);
     // Renaming over a file needs no permission on the file itself; the
