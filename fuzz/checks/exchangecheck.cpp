@@ -22,6 +22,7 @@
 #include "files/fileerror.h"
 #include "files/filesystem.h"
 #include "files/fileview.h"
+#include "text/codepage.h"
 #include "text/fixedtext.h"
 #include "records/recordfile.h"
 
@@ -138,8 +139,14 @@ void checkExchangeInput(const std::uint8_t* data, std::size_t size, FileSystem& 
     }
     if (!exact) return;
 
-    // Export then import with the same boxes gives back the trimmed fields.
+    // Export then import with the same boxes gives back the trimmed fields,
+    // unless the exported bytes happen to be well-formed UTF-8 with a byte
+    // above 127: the import then reads them as UTF-8, as it would any such
+    // file.
     exportPeople({a, x, ticks, &fs});
+    Utf8Check exported;
+    exported.feed(readBytes(fs, x));
+    const bool readAsUtf8 = exported.wellFormed() && exported.anyHighByte();
     const ImportOutcome second = importPeople({x, b, ticks, kDate, &fs});
     require(second.succeeded(), "the export did not import again");
     require(second.count == first.count, "the export imported as a different number of people");
@@ -149,8 +156,9 @@ void checkExchangeInput(const std::uint8_t* data, std::size_t size, FileSystem& 
     for (std::size_t i = 0; i < people.size(); ++i) {
         for (const Column& column : columns) {
             const ExchangeField& field = exchangeField(column.fieldCode);
+            const std::string_view written = trimmed(people[i].field(field.field));
             if (copies[i].field(field.field) !=
-                fixedText(trimmed(people[i].field(field.field)), field.width))
+                fixedText(readAsUtf8 ? utf8ToCp1252(written) : std::string(written), field.width))
                 throw CheckFailure("person " + std::to_string(i + 1) + " changed in " +
                                    field.caption);
         }

@@ -217,11 +217,11 @@ void checkBrowse(const FilesUnderTest& files, const Records& people,
         }
         require(refused == !inside, "choosing for editing is wrong for record", n);
         if (inside)
-            require(editing.currentRecord == n && editing.editMode == 1 &&
+            require(editing.currentRecord == n && editing.editMode &&
                         bytesOf(editing.currentPerson) == people.at(n),
                     "record chosen for editing wrongly:", n);
         else
-            require(editing.currentRecord == 0 && editing.editMode == 0,
+            require(editing.currentRecord == 0 && !editing.editMode,
                     "a refused choice changed the state, record", n);
     }
     file.close();

@@ -64,4 +64,11 @@ bool recordExists(FileSystem& files, const std::string& path, std::int64_t n) {
     return n <= file.wholeRecords();
 }
 
+std::optional<PersonRecord> personAt(FileSystem& files, const std::string& path, std::int64_t n) {
+    if (n < 1 || !files.fileExists(path)) return std::nullopt;
+    RecordFile file = openPeople(files, path, File::Mode::Read);
+    if (n > file.wholeRecords()) return std::nullopt;
+    return readPerson(file, n);
+}
+
 }  // namespace raffolo

@@ -3,6 +3,7 @@
 // it that several commands call.
 
 #include <cstdint>
+#include <optional>
 #include <string>
 
 #include "files/databaselock.h"
@@ -20,7 +21,7 @@ struct AppState {
     std::string databaseFileName;    // after the last separator
     std::int32_t currentRecord = 0;  // 0: none
     std::int32_t recordCount = 0;    // as last taken by totalRecords()
-    std::int16_t editMode = 0;       // 1 while a located record is being edited
+    bool editMode = false;           // while a located record is being edited
     std::string exportFileName;
     PersonRecord currentPerson;
     // Held on databasePath while it is current (databaselock.h).
@@ -55,5 +56,9 @@ std::int32_t firstRecordOf(FileSystem& files, const std::string& path);
 
 // True when record `n` lies wholly inside `path` (a missing file has none).
 bool recordExists(FileSystem& files, const std::string& path, std::int64_t n);
+
+// Record `n` of `path` when it lies wholly inside the file; nothing
+// otherwise (a missing file has none).
+std::optional<PersonRecord> personAt(FileSystem& files, const std::string& path, std::int64_t n);
 
 }  // namespace raffolo

@@ -10,13 +10,13 @@ namespace raffolo {
 
 enum class BrowseStep { First, Back, Forward, Last };
 
-// Moves CurrentRecord one step (never past either end, nor past the last
-// whole record) and reads that record into CurrentPerson. Returns false,
+// Moves currentRecord one step (never past either end, nor past the last
+// whole record) and reads that record into currentPerson. Returns false,
 // changing nothing, when there is no current record. A database that holds
 // no whole record, or that cannot be read, is a FileError.
 bool browse(AppState& state, BrowseStep step);
 
-// Reads record CurrentRecord into CurrentPerson for editing. Returns false,
+// Reads record currentRecord into currentPerson for editing. Returns false,
 // changing nothing, when that record is not wholly in the database (a
 // missing file has none).
 bool loadEditedRecord(AppState& state);

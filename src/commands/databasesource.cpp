@@ -20,7 +20,7 @@ void restore(AppState& state, const SourceParts& parts) {
     state.databaseFileName = parts.fileName;
 }
 
-// Sets the path, splits it, and takes CurrentRecord from the file; on a
+// Sets the path, splits it, and takes currentRecord from the file; on a
 // failure the previous parts come back and the error is thrown on.
 void makeCurrent(AppState& state, const std::string& path) {
     const SourceParts previous = partsOf(state);

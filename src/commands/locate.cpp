@@ -87,7 +87,7 @@ void chooseForEditing(AppState& state, std::int32_t n) {
     database.close();
     state.currentPerson = person;
     state.currentRecord = n;
-    state.editMode = 1;
+    state.editMode = true;
 }
 
 }  // namespace raffolo

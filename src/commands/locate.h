@@ -32,8 +32,8 @@ std::vector<std::string> searchPeople(FileSystem& files, const std::string& data
 // last space (the whole trimmed text when it has none), rounded.
 std::int32_t recordNumberOfItem(std::string_view item);
 
-// Edit mode for record `n`: reads it into CurrentPerson, then CurrentRecord
-// := n and EditMode := 1. A record that is not in the file is a FileError and
+// Edit mode for record `n`: reads it into currentPerson, then sets
+// currentRecord to n and editMode. A record that is not in the file is a FileError and
 // changes nothing.
 void chooseForEditing(AppState& state, std::int32_t n);
 

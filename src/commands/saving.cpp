@@ -20,7 +20,7 @@ SaveOutcome saveSingle(AppState& state) {
     RecordFile file = openPeople(*state.files, state.databasePath);
     std::int64_t n = file.recordCount();
     SaveKind kind;
-    if (state.editMode == 1 && state.currentRecord >= 1 &&
+    if (state.editMode && state.currentRecord >= 1 &&
         state.currentRecord <= file.wholeRecords()) {
         writePerson(file, state.currentRecord, state.currentPerson);
         kind = SaveKind::Saved;
@@ -36,7 +36,7 @@ SaveOutcome saveSingle(AppState& state) {
     SaveOutcome outcome;
     outcome.changed = true;
     outcome.kind = kind;
-    state.editMode = 0;
+    state.editMode = false;
     state.currentRecord = asRecordNumber(n);
     state.recordCount = state.currentRecord;
     outcome.unconfirmed = flushAfterCommit(file);

@@ -16,4 +16,15 @@ void appendExchangeLine(std::string& out, const PersonRecord& person, const Colu
     out += kLineEnd;
 }
 
+int formulaLikeValues(const PersonRecord& person, const ColumnMap& columns) {
+    int count = 0;
+    for (const Column& column : columns) {
+        const std::string_view value = trimmed(person.field(exchangeField(column.fieldCode).field));
+        if (!value.empty() && (value[0] == '=' || value[0] == '+' || value[0] == '-' ||
+                               value[0] == '@'))
+            ++count;
+    }
+    return count;
+}
+
 }  // namespace raffolo

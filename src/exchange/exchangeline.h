@@ -15,4 +15,8 @@ inline constexpr const char* kLineEnd = "\r\n";
 // Appends the person's line, its line end included, to `out`.
 void appendExchangeLine(std::string& out, const PersonRecord& person, const ColumnMap& columns);
 
+// How many of the person's values in that line begin with "=", "+", "-" or
+// "@", which a spreadsheet may take for the start of a formula.
+int formulaLikeValues(const PersonRecord& person, const ColumnMap& columns);
+
 }  // namespace raffolo

@@ -53,6 +53,7 @@ ExportOutcome exportPeople(const ExportRequest& request, const Progress& progres
                                 kPersonRecordSize);
                     line.clear();
                     appendExchangeLine(line, outcome.lastRead, columns);
+                    outcome.formulaLike += formulaLikeValues(outcome.lastRead, columns);
                     text.append(line);
                     progress.reach(outcome.written + i + 1);
                 }

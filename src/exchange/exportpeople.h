@@ -31,6 +31,9 @@ struct ExportRequest {
 struct ExportOutcome : ChangeOutcome {
     std::int64_t written = 0;  // lines written
     PersonRecord lastRead;     // the last record read, if any
+    // Values written that begin with = + - or @ (exchangeline.h); the
+    // bytes are written as they are.
+    std::int64_t formulaLike = 0;
 };
 
 inline constexpr std::int64_t kExportBatchRecords = 2048;

@@ -28,14 +28,20 @@ PersonRecord importedPerson(const ColumnMap& columns, const std::string& dateEnt
     return person;
 }
 
+// True when storing `value` in a field of `width` loses more than spaces.
+bool cutShort(const std::string& value, std::size_t width) {
+    const std::size_t last = value.find_last_not_of(' ');
+    return last != std::string::npos && last >= width;
+}
+
 // The second pass: appends the outcome.count people of the exchange file to
 // the database, in batches after its last whole person. A batch that fails
 // is taken back, so the file ends with the last person written; failures
 // are thrown, with `outcome` saying what was appended before them.
 void appendPeople(const ImportRequest& request, const Progress& progress,
-                  ImportOutcome& outcome) {
+                  ExchangeEncoding encoding, ImportOutcome& outcome) {
     ColumnMap columns = assignColumns(request.ticks);
-    ValueReader reader(*request.files, request.exchangePath);
+    ValueReader reader(*request.files, request.exchangePath, encoding);
     RecordFile database = openPeople(*request.files, request.databasePath);
     BlockWriter out(database.file(),
                     static_cast<std::size_t>(kImportBatchRecords) * kPersonRecordSize,
@@ -54,8 +60,19 @@ void appendPeople(const ImportRequest& request, const Progress& progress,
     };
     try {
         for (std::int64_t i = 0; i < outcome.count; ++i) {
-            for (Column& column : columns) reader.next(column.value);
+            bool fitted = false;
+            std::int64_t line = 0;
+            for (Column& column : columns) {
+                reader.next(column.value);
+                if (line == 0) line = reader.valueLine();
+                fitted = fitted || reader.lastValueLost() > 0 ||
+                          cutShort(column.value, exchangeField(column.fieldCode).width);
+            }
             person = importedPerson(columns, request.dateEntered);
+            if (fitted && outcome.changedToFit++ == 0) {
+                outcome.firstChangedToFitLine = line;
+                outcome.firstChangedToFit = person;
+            }
             out.append(person.data(), kPersonRecordSize);
             countWritten();
             // Each person counts as it goes, so the caller's bar moves
@@ -78,8 +95,11 @@ void appendPeople(const ImportRequest& request, const Progress& progress,
 
 }  // namespace
 
-std::int64_t countGroups(FileSystem& files, const std::string& exchangePath, int n) {
-    ValueReader reader(files, exchangePath);
+std::int64_t countGroups(FileSystem& files, const std::string& exchangePath, int n,
+                         ExchangeEncoding* encoding) {
+    // The values are only skipped here; what the whole file holds decides
+    // how the second pass reads them.
+    ValueReader reader(files, exchangePath, ExchangeEncoding::Bytes);
     std::int64_t count = 0;
     while (!reader.atEnd()) {
         for (int k = 0; k < n; ++k) {
@@ -88,6 +108,7 @@ std::int64_t countGroups(FileSystem& files, const std::string& exchangePath, int
         }
         ++count;
     }
+    if (encoding) *encoding = reader.encodingRead();
     reader.close();
     return count;
 }
@@ -95,8 +116,12 @@ std::int64_t countGroups(FileSystem& files, const std::string& exchangePath, int
 ImportOutcome importPeople(const ImportRequest& request, const Progress& progress) {
     ImportOutcome outcome;
     const int n = static_cast<int>(assignColumns(request.ticks).size());
+    ExchangeEncoding encoding = ExchangeEncoding::Bytes;
     try {
-        outcome.count = countGroups(*request.files, request.exchangePath, n);
+        if (request.files->sameFile(request.exchangePath, request.databasePath))
+            throw FileError("read", request.exchangePath,
+                            "It is the current database; choose another file to import");
+        outcome.count = countGroups(*request.files, request.exchangePath, n, &encoding);
     } catch (const FileError& error) {
         outcome.stoppedBy = error;
         return outcome;
@@ -104,7 +129,7 @@ ImportOutcome importPeople(const ImportRequest& request, const Progress& progres
     progress.begin(outcome.count);
     outcome.secondPass = true;
     try {
-        appendPeople(request, progress, outcome);
+        appendPeople(request, progress, encoding, outcome);
     } catch (const FileError& error) {
         outcome.stoppedBy = error;
     }

@@ -6,14 +6,16 @@
 // columns (FixedText, no trimming), with DateEntered, TimesPicked 0, Omit "N".
 // Records are written in batches; a failure cuts the database back to its
 // last whole person and the outcome says how many were appended before it.
+// The database itself is refused as the file to import.
 
 #include <cstdint>
 #include <optional>
 #include <string>
 
 #include "exchange/exchangefields.h"
-#include "files/progress.h"
+#include "exchange/valuereader.h"
 #include "files/changeoutcome.h"
+#include "files/progress.h"
 #include "files/fileerror.h"
 #include "files/filesystem.h"
 #include "records/personrecord.h"
@@ -34,6 +36,11 @@ struct ImportOutcome : ChangeOutcome {
     std::int64_t appended = 0;  // people written to the database
     bool secondPass = false;    // the failure came after the first pass
     PersonRecord lastAppended;  // the last person written, if any
+    // People stored otherwise than the file gives them: a letter the code
+    // page lacks became "?", or a value longer than its field was cut.
+    std::int64_t changedToFit = 0;
+    std::int64_t firstChangedToFitLine = 0;  // the line of the first one's first value
+    PersonRecord firstChangedToFit;
 
     bool succeeded() const { return !stoppedBy.has_value(); }
 };
@@ -43,7 +50,9 @@ inline constexpr std::int64_t kImportBatchRecords = 2048;
 ImportOutcome importPeople(const ImportRequest& request, const Progress& progress = {});
 
 // Counts the groups of `n` values in the file; a FileError when the file
-// cannot be read or its values are not a multiple of `n`.
-std::int64_t countGroups(FileSystem& files, const std::string& exchangePath, int n);
+// cannot be read or its values are not a multiple of `n`. `encoding`, when
+// given, receives how the values are to be read (valuereader.h).
+std::int64_t countGroups(FileSystem& files, const std::string& exchangePath, int n,
+                         ExchangeEncoding* encoding = nullptr);
 
 }  // namespace raffolo

@@ -8,19 +8,47 @@
 
 namespace raffolo {
 
-ValueReader::ValueReader(FileSystem& files, const std::string& path)
+ValueReader::ValueReader(FileSystem& files, const std::string& path, ExchangeEncoding encoding)
     : file_(files.open(path, File::Mode::Read)),
       path_(path),
       // A block, or the whole file when it is smaller (a later read of a
       // file that grew takes more steps).
       bufferSize_(static_cast<std::size_t>(std::clamp<std::uint64_t>(file_.size(), 1, kBlockSize))),
-      buffer_(new char[bufferSize_]) {}
+      buffer_(new char[bufferSize_]),
+      encoding_(encoding) {}
 
-ValueReader::ValueReader(std::string_view bytes, std::string name)
+ValueReader::ValueReader(std::string_view bytes, std::string name, ExchangeEncoding encoding)
     : path_(std::move(name)),
       fromMemory_(true),
       pos_(bytes.data()),
-      end_(bytes.data() + bytes.size()) {}
+      end_(bytes.data() + bytes.size()),
+      encoding_(encoding) {
+    seen_.feed(bytes);
+}
+
+ExchangeEncoding ValueReader::encodingRead() const {
+    return utf8_ || (seen_.wellFormed() && seen_.anyHighByte()) ? ExchangeEncoding::Utf8
+                                                                : ExchangeEncoding::Bytes;
+}
+
+bool ValueReader::wholeFileIsUtf8() {
+    Utf8Check check;
+    if (fromMemory_) {
+        check.feed(std::string_view(pos_, static_cast<std::size_t>(end_ - pos_)));
+    } else {
+        // The first block is in the buffer; the rest is read apart from it.
+        check.feed(std::string_view(pos_, static_cast<std::size_t>(end_ - pos_)));
+        std::unique_ptr<char[]> block(new char[bufferSize_]);
+        std::uint64_t at = offset_;
+        while (!check.failed()) {
+            const std::size_t got = file_.readSomeAt(at, block.get(), bufferSize_);
+            if (got == 0) break;
+            at += got;
+            check.feed(std::string_view(block.get(), got));
+        }
+    }
+    return check.wellFormed() && check.anyHighByte();
+}
 
 bool ValueReader::fill() {
     if (pos_ < end_) return true;
@@ -33,6 +61,7 @@ bool ValueReader::fill() {
     offset_ += got;
     pos_ = buffer_.get();
     end_ = pos_ + got;
+    seen_.feed(std::string_view(pos_, got));
     return true;
 }
 
@@ -49,6 +78,10 @@ void ValueReader::start() {
         throw FileError("read", path_,
                         "The file is in UTF-16, which cannot be imported; save it as plain "
                         "text (ANSI or UTF-8) and import it again");
+    } else if (encoding_ == ExchangeEncoding::Utf8) {
+        utf8_ = true;
+    } else if (encoding_ == ExchangeEncoding::Detect) {
+        utf8_ = wholeFileIsUtf8();
     }
 }
 
@@ -82,8 +115,9 @@ bool ValueReader::atEnd() {
 void ValueReader::next(std::string& value) {
     value.clear();
     read(&value);
+    lost_ = 0;
     if (utf8_) {
-        converted_ = utf8ToCp1252(value);
+        converted_ = utf8ToCp1252(value, &lost_);
         value.swap(converted_);
     }
 }
@@ -102,6 +136,7 @@ void ValueReader::read(std::string* value) {
     if (lineStart_ && !fill())
         throw FileError("read", path_, "The file ended where another value was expected");
     lineStart_ = false;
+    valueLine_ = line_;
     if (fill() && *pos_ == '"') {
         readQuoted(value);
     } else {

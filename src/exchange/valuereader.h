@@ -13,9 +13,12 @@
 // - a comma is always followed by a value (empty at the end of a line);
 // - the file has ended when nothing but spaces and line ends follows the
 //   last value's line end (or the last value ran to the end of the file);
-// - a UTF-8 byte-order mark makes the file UTF-8: it is skipped and each value
-//   is converted to the code page ("?" for what the code page lacks); any
-//   other byte is kept as it is. A UTF-16 file is refused.
+// - a UTF-8 byte-order mark makes the file UTF-8, and so does a file without
+//   one whose bytes are all well-formed UTF-8 with at least one above 127 (a
+//   Windows-1252 text with accents is hardly ever also well-formed UTF-8);
+//   the mark is skipped and each value is converted to the code page ("?"
+//   for what the code page lacks). Any other file's bytes are kept as they
+//   are. A UTF-16 file is refused.
 // Problems are FileErrors naming the file and the reason.
 
 #include <cstdint>
@@ -24,8 +27,15 @@
 #include <string_view>
 
 #include "files/filesystem.h"
+#include "text/codepage.h"
 
 namespace raffolo {
+
+enum class ExchangeEncoding {
+    Detect,  // by the rule above, from the whole file before the first value
+    Bytes,   // values as they are (unless the file starts with the UTF-8 mark)
+    Utf8,    // values converted from UTF-8
+};
 
 class ValueReader {
 public:
@@ -34,9 +44,11 @@ public:
     static constexpr std::size_t kKeptBytes = 1024;
 
     // Opens `path` for reading.
-    ValueReader(FileSystem& files, const std::string& path);
+    ValueReader(FileSystem& files, const std::string& path,
+                ExchangeEncoding encoding = ExchangeEncoding::Detect);
     // Reads `bytes` (not copied); `name` stands for the file in errors.
-    ValueReader(std::string_view bytes, std::string name);
+    ValueReader(std::string_view bytes, std::string name,
+                ExchangeEncoding encoding = ExchangeEncoding::Detect);
 
     // True when the file has ended (only spaces and line ends follow the last
     // value). Never true right after a comma.
@@ -48,6 +60,13 @@ public:
     void skip();
     void close();
 
+    // How many characters of the last value read by next() became "?".
+    std::size_t lastValueLost() const { return lost_; }
+    // The line on which the last value read began.
+    std::int64_t valueLine() const { return valueLine_; }
+    // Once every byte has been read: how the rule reads this file.
+    ExchangeEncoding encodingRead() const;
+
 private:
     bool fill();
     void start();
@@ -58,6 +77,7 @@ private:
     void readUnquoted(std::string* value);
     void keep(std::string* value, const char* bytes, std::size_t size);
     void keepRepeated(std::string* value, char byte, std::uint64_t count);
+    bool wholeFileIsUtf8();
 
     File file_;
     std::string path_;
@@ -69,7 +89,11 @@ private:
     std::uint64_t offset_ = 0;
     bool sourceDone_ = false;
     bool started_ = false;
+    ExchangeEncoding encoding_;
     bool utf8_ = false;
+    Utf8Check seen_;  // every byte read so far
+    std::size_t lost_ = 0;
+    std::int64_t valueLine_ = 0;
     bool lineStart_ = true;  // at the file's start or after a line end
     std::int64_t line_ = 1;  // of the reading position, for messages
     std::string converted_;

@@ -39,7 +39,8 @@ void appendUtf8(std::string& out, char32_t code) {
 
 }  // namespace
 
-std::string utf8ToCp1252(std::string_view utf8) {
+std::string utf8ToCp1252(std::string_view utf8, std::size_t* lost) {
+    std::size_t unheld = 0;
     std::string out;
     out.reserve(utf8.size());
     std::size_t i = 0;
@@ -52,6 +53,7 @@ std::string utf8ToCp1252(std::string_view utf8) {
                                         : -1;
         if (extra < 0 || i + extra >= utf8.size() + (extra == 0 ? 1 : 0)) {
             out += '?';
+            ++unheld;
             ++i;
             continue;
         }
@@ -67,13 +69,52 @@ std::string utf8ToCp1252(std::string_view utf8) {
         }
         if (!valid) {
             out += '?';
+            ++unheld;
             ++i;
             continue;
         }
-        out += toByte(code);
+        const char byte = toByte(code);
+        if (byte == '?' && code != U'?') ++unheld;
+        out += byte;
         i += extra + 1;
     }
+    if (lost) *lost = unheld;
     return out;
+}
+
+void Utf8Check::feed(std::string_view bytes) {
+    for (const char c : bytes) {
+        if (!good_) return;
+        const auto b = static_cast<unsigned char>(c);
+        if (b >= 0x80) high_ = true;
+        if (pending_ > 0) {
+            if (b < low_ || b > high2_) {
+                good_ = false;
+                return;
+            }
+            --pending_;
+            low_ = 0x80;
+            high2_ = 0xBF;
+            continue;
+        }
+        if (b < 0x80) continue;
+        // The lead byte decides the length and, for a few leads, a narrower
+        // range for the second byte (overlong forms, surrogates, beyond
+        // U+10FFFF).
+        if (b >= 0xC2 && b <= 0xDF) {
+            pending_ = 1;
+        } else if (b >= 0xE0 && b <= 0xEF) {
+            pending_ = 2;
+            if (b == 0xE0) low_ = 0xA0;
+            if (b == 0xED) high2_ = 0x9F;
+        } else if (b >= 0xF0 && b <= 0xF4) {
+            pending_ = 3;
+            if (b == 0xF0) low_ = 0x90;
+            if (b == 0xF4) high2_ = 0x8F;
+        } else {
+            good_ = false;
+        }
+    }
 }
 
 std::string cp1252ToUtf8(std::string_view bytes) {

@@ -36,7 +36,8 @@ public:
     // A modal input box; the typed text, or the empty text when cancelled.
     virtual QString inputBox(QWidget* parent, const QString& prompt, const QString& caption,
                              const QString& defaultText) = 0;
-    // File dialogs: the chosen path, or `lastName` when cancelled.
+    // File dialogs starting at `lastName`: the chosen path, or the empty
+    // text when cancelled.
     virtual QString openFileName(QWidget* parent, const QString& title,
                                  const QString& defaultSuffix, const QString& lastName) = 0;
     virtual QString saveFileName(QWidget* parent, const QString& title,

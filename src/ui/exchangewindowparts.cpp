@@ -2,6 +2,7 @@
 
 #include <QCheckBox>
 #include <QLabel>
+#include <QLineEdit>
 #include <QProgressBar>
 #include <QPushButton>
 
@@ -35,14 +36,38 @@ QProgressBar* addProgressBar(QWidget* window, TwipsLayout& layout, const char* n
     return progress;
 }
 
-void setKeyboardOrder(const ExchangeChecks& checks, std::initializer_list<QWidget*> others) {
+FilePart addFilePart(QWidget* window, TwipsLayout& layout, const ExchangeChecks& checks,
+                     const FilePartLayout& where) {
+    FilePart part;
+    QLabel* caption = addCaption(window, layout, where.caption.name, where.captionText,
+                                 where.caption.left, where.caption.top);
+    part.fileName = new QLineEdit(QString::fromLatin1(where.boxText), window);
+    part.fileName->setObjectName(QString::fromLatin1(where.boxName));
+    part.fileName->setAccessibleName(caption->text().chopped(1));  // without the colon
+    caption->setBuddy(part.fileName);
+    const auto place = [&layout](QWidget* control, const TwipsRect& r) {
+        layout.place(control, r.left, r.top, r.width, r.height);
+    };
+    place(part.fileName, where.box);
+    part.browse = makeButton(window, where.browseName, "&Browse");
+    place(part.browse, where.browse);
+    part.run = makeButton(window, where.runName, where.runCaption);
+    place(part.run, where.run);
+    part.cancel = makeButton(window, where.cancelName, "&Cancel");
+    place(part.cancel, where.cancel);
+    part.progress = addProgressBar(window, layout, where.barName, where.barSpokenName, where.zero,
+                                   where.bar, where.hundred);
+
     QWidget* previous = nullptr;
     auto chain = [&previous](QWidget* next) {
         if (previous) QWidget::setTabOrder(previous, next);
         previous = next;
     };
     for (int code = 1; code <= kExchangeFieldCount; ++code) chain(checks.box(code));
-    for (QWidget* w : others) chain(w);
+    for (QWidget* w : {static_cast<QWidget*>(part.fileName), static_cast<QWidget*>(part.browse),
+                       static_cast<QWidget*>(part.run), static_cast<QWidget*>(part.cancel)})
+        chain(w);
+    return part;
 }
 
 }  // namespace raffolo

@@ -50,30 +50,18 @@ void ExportWindow::createControls() {
     checks_ = std::make_unique<ExchangeChecks>(
         this, layout, 2280, 3720, std::array<int, 5>{600, 1200, 1800, 2400, 3000}, 3600);
 
-    QLabel* fileNameLabel = addCaption(this, layout, "Label4", "Export Filename:", 2040, 4200);
-    fileNameBox_ = new QLineEdit(QStringLiteral(" "), this);
-    fileNameBox_->setObjectName(QStringLiteral("Text1"));
-    fileNameBox_->setAccessibleName(QStringLiteral("Export Filename"));
-    fileNameLabel->setBuddy(fileNameBox_);
-    layout.place(fileNameBox_, 2040, 4440, 1935, 285);
-
-    QPushButton* browseButton = makeButton(this, "Command1", "&Browse");
-    layout.place(browseButton, 4080, 4440, 1095, 255);
-    QPushButton* exportButton = makeButton(this, "Command2", "&Export");
-    layout.place(exportButton, 120, 4800, 1215, 495);
-    // Escape does not press Cancel here.
-    QPushButton* cancelButton = makeButton(this, "Command3", "&Cancel");
-    layout.place(cancelButton, 6120, 4800, 1215, 495);
-
-    progress_ =
-        addProgressBar(this, layout, "ExportProgress", "Export progress", {"Label1", 1680, 4920},
-                       {2040, 4920, 3255, 255}, {"Label2", 5400, 4920});
+    const FilePart part = addFilePart(
+        this, layout, *checks_,
+        {{"Label4", 2040, 4200}, "Export Filename:", "Text1", " ", {2040, 4440, 1935, 285},
+         "Command1", {4080, 4440, 1095, 255}, "Command2", "&Export", {120, 4800, 1215, 495},
+         "Command3", {6120, 4800, 1215, 495}, "ExportProgress", "Export progress",
+         {"Label1", 1680, 4920}, {2040, 4920, 3255, 255}, {"Label2", 5400, 4920}});
+    fileNameBox_ = part.fileName;
+    progress_ = part.progress;
     layout.finish(7515, 5505);
 
-    setKeyboardOrder(*checks_, {fileNameBox_, browseButton, exportButton, cancelButton});
-    connect(browseButton, &QPushButton::clicked, this, &ExportWindow::browse);
-    connect(exportButton, &QPushButton::clicked, this, &ExportWindow::runExport);
-    connect(cancelButton, &QPushButton::clicked, this, &QWidget::close);
+    // Escape does not press Cancel here.
+    connectFilePart(this, part, &ExportWindow::browse, &ExportWindow::runExport);
 }
 
 ExportWindow::~ExportWindow() = default;
@@ -87,9 +75,11 @@ void ExportWindow::activate() {
 }
 
 void ExportWindow::browse() {
-    dialogName_ = dialogs().saveFileName(this, QString(), QString(), dialogName_);
-    appState().exportFileName = toPath(dialogName_);
-    fileNameBox_->setText(dialogName_);
+    const QString chosen = dialogs().saveFileName(this, QString(), QString(), dialogName_);
+    if (chosen.isEmpty()) return;  // cancelled: the name stays as it was
+    dialogName_ = chosen;
+    appState().exportFileName = toPath(chosen);
+    fileNameBox_->setText(chosen);
 }
 
 void ExportWindow::runExport() {
@@ -117,7 +107,15 @@ void ExportWindow::runExport() {
     });
     if (outcome.written > 0) state.currentPerson = outcome.lastRead;
     if (!finished) return;
-    reportDone(this, QStringLiteral("Export Complete!"), outcome.unconfirmed);
+    QString done = QStringLiteral("Export Complete!");
+    if (outcome.formulaLike == 1)
+        done += QStringLiteral("\n\n1 value begins with = + - or @; a spreadsheet may read it as "
+                               "a formula.");
+    else if (outcome.formulaLike > 1)
+        done += QStringLiteral("\n\n%1 values begin with = + - or @; a spreadsheet may read them "
+                               "as formulas.")
+                    .arg(outcome.formulaLike);
+    reportDone(this, done, outcome.unconfirmed);
     ImportExportWindow::hideChooser();
     close();
 }

@@ -11,6 +11,7 @@
 #include "ui/activationtracker.h"
 #include "ui/dialogs.h"
 #include "ui/errorboundary.h"
+#include "ui/growingwindow.h"
 #include "ui/reportviewer.h"
 #include "ui/session.h"
 #include "ui/text.h"
@@ -69,6 +70,13 @@ HistoryWindow::HistoryWindow(QWidget* parent) : QWidget(parent, Qt::Window) {
     layout.place(printButton, 3120, 6000, 1215, 375);
     layout.place(cancelButton, 5760, 6000, 1215, 375);
     layout.finish(8880, 6570);
+    letGrow(this, {{toLabel, MovesRight},
+                   {txtTo_, MovesRight},
+                   {picksList_, Grows},
+                   {searchButton, MovesDown},
+                   {printButton, MovesDown},
+                   {cancelButton, MovesDown}});
+    tipCutLines(picksList_);
 
     QWidget::setTabOrder(txtFrom_, txtTo_);
     QWidget::setTabOrder(txtTo_, picksList_);

@@ -51,6 +51,28 @@ QString importFailureText(const ImportOutcome& outcome) {
     return text;
 }
 
+QString changedPeopleText(const ImportOutcome& outcome) {
+    if (outcome.changedToFit == 0) return QString();
+    QString text =
+        outcome.changedToFit == 1
+            ? QStringLiteral("\n\n1 person was changed to fit the database: letters it cannot "
+                             "hold became \"?\", or values longer than their field were cut. "
+                             "It is on line %1 of the file")
+            : QStringLiteral("\n\n%2 people were changed to fit the database: letters it "
+                             "cannot hold became \"?\", or values longer than their field were "
+                             "cut. The first is on line %1 of the file");
+    text = text.arg(outcome.firstChangedToFitLine);
+    if (outcome.changedToFit > 1) text = text.arg(outcome.changedToFit);
+    const PersonRecord& first = outcome.firstChangedToFit;
+    const QString last = toQString(trimmed(first.field(PersonField::LastName)));
+    const QString given = toQString(trimmed(first.field(PersonField::FirstName)));
+    QString name = last;
+    if (!last.isEmpty() && !given.isEmpty()) name += QStringLiteral(", ");
+    name += given;
+    if (!name.isEmpty()) text += QStringLiteral(": \"%1\"").arg(name);
+    return text + QLatin1Char('.');
+}
+
 ImportWindow::ImportWindow() {
     setObjectName(QStringLiteral("frmImport1"));
     setWindowTitle(QStringLiteral("Import Data"));
@@ -64,31 +86,18 @@ ImportWindow::ImportWindow() {
     checks_ = std::make_unique<ExchangeChecks>(
         this, layout, 2280, 3720, std::array<int, 5>{600, 1080, 1560, 2040, 2520}, 3120);
 
-    QLabel* fileNameLabel =
-        addCaption(this, layout, "Label2", "Import Text File Name:", 1920, 4080);
-    filename_ = new QLineEdit(this);
-    filename_->setObjectName(QStringLiteral("filename"));
-    filename_->setAccessibleName(QStringLiteral("Import Text File Name"));
-    fileNameLabel->setBuddy(filename_);
-    layout.place(filename_, 1920, 4320, 2295, 285);
-
-    QPushButton* browseButton = makeButton(this, "cmdBrowse", "&Browse");
-    layout.place(browseButton, 4320, 4320, 1215, 255);
-    QPushButton* importButton = makeButton(this, "Command1", "&Import");
-    layout.place(importButton, 240, 4920, 1215, 495);
-    QPushButton* cancelButton = makeButton(this, "Command2", "&Cancel");
-    layout.place(cancelButton, 5880, 4920, 1215, 495);
-
-    progress_ =
-        addProgressBar(this, layout, "ImportProgress", "Import progress", {"Label3", 1920, 5040},
-                       {2280, 5040, 2655, 255}, {"Label4", 5040, 5040});
+    const FilePart part = addFilePart(
+        this, layout, *checks_,
+        {{"Label2", 1920, 4080}, "Import Text File Name:", "filename", "", {1920, 4320, 2295, 285},
+         "cmdBrowse", {4320, 4320, 1215, 255}, "Command1", "&Import", {240, 4920, 1215, 495},
+         "Command2", {5880, 4920, 1215, 495}, "ImportProgress", "Import progress",
+         {"Label3", 1920, 5040}, {2280, 5040, 2655, 255}, {"Label4", 5040, 5040}});
+    filename_ = part.fileName;
+    progress_ = part.progress;
     layout.finish(7410, 6150);
 
-    setKeyboardOrder(*checks_, {filename_, browseButton, importButton, cancelButton});
-    connect(browseButton, &QPushButton::clicked, this, &ImportWindow::browse);
-    connect(importButton, &QPushButton::clicked, this, &ImportWindow::runImport);
-    connect(cancelButton, &QPushButton::clicked, this, &QWidget::close);
-    pressOnEscape(this, cancelButton);
+    connectFilePart(this, part, &ImportWindow::browse, &ImportWindow::runImport);
+    pressOnEscape(this, part.cancel);
 
     ActivationTracker::instance().track(this, [this] { activate(); });
 }
@@ -101,8 +110,10 @@ void ImportWindow::activate() {
 }
 
 void ImportWindow::browse() {
-    dialogName_ = dialogs().openFileName(this, QString(), QString(), dialogName_);
-    filename_->setText(dialogName_);
+    const QString chosen = dialogs().openFileName(this, QString(), QString(), dialogName_);
+    if (chosen.isEmpty()) return;  // cancelled: the box keeps its name
+    dialogName_ = chosen;
+    filename_->setText(chosen);
 }
 
 void ImportWindow::runImport() {
@@ -131,7 +142,8 @@ void ImportWindow::runImport() {
         dialogs().message(this, importFailureText(outcome), QString(), Dialogs::Icon::Critical);
         return;
     }
-    dialogs().message(this, importedText(outcome.appended, outcome.count));
+    dialogs().message(this, importedText(outcome.appended, outcome.count) +
+                                changedPeopleText(outcome));
     ImportExportWindow::hideChooser();
     close();
 }

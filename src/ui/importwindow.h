@@ -19,6 +19,9 @@ struct ImportOutcome;
 
 // "Records  3/ 3 imported.": each count after the place of its sign.
 QString importedText(std::int64_t appended, std::int64_t count);
+// Under the closing message, when people were changed to fit the database:
+// how many, and the line and name of the first; otherwise empty.
+QString changedPeopleText(const ImportOutcome& outcome);
 // The failure message: the import's own sentence, the file and the reason,
 // and after the first pass how many people were added before the problem.
 QString importFailureText(const ImportOutcome& outcome);

@@ -1,6 +1,7 @@
 #include "ui/mainwindow.h"
 
 #include <QApplication>
+#include <QFileInfo>
 #include <QFrame>
 #include <QLabel>
 #include <QLineEdit>
@@ -18,6 +19,7 @@
 #include "ui/activationtracker.h"
 #include "ui/dialogs.h"
 #include "ui/errorboundary.h"
+#include "ui/growingwindow.h"
 #include "ui/resultlistmodel.h"
 #include "ui/session.h"
 #include "ui/text.h"
@@ -28,37 +30,6 @@
 namespace raffolo {
 
 namespace {
-
-struct ButtonSpec {
-    const char* name;
-    const char* caption;
-    const char* tooltip;  // nullptr: none
-    int left;
-    int top;
-    int width;
-};
-
-constexpr ButtonSpec kButtons[] = {
-    {"cmdNew", "&New", "Add new records.", 4200, 3600, 1215},
-    {"cmdEdit", "&Edit", "Edit current record.", 4200, 3960, 1215},
-    {"cmdUpdate1", "&Save Single", "Save record.", 4200, 4320, 1215},
-    {"cmdUpdate2", "&Multi-Save", "Save multiple copies of current record.", 4200, 4680, 1215},
-    {"cmdDelete", "&Delete", "Delete current record.", 4200, 5040, 1215},
-    {"cmdAllDelete", "&All Delete", "Delete ALL records.", 4200, 5400, 1215},
-    {"cmdPick", "&Raffolo", "Random Pick.", 4200, 5760, 1215},
-    {"cmdResults", "Print &Results", "Print Results.", 5760, 3600, 1215},
-    {"cmdList", "Print &Listing", "Print Listing.", 5760, 3960, 1215},
-    {"cmdClear", "&Clear Omits", "Clear Omitted People.", 5760, 4320, 1215},
-    {"cmdImpExp", "&Import/Export", "Import/Export records.", 5760, 4680, 1215},
-    {"cmdHistory", "&View History", nullptr, 5760, 5040, 1215},
-    {"cmdSort", "A&lphabetize", nullptr, 5760, 5400, 1215},
-    {"cmdQuit", "&Quit", "Quit", 5760, 5760, 1215},
-    {"cmdSource", "Database", nullptr, 2760, 6240, 1215},
-    {"cmdBack1", "|<", "Beginning Of File.", 4200, 6120, 495},
-    {"cmdBack2", "<", "Back One.", 4920, 6120, 495},
-    {"cmdFront2", ">", "Forward One.", 5760, 6120, 495},
-    {"cmdFront1", ">|", "End Of File.", 6480, 6120, 495},
-};
 
 QString accessibleCaption(const char* caption) {
     QString text = QString::fromLatin1(caption);
@@ -169,24 +140,91 @@ void MainWindow::createCountAndResults() {
 }
 
 void MainWindow::createButtons() {
-    for (const ButtonSpec& entry : kButtons) {
+    struct ButtonSpec {
+        const char* name;
+        const char* caption;
+        const char* tooltip;  // nullptr: none
+        int left;
+        int top;
+        int width;
+        QPushButton* MainWindow::*member;
+        void (MainWindow::*command)();
+    };
+    // In keyboard order.
+    static const ButtonSpec buttons[] = {
+        {"cmdNew", "&New", "Add new records.", 4200, 3600, 1215, &MainWindow::cmdNew_,
+         &MainWindow::newRecord},
+        {"cmdEdit", "&Edit", "Edit current record.", 4200, 3960, 1215, &MainWindow::cmdEdit_,
+         &MainWindow::editRecord},
+        {"cmdUpdate1", "&Save Single", "Save record.", 4200, 4320, 1215, &MainWindow::cmdUpdate1_,
+         &MainWindow::saveSingle},
+        {"cmdUpdate2", "&Multi-Save", "Save multiple copies of current record.", 4200, 4680, 1215,
+         &MainWindow::cmdUpdate2_, &MainWindow::multiSave},
+        {"cmdDelete", "&Delete", "Delete current record.", 4200, 5040, 1215,
+         &MainWindow::cmdDelete_, &MainWindow::deleteRecord},
+        {"cmdAllDelete", "&All Delete", "Delete ALL records.", 4200, 5400, 1215,
+         &MainWindow::cmdAllDelete_, &MainWindow::deleteAll},
+        {"cmdPick", "&Raffolo", "Random Pick.", 4200, 5760, 1215, &MainWindow::cmdPick_,
+         &MainWindow::pick},
+        {"cmdResults", "Print &Results", "Print Results.", 5760, 3600, 1215,
+         &MainWindow::cmdResults_, &MainWindow::printResults},
+        {"cmdList", "Print &Listing", "Print Listing.", 5760, 3960, 1215, &MainWindow::cmdList_,
+         &MainWindow::printListing},
+        {"cmdClear", "&Clear Omits", "Clear Omitted People.", 5760, 4320, 1215,
+         &MainWindow::cmdClear_, &MainWindow::clearOmits},
+        {"cmdImpExp", "&Import/Export", "Import/Export records.", 5760, 4680, 1215,
+         &MainWindow::cmdImpExp_, &MainWindow::importExport},
+        {"cmdHistory", "&View History", nullptr, 5760, 5040, 1215, &MainWindow::cmdHistory_,
+         &MainWindow::viewHistory},
+        {"cmdSort", "A&lphabetize", nullptr, 5760, 5400, 1215, &MainWindow::cmdSort_,
+         &MainWindow::alphabetize},
+        {"cmdQuit", "&Quit", "Quit", 5760, 5760, 1215, &MainWindow::cmdQuit_, &MainWindow::quit},
+        {"cmdSource", "Database", nullptr, 2760, 6240, 1215, &MainWindow::cmdSource_,
+         &MainWindow::chooseSource},
+        {"cmdBack1", "|<", "Beginning Of File.", 4200, 6120, 495, &MainWindow::cmdBack1_,
+         &MainWindow::firstRecord},
+        {"cmdBack2", "<", "Back One.", 4920, 6120, 495, &MainWindow::cmdBack2_,
+         &MainWindow::previousRecord},
+        {"cmdFront2", ">", "Forward One.", 5760, 6120, 495, &MainWindow::cmdFront2_,
+         &MainWindow::nextRecord},
+        {"cmdFront1", ">|", "End Of File.", 6480, 6120, 495, &MainWindow::cmdFront1_,
+         &MainWindow::lastRecord},
+    };
+    for (const ButtonSpec& entry : buttons) {
         QPushButton* button = makeButton(this, entry.name, entry.caption, entry.tooltip);
         layout_.place(button, entry.left, entry.top, entry.width, 255);
+        connect(button, &QPushButton::clicked, this, entry.command);
+        this->*entry.member = button;
+        buttonOrder_.push_back(button);
     }
     // The browsing buttons' captions are symbols; give them spoken names.
-    button("cmdBack1")->setAccessibleName(QStringLiteral("First record"));
-    button("cmdBack2")->setAccessibleName(QStringLiteral("Previous record"));
-    button("cmdFront2")->setAccessibleName(QStringLiteral("Next record"));
-    button("cmdFront1")->setAccessibleName(QStringLiteral("Last record"));
-    pressOnEscape(this, button("cmdQuit"));
+    cmdBack1_->setAccessibleName(QStringLiteral("First record"));
+    cmdBack2_->setAccessibleName(QStringLiteral("Previous record"));
+    cmdFront2_->setAccessibleName(QStringLiteral("Next record"));
+    cmdFront1_->setAccessibleName(QStringLiteral("Last record"));
+    pressOnEscape(this, cmdQuit_);
 }
 
 void MainWindow::placeControls() {
     layout_.finish(7215, 6615);
-}
-
-QPushButton* MainWindow::button(const char* name) const {
-    return findChild<QPushButton*>(QString::fromLatin1(name));
+    // Enlarged, the window gives its room to the results: the buttons keep
+    // to the right beside them, Database under them, and the right-hand
+    // column of the record to the right.
+    std::vector<Following> following = {
+        {resultsList_, Grows},
+        {findChild<QWidget*>(QStringLiteral("frmResults")), Grows},
+        {findChild<QWidget*>(QStringLiteral("frmRecord")), GrowsWide},
+        {findChild<QWidget*>(QStringLiteral("frmButtons")), MovesRight}};
+    for (QPushButton* button : buttonOrder_)
+        following.push_back({button, button == cmdSource_ ? MovesRight | MovesDown : MovesRight});
+    for (QWidget* control : std::initializer_list<QWidget*>{
+             txtDateEntered_, txtLastPicked_, txtTimesPicked_, txtOmit_, recordCount_})
+        following.push_back({control, MovesRight});
+    for (const char* label : {"lblDateEntered", "lblLastPicked", "lblTimesPicked", "lblOmit",
+                              "lblTotalRecords"})
+        following.push_back({findChild<QWidget*>(QString::fromLatin1(label)), MovesRight});
+    letGrow(this, following);
+    tipCutLines(resultsList_);
 }
 
 void MainWindow::setKeyboardOrder() {
@@ -199,32 +237,13 @@ void MainWindow::setKeyboardOrder() {
         if (previous) QWidget::setTabOrder(previous, w);
         previous = w;
     }
-    for (const ButtonSpec& entry : kButtons) {
-        QWidget::setTabOrder(previous, button(entry.name));
-        previous = button(entry.name);
+    for (QPushButton* button : buttonOrder_) {
+        QWidget::setTabOrder(previous, button);
+        previous = button;
     }
 }
 
 void MainWindow::connectSignals() {
-    connect(button("cmdNew"), &QPushButton::clicked, this, &MainWindow::newRecord);
-    connect(button("cmdEdit"), &QPushButton::clicked, this, &MainWindow::editRecord);
-    connect(button("cmdUpdate1"), &QPushButton::clicked, this, &MainWindow::saveSingle);
-    connect(button("cmdUpdate2"), &QPushButton::clicked, this, &MainWindow::multiSave);
-    connect(button("cmdDelete"), &QPushButton::clicked, this, &MainWindow::deleteRecord);
-    connect(button("cmdAllDelete"), &QPushButton::clicked, this, &MainWindow::deleteAll);
-    connect(button("cmdPick"), &QPushButton::clicked, this, &MainWindow::pick);
-    connect(button("cmdResults"), &QPushButton::clicked, this, &MainWindow::printResults);
-    connect(button("cmdList"), &QPushButton::clicked, this, &MainWindow::printListing);
-    connect(button("cmdClear"), &QPushButton::clicked, this, &MainWindow::clearOmits);
-    connect(button("cmdImpExp"), &QPushButton::clicked, this, &MainWindow::importExport);
-    connect(button("cmdHistory"), &QPushButton::clicked, this, &MainWindow::viewHistory);
-    connect(button("cmdSort"), &QPushButton::clicked, this, &MainWindow::alphabetize);
-    connect(button("cmdQuit"), &QPushButton::clicked, this, &MainWindow::quit);
-    connect(button("cmdSource"), &QPushButton::clicked, this, &MainWindow::chooseSource);
-    connect(button("cmdBack1"), &QPushButton::clicked, this, &MainWindow::firstRecord);
-    connect(button("cmdBack2"), &QPushButton::clicked, this, &MainWindow::previousRecord);
-    connect(button("cmdFront2"), &QPushButton::clicked, this, &MainWindow::nextRecord);
-    connect(button("cmdFront1"), &QPushButton::clicked, this, &MainWindow::lastRecord);
     connect(txtOmit_, &QLineEdit::textChanged, this, &MainWindow::applyOmitRule);
 }
 
@@ -255,7 +274,14 @@ void MainWindow::fillBoxes(bool plainTimesPicked) {
                                                                      : signedNumberText(times)));
     txtOmit_->setText(toQString(p.field(PersonField::Omit)));
     showFromStart();
+    shown_ = {appState().databasePath, appState().currentRecord};
     repaint();
+}
+
+bool MainWindow::showsCurrentRecord() const {
+    const AppState& state = appState();
+    return shown_.record != 0 && shown_.record == state.currentRecord &&
+           shown_.path == state.databasePath;
 }
 
 void MainWindow::showRecord() {
@@ -271,6 +297,7 @@ void MainWindow::clearForm(const QString& dateEntered) {
     txtDateEntered_->setText(dateEntered);
     txtOmit_->setText(QStringLiteral("N"));
     showFromStart();
+    shown_ = {};
 }
 
 void MainWindow::showFromStart() {
@@ -319,8 +346,31 @@ void MainWindow::showNotes(const QString& stored) {
     shownNotes_ = {stored, typedNotes()};
 }
 
+void MainWindow::finishChange() {
+    showRecordCount();
+    clearForm();
+    repaint();
+    cmdNew_->setFocus();
+}
+
 void MainWindow::showRecordCount() {
     showCount(appState().recordCount);
+    showDatabaseName();
+}
+
+void MainWindow::showDatabaseName() {
+    const AppState& state = appState();
+    const QString title = QStringLiteral("Raffolo 2.60");
+    if (state.databasePath.empty()) {
+        setWindowTitle(title);
+        setAccessibleDescription(QString());
+        recordCount_->setToolTip(QString());
+        return;
+    }
+    const QString path = displayPath(state.databasePath);
+    setWindowTitle(title + QStringLiteral(" - ") + QFileInfo(path).fileName());
+    setAccessibleDescription(QStringLiteral("Current database: ") + path);
+    recordCount_->setToolTip(path);
 }
 
 void MainWindow::showCount(std::int64_t records) {
@@ -354,7 +404,7 @@ void MainWindow::activate() {
         if (applied) lockCurrentDatabase(state);
     });
     results_->clear();
-    button("cmdNew")->setFocus();
+    cmdNew_->setFocus();
     clearForm(toQString(systemDateText()));
 
     const bool counted = guarded(this, [&] { totalRecords(state); });
@@ -362,8 +412,7 @@ void MainWindow::activate() {
     showRecordCount();
     if (applied) tellWhenInUse(this);
 
-    if (state.editMode != 1) {
-        state.editMode = 0;
+    if (!state.editMode) {
         state.currentRecord = 0;
         if (counted)
             guarded(this,

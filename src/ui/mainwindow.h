@@ -26,13 +26,13 @@ public:
     explicit MainWindow(QWidget* parent = nullptr);
 
     // The field operations other commands call.
-    void showRecord();                           // CurrentPerson into the boxes
+    void showRecord();                           // currentPerson into the boxes
     void clearForm(const QString& dateEntered);  // empty boxes, Omit "N"
     void clearForm();                            // with today's DateText
-    // Copies the boxes into CurrentPerson; false when Times Picked lies
+    // Copies the boxes into currentPerson; false when Times Picked lies
     // outside the signed 32-bit range (that field then keeps its old value).
     bool collectRecord();
-    void showRecordCount();  // RecordCount into the count label
+    void showRecordCount();  // recordCount into the count label
 
     // Runs the activation behaviour (the tracker calls it).
     void activate();
@@ -86,12 +86,12 @@ private:
     // The single-line record boxes and their fields, in file order (Times
     // Picked and Omit have rules of their own).
     std::vector<std::pair<QLineEdit*, PersonField>> lineBoxes() const;
-    // After a save: show the count, clear the boxes, focus New.
-    void finishSave();
-    // After Delete or All Delete: show the count, clear the boxes, focus New.
-    void finishMaintenance();
+    // After a save or a delete: show the count, clear the boxes, focus New.
+    void finishChange();
     void refuseDeleteWithoutRecord();
-    QPushButton* button(const char* name) const;
+    // True while the boxes show record currentRecord of the current database.
+    bool showsCurrentRecord() const;
+    void showDatabaseName();  // the window title, the count's tooltip
 
     QLineEdit* addBox(const char* name, const char* caption, int left, int top, int width,
                       int height, int labelLeft, int labelTop);
@@ -113,9 +113,34 @@ private:
     QLineEdit* txtLastPicked_ = nullptr;
     QLineEdit* txtTimesPicked_ = nullptr;
     QLineEdit* txtOmit_ = nullptr;
+    QPushButton* cmdNew_ = nullptr;
+    QPushButton* cmdEdit_ = nullptr;
+    QPushButton* cmdUpdate1_ = nullptr;
+    QPushButton* cmdUpdate2_ = nullptr;
+    QPushButton* cmdDelete_ = nullptr;
+    QPushButton* cmdAllDelete_ = nullptr;
+    QPushButton* cmdPick_ = nullptr;
+    QPushButton* cmdResults_ = nullptr;
+    QPushButton* cmdList_ = nullptr;
+    QPushButton* cmdClear_ = nullptr;
+    QPushButton* cmdImpExp_ = nullptr;
+    QPushButton* cmdHistory_ = nullptr;
+    QPushButton* cmdSort_ = nullptr;
+    QPushButton* cmdQuit_ = nullptr;
+    QPushButton* cmdSource_ = nullptr;
+    QPushButton* cmdBack1_ = nullptr;
+    QPushButton* cmdBack2_ = nullptr;
+    QPushButton* cmdFront2_ = nullptr;
+    QPushButton* cmdFront1_ = nullptr;
+    std::vector<QPushButton*> buttonOrder_;  // every button, in keyboard order
     QLabel* recordCount_ = nullptr;
     QListView* resultsList_ = nullptr;
     ResultListModel* results_ = nullptr;
+    // The record the boxes show (0: none) and the database it came from.
+    struct {
+        std::string path;
+        std::int32_t record = 0;
+    } shown_;
     // The notes as the record held them, and as the box gives them back.
     struct {
         QString stored;

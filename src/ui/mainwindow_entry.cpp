@@ -46,7 +46,7 @@ void reportCopies(QWidget* parent, const MultiSaveResult& result, std::int64_t c
 }  // namespace
 
 void MainWindow::newRecord() {
-    if (appState().editMode == 1) {
+    if (appState().editMode) {
         dialogs().message(this, QString::fromLatin1(kEditModeRefusal));
         return;
     }
@@ -54,13 +54,6 @@ void MainWindow::newRecord() {
     txtDateEntered_->repaint();
     txtOmit_->repaint();
     txtCode_->setFocus();
-}
-
-void MainWindow::finishSave() {
-    showRecordCount();
-    clearForm();
-    repaint();
-    button("cmdNew")->setFocus();
 }
 
 void MainWindow::saveSingle() {
@@ -78,14 +71,14 @@ void MainWindow::saveSingle() {
                outcome.kind == SaveKind::Saved ? QStringLiteral("Record has been saved!")
                                                : QStringLiteral("Record has been added!"),
                outcome.unconfirmed);
-    finishSave();
+    finishChange();
 }
 
 void MainWindow::multiSave() {
     if (trimmed(toFileText(txtLastName_->text())).empty()) return;
     if (!mayChangeDatabase(this)) return;
     AppState& state = appState();
-    if (state.editMode == 1) {
+    if (state.editMode) {
         dialogs().message(this, QString::fromLatin1(kEditModeRefusal));
         return;
     }
@@ -116,7 +109,7 @@ void MainWindow::multiSave() {
             state, copies, {.advance = [&](std::int64_t done) { return progress->update(done); }});
     });
     if (ok) reportCopies(this, result, copies, valueText);
-    finishSave();
+    finishChange();
 }
 
 }  // namespace raffolo

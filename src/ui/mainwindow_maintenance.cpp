@@ -1,5 +1,6 @@
 // Record maintenance: Edit (the Locate window), Delete, All Delete, Clear
-// Omits, Alphabetize and the database source window.
+// Omits, Alphabetize, the database source window and the import/export
+// chooser.
 
 #include <QPushButton>
 
@@ -7,17 +8,36 @@
 #include "commands/appstate.h"
 #include "commands/clearomits.h"
 #include "commands/deleterecords.h"
+#include "text/fixedtext.h"
 #include "ui/busycursor.h"
 #include "ui/dialogs.h"
 #include "ui/errorboundary.h"
+#include "ui/importexportwindow.h"
 #include "ui/mainwindow.h"
 #include "ui/releaselater.h"
 #include "ui/searchwindow.h"
 #include "ui/session.h"
 #include "ui/sourcewindow.h"
+#include "ui/text.h"
 #include "ui/windowbehaviour.h"
 
 namespace raffolo {
+
+namespace {
+
+// "Code: P00004" and "Name: Smith, John", each on its line, as far as the
+// record holds them.
+QString personNamed(const PersonRecord& person) {
+    const QString code = toQString(trimmed(person.field(PersonField::Code)));
+    const QString last = toQString(trimmed(person.field(PersonField::LastName)));
+    const QString first = toQString(trimmed(person.field(PersonField::FirstName)));
+    QString name = last;
+    if (!last.isEmpty() && !first.isEmpty()) name += QStringLiteral(", ");
+    name += first;
+    return QStringLiteral("Code: %1\nName: %2").arg(code, name);
+}
+
+}  // namespace
 
 void MainWindow::editRecord() {
     if (appState().currentRecord == 0) return;
@@ -31,18 +51,25 @@ void MainWindow::chooseSource() {
 void MainWindow::deleteRecord() {
     AppState& state = appState();
     if (state.currentRecord == 0) return;
-    if (!mayChangeDatabase(this)) return;
-    // After the last record was deleted, CurrentRecord lies one past the end.
-    bool exists = false;
-    if (!guarded(this, [&] {
-            exists = recordExists(*state.files, state.databasePath, state.currentRecord);
-        }))
-        return;
-    if (!exists) {
+    // Only the person the boxes show is deleted: after a delete, at start-up
+    // and on every return to this window they show nobody, while
+    // currentRecord still names a record.
+    if (!showsCurrentRecord()) {
         refuseDeleteWithoutRecord();
         return;
     }
-    if (!dialogs().askYesNo(this, QStringLiteral("Are you sure about this?"),
+    if (!mayChangeDatabase(this)) return;
+    // The record as the file holds it, to name it in the question.
+    std::optional<PersonRecord> person;
+    if (!guarded(this,
+                 [&] { person = personAt(*state.files, state.databasePath, state.currentRecord); }))
+        return;
+    if (!person) {
+        refuseDeleteWithoutRecord();
+        return;
+    }
+    if (!dialogs().askYesNo(this,
+                            QStringLiteral("Are you sure about this?\n\n") + personNamed(*person),
                             QStringLiteral("DELETE!!!!"), Dialogs::Icon::Question))
         return;
     ChangeOutcome outcome;
@@ -58,24 +85,21 @@ void MainWindow::deleteRecord() {
         return;
     }
     reportDone(this, QStringLiteral("Record has been deleted!"), outcome.unconfirmed);
-    finishMaintenance();
+    finishChange();
 }
 
 void MainWindow::refuseDeleteWithoutRecord() {
     AppState& state = appState();
     dialogs().message(this, QStringLiteral("There is no current record to delete. Nothing was "
                                            "deleted; choose a person with the browsing buttons "
-                                           "first."));
+                                           "or Edit first."));
     if (guarded(this, [&] { totalRecords(state); }) && state.recordCount == 0)
         state.currentRecord = 0;
-    finishMaintenance();
+    finishChange();
 }
 
-void MainWindow::finishMaintenance() {
-    showRecordCount();
-    clearForm();
-    repaint();
-    button("cmdNew")->setFocus();
+void MainWindow::importExport() {
+    ImportExportWindow::open();
 }
 
 void MainWindow::deleteAll() {
@@ -87,7 +111,7 @@ void MainWindow::deleteAll() {
     ChangeOutcome outcome;
     if (!guarded(this, [&] { outcome = raffolo::deleteAll(appState()); })) return;
     reportDone(this, QStringLiteral("Database has been deleted!"), outcome.unconfirmed);
-    finishMaintenance();
+    finishChange();
 }
 
 void MainWindow::clearOmits() {

@@ -48,6 +48,19 @@ QString outcomeText(const PickOutcome& outcome, std::int64_t asked) {
     return QStringLiteral("Results have been obtained.");
 }
 
+// A pick of `count` people from the current database, dated today, with a
+// fresh seed.
+PickRequest pickRequest(const AppState& state, std::int64_t count) {
+    PickRequest request;
+    request.databasePath = state.databasePath;
+    request.historyPath = kHistoryFileName;
+    request.count = count;
+    request.pickDate = dateText();
+    request.seed = pickSeed();
+    request.files = state.files;
+    return request;
+}
+
 }  // namespace
 
 void MainWindow::pick() {
@@ -71,13 +84,7 @@ void MainWindow::pick() {
     std::vector<std::string> lines;
     lines.reserve(static_cast<std::size_t>(std::min<std::int64_t>(asked.count, 1 << 20)));
     const bool finished = guarded(this, [&] {
-        PickRequest request;
-        request.databasePath = state.databasePath;
-        request.historyPath = kHistoryFileName;
-        request.count = asked.count;
-        request.pickDate = dateText();
-        request.seed = pickSeed();
-        request.files = state.files;
+        PickRequest request = pickRequest(state, asked.count);
         // The bar follows the draws; the busy cursor also covers the last
         // writes and the flush to the disk, after the bar has filled.
         const BusyCursor busy;

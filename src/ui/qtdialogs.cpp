@@ -52,7 +52,7 @@ QString runFileDialog(QWidget* parent, QFileDialog::AcceptMode mode, const QStri
     if (suffix.startsWith(QLatin1Char('.'))) suffix.remove(0, 1);
     dialog.setDefaultSuffix(suffix);
     if (!lastName.isEmpty()) dialog.selectFile(lastName);
-    if (dialog.exec() != QDialog::Accepted || dialog.selectedFiles().isEmpty()) return lastName;
+    if (dialog.exec() != QDialog::Accepted || dialog.selectedFiles().isEmpty()) return QString();
     return QDir::toNativeSeparators(dialog.selectedFiles().constFirst());
 }
 

@@ -1,9 +1,7 @@
 #include "ui/searchwindow.h"
 
 #include <QCollator>
-#include <QEvent>
 #include <QFrame>
-#include <QKeyEvent>
 #include <QLabel>
 #include <QLineEdit>
 #include <QListWidget>
@@ -14,6 +12,7 @@
 #include "ui/activationtracker.h"
 #include "ui/busycursor.h"
 #include "ui/errorboundary.h"
+#include "ui/growingwindow.h"
 #include "ui/session.h"
 #include "ui/text.h"
 #include "ui/twipslayout.h"
@@ -86,6 +85,13 @@ void SearchWindow::createControls() {
     QPushButton* cancel = makeButton(this, "Command2", "&Cancel");
     layout.place(cancel, 6240, 6000, 1215, 255);
     layout.finish(7575, 6360);
+    letGrow(this, {{rule, GrowsWide},
+                   {searchBox_, GrowsWide},
+                   {lbResults_, Grows},
+                   {search, MovesDown},
+                   {hint, MovesDown},
+                   {cancel, MovesRight | MovesDown}});
+    tipCutLines(lbResults_);
 
     setTabOrder(searchBox_, lbResults_);
     setTabOrder(lbResults_, search);
@@ -94,31 +100,10 @@ void SearchWindow::createControls() {
     connect(search, &QPushButton::clicked, this, &SearchWindow::search);
     connect(cancel, &QPushButton::clicked, this, &QWidget::close);
     pressOnEscape(this, cancel);
-    connect(lbResults_, &QListWidget::itemSelectionChanged, this, &SearchWindow::choose);
-    lbResults_->installEventFilter(this);
-}
-
-bool SearchWindow::eventFilter(QObject* watched, QEvent* event) {
-    // While nothing is selected, the first arrow key selects the highlighted
-    // item (the first one when none is) instead of moving past it, as in a
-    // list box: otherwise the keyboard could never choose the first item, nor
-    // the only one.
-    if (watched != lbResults_ || event->type() != QEvent::KeyPress || lbResults_->count() == 0 ||
-        !lbResults_->selectedItems().isEmpty())
-        return QWidget::eventFilter(watched, event);
-    switch (static_cast<QKeyEvent*>(event)->key()) {
-        case Qt::Key_Up:
-        case Qt::Key_Down:
-        case Qt::Key_PageUp:
-        case Qt::Key_PageDown: {
-            QListWidgetItem* item = lbResults_->currentItem();
-            lbResults_->setCurrentItem(item ? item : lbResults_->item(0),
-                                       QItemSelectionModel::ClearAndSelect);
-            return true;
-        }
-        default:
-            return QWidget::eventFilter(watched, event);
-    }
+    // The arrow keys only move through the list; a click, or Enter on the
+    // highlighted item, chooses.
+    connect(lbResults_, &QListWidget::itemClicked, this, &SearchWindow::choose);
+    connect(lbResults_, &QListWidget::itemActivated, this, &SearchWindow::choose);
 }
 
 void SearchWindow::activate() {
@@ -167,10 +152,9 @@ void SearchWindow::addSorted(QStringList texts) {
     lbResults_->setUpdatesEnabled(true);
 }
 
-void SearchWindow::choose() {
-    const QList<QListWidgetItem*> selected = lbResults_->selectedItems();
-    if (chosen_ || selected.isEmpty()) return;
-    const std::int32_t number = recordNumberOfItem(toFileText(selected.first()->text()));
+void SearchWindow::choose(QListWidgetItem* item) {
+    if (chosen_ || item == nullptr) return;
+    const std::int32_t number = recordNumberOfItem(toFileText(item->text()));
     if (!guarded(this, [&] { chooseForEditing(appState(), number); })) return;
     chosen_ = true;
     close();

@@ -1,13 +1,14 @@
 #pragma once
 // frmSearch, the Locate window: finds people by the beginning of
 // "LastName,FirstName" and hands the chosen record to the main window for
-// editing (EditMode 1, CurrentRecord the chosen number).
+// editing (editMode set, currentRecord the chosen number).
 
 #include <QPointer>
 #include <QWidget>
 
 class QLineEdit;
 class QListWidget;
+class QListWidgetItem;
 
 namespace raffolo {
 
@@ -22,10 +23,7 @@ public:
 
 public slots:
     void search();  // Command1: adds the matching items to lbResults
-    void choose();  // a selected item: edit mode for its record
-
-protected:
-    bool eventFilter(QObject* watched, QEvent* event) override;
+    void choose(QListWidgetItem* item);  // a clicked or entered item: edit mode for its record
 
 private:
     void createControls();

@@ -57,9 +57,11 @@ void SourceWindow::createControls() {
 }
 
 void SourceWindow::openDatabase() {
-    lastOpenName_ = dialogs().openFileName(this, QStringLiteral("Select source database file"),
-                                           QStringLiteral(".dat"), lastOpenName_);
-    if (!openDatabaseSource(appState(), toPath(lastOpenName_))) {
+    const QString chosen = dialogs().openFileName(
+        this, QStringLiteral("Select source database file"), QStringLiteral(".dat"), lastOpenName_);
+    if (chosen.isEmpty()) return;  // cancelled: the current database stays
+    lastOpenName_ = chosen;
+    if (!openDatabaseSource(appState(), toPath(chosen))) {
         dialogs().message(
             this, QStringLiteral("This does not appear to be an active Raffolo 2.0 database!"));
         return;
@@ -68,19 +70,16 @@ void SourceWindow::openDatabase() {
 }
 
 void SourceWindow::newDatabase() {
-    lastNewName_ = dialogs().saveFileName(
+    const QString chosen = dialogs().saveFileName(
         this, QStringLiteral("Select a filename for a new source database.."),
         QStringLiteral("dat"), lastNewName_);
-    const QString lead = QStringLiteral(
-                             "No database source was created. The database \"%1\" "
-                             "stays current.")
-                             .arg(displayPath(appState().databasePath));
-    if (lastNewName_.isEmpty()) {
-        dialogs().message(this, lead + QStringLiteral("\n\nNo file name was chosen."), QString(),
-                          Dialogs::Icon::Critical);
-        return;
-    }
-    if (!guarded(this, lead, [&] { newDatabaseSource(appState(), toPath(lastNewName_)); })) return;
+    if (chosen.isEmpty()) return;  // cancelled: the current database stays
+    lastNewName_ = chosen;
+    const QString current = displayPath(appState().databasePath);
+    QString lead = QStringLiteral("No database source was created.");
+    if (!current.isEmpty())
+        lead += QStringLiteral(" The database \"%1\" stays current.").arg(current);
+    if (!guarded(this, lead, [&] { newDatabaseSource(appState(), toPath(chosen)); })) return;
     dialogs().message(this, QStringLiteral("This database source has been created!"));
     tellWhenInUse(this);
 }

@@ -1,7 +1,8 @@
 #pragma once
 // frmSource, "Select database source..": makes an existing file (Database) or
 // a new one (New) the current database. Each dialog starts from the name
-// last chosen in it while this window is open.
+// last chosen in it while this window is open; a cancelled dialog changes
+// nothing and says nothing.
 
 #include <QString>
 #include <QWidget>

@@ -84,11 +84,11 @@ TEST_F(SavingTest, SaveSingleAppendsAndMakesItCurrent) {
 }
 
 TEST_F(SavingTest, SaveSingleInEditModeReplacesTheRecord) {
-    state.editMode = 1;
+    state.editMode = true;
     state.currentRecord = 2;
     state.currentPerson = makePerson({.lastName = "Lee"});
     EXPECT_EQ(saveSingle(state).kind, SaveKind::Saved);
-    EXPECT_EQ(state.editMode, 0);
+    EXPECT_FALSE(state.editMode);
     EXPECT_EQ(state.currentRecord, 5);
     EXPECT_EQ(Read().size(), 5 * 520u);
     EXPECT_EQ(Read().substr(520, 520), std::string(makePerson({.lastName = "Lee"}).data(), 520));

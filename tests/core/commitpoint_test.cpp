@@ -66,7 +66,7 @@ const Command kCommands[] = {
     {"Save Single (append)", 5, 2, [](AppState& s) { return saved(saveSingle(s)); }},
     {"Save Single (edit)", 5, 2,
      [](AppState& s) {
-         s.editMode = 1;
+         s.editMode = true;
          return saved(saveSingle(s));
      }},
 };

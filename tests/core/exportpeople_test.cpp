@@ -147,6 +147,23 @@ TEST_F(ExportTest, AFailureAfterTheReplacementIsReportedAsUnconfirmed) {
     EXPECT_GE(unconfirmed, 1);
 }
 
+// Values a spreadsheet would take for formulas are written as they are and
+// counted, one by one.
+TEST_F(ExportTest, ValuesThatBeginLikeFormulasAreCounted) {
+    {
+        RecordFile file = openPeople(systemFiles(), db());
+        file.append(makePerson({.lastName = "=1+1", .firstName = "-5"}).data());
+        file.append(makePerson({.lastName = "  @Home", .firstName = "a+b"}).data());
+        file.append(makePerson({.lastName = "+44 20", .firstName = "Ann"}).data());
+    }
+    const ExportOutcome outcome = run(ticksOf({1, 2}));
+    EXPECT_EQ(outcome.formulaLike, 4);
+    const std::string text = folder.read("out.txt");
+    EXPECT_NE(text.find("\"=1+1\",\"-5\"\r\n\"@Home\",\"a+b\"\r\n\"+44 20\",\"Ann\"\r\n"),
+              std::string::npos);
+    EXPECT_EQ(run(ticksOf({3})).formulaLike, 0);
+}
+
 TEST_F(ExportTest, RefusesToOverwriteTheDatabase) {
     const auto before = folder.read("people2.dat");
     try {

@@ -41,7 +41,7 @@ TEST(FaultLoopTest, SaveSingleInEditModeWritesInPlace) {
                       [](TestFiles& f, FileSystem& files) -> std::optional<FileError> {
                           AppState state = stateFor(f.file("people2.dat"), 0, fullPerson("Brewer"));
                           state.files = &files;
-                          state.editMode = 1;
+                          state.editMode = true;
                           state.currentRecord = 2;
                           return saveSingle(state).unconfirmed;
                       },

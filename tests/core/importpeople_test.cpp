@@ -182,6 +182,79 @@ TEST_F(ImportTest, OddInputIsReadSensiblyOrRefusedWhole) {
     }
 }
 
+// A file without a byte-order mark is UTF-8 when all its bytes are
+// well-formed UTF-8 and some are above 127; any other keeps its bytes.
+TEST_F(ImportTest, AWellFormedUtf8FileIsReadAsUtf8) {
+    const struct {
+        const char* what;
+        std::string bytes;
+        const char* lastName;  // as stored, Windows-1252
+    } cases[] = {
+        {"UTF-8", "\"\xC3\x87" "elik\"\r\n", "\xC7" "elik"},
+        {"Windows-1252", "\"\xC7" "elik\"\r\n", "\xC7" "elik"},
+        {"Windows-1252 that looks like UTF-8 at first", "\"\xC3\x87\"\r\n\"\xC7\"\r\n",
+         "\xC3\x87"},
+        {"ASCII", "\"Celik\"\r\n", "Celik"},
+    };
+    for (const auto& c : cases) {
+        TempFolder fresh;
+        fresh.write("in.txt", c.bytes);
+        const ImportOutcome outcome =
+            importPeople({fresh.file("in.txt"), fresh.file("db.dat"), firstTicks(1), "x"});
+        ASSERT_TRUE(outcome.succeeded()) << c.what;
+        const PersonRecord first = readPerson(openPeople(systemFiles(), fresh.file("db.dat")), 1);
+        EXPECT_EQ(trimmed(first.field(PersonField::LastName)), c.lastName) << c.what;
+        EXPECT_EQ(outcome.changedToFit, 0) << c.what;
+    }
+}
+
+// UTF-8 decided by the whole file, also when its first letter above 127
+// comes after the reader's first block.
+TEST(ValueReaderFileTest, TheWholeFileDecidesItsEncoding) {
+    TempFolder folder;
+    for (const char* late : {"\xC3\x87", "\xC7"}) {
+        const std::string bytes = "\"Doe\"\r\n" + std::string(ValueReader::kBlockSize, ' ') +
+                                  "\"" + late + "\"\r\n";
+        folder.write("in.txt", bytes);
+        ValueReader reader(systemFiles(), folder.file("in.txt"));
+        std::string value;
+        reader.next(value);
+        reader.next(value);
+        EXPECT_EQ(value, "\xC7");
+    }
+}
+
+// People whose letters the code page lacks, or whose values are longer than
+// their fields, are counted; the first is told by its line.
+TEST_F(ImportTest, PeopleChangedToFitAreCountedWithTheFirst) {
+    const std::string file =
+        "\"Doe\",\"Jane\"\r\n"
+        "\"\xC3\x87" "elik\",\"Ay\xC5\x9F" "e\"\r\n"                    // s cedilla
+        "\"Lee\",\"Ann                                    \"\r\n"  // only spaces cut
+        "\r\n\"Abcdefghijklmnopqrstuvwxyz\",\"Bo\"\r\n"               // 26 letters
+        "\"Nowak\",\"\xC5\x81ukasz\"\r\n";
+    const ImportOutcome outcome = run(file, firstTicks(2));
+    ASSERT_TRUE(outcome.succeeded());
+    EXPECT_EQ(outcome.appended, 5);
+    EXPECT_EQ(outcome.changedToFit, 3);
+    EXPECT_EQ(outcome.firstChangedToFitLine, 2);
+    EXPECT_EQ(trimmed(outcome.firstChangedToFit.field(PersonField::FirstName)), "Ay?e");
+    EXPECT_EQ(trimmed(record(4).field(PersonField::LastName)), "Abcdefghijklmnopqrstuvwxy");
+    EXPECT_EQ(trimmed(record(2).field(PersonField::LastName)), "\xC7" "elik");
+}
+
+TEST_F(ImportTest, TheDatabaseItselfIsRefused) {
+    addExisting(3);
+    const auto before = folder.read("people2.dat");
+    const ImportOutcome outcome = importPeople(
+        {folder.path().string() + "/./people2.dat", db(), firstTicks(1), "x", &faults});
+    ASSERT_FALSE(outcome.succeeded());
+    EXPECT_NE(outcome.stoppedBy->reason().find("current database"), std::string::npos);
+    EXPECT_EQ(outcome.stoppedBy->path(), folder.path().string() + "/./people2.dat");
+    EXPECT_EQ(outcome.appended, 0);
+    EXPECT_EQ(folder.read("people2.dat"), before);
+}
+
 // Progress counts person by person, also inside a batch, so that a bar can
 // move while fewer people than a batch are read.
 TEST_F(ImportTest, ProgressCountsEachPerson) {

@@ -112,14 +112,14 @@ TEST_F(SearchTest, ChoosingSetsEditModeOnlyForARecordInTheFile) {
     AppState state = stateFor(path, 1);
     chooseForEditing(state, 4);
     EXPECT_EQ(state.currentRecord, 4);
-    EXPECT_EQ(state.editMode, 1);
+    EXPECT_TRUE(state.editMode);
     EXPECT_EQ(state.currentPerson, makePerson({"", "Smith", "Joan"}));
 
     AppState other = stateFor(path, 2);
     EXPECT_THROW(chooseForEditing(other, 6), FileError);
     EXPECT_THROW(chooseForEditing(other, 0), FileError);
     EXPECT_EQ(other.currentRecord, 2);
-    EXPECT_EQ(other.editMode, 0);
+    EXPECT_FALSE(other.editMode);
 }
 
 }  // namespace

@@ -264,7 +264,7 @@ TEST(OddFilesTest, ADatabaseThatVanishedBetweenCommands) {
 
     // Edit mode on the vanished record 3: Save Single appends as record 1 of
     // a new, empty database instead of writing at record 3.
-    s.editMode = 1;
+    s.editMode = true;
     EXPECT_EQ(saveSingle(s).kind, SaveKind::Added);
     EXPECT_EQ(s.currentRecord, 1);
     EXPECT_EQ(f.read("club.dat"), std::string(kNewcomer.data(), 520));

@@ -91,7 +91,7 @@ TEST(TwoCopiesTest, TheSecondCopyOfADatabaseOnlyReadsItAndTheFirstLosesNothing) 
         choose(club),
         deletePress(4),
         [](AppState& state) {  // Edit person 5 (now record 4), then Save Single
-            state.editMode = 1;
+            state.editMode = true;
             state.currentRecord = 4;
             state.currentPerson = readPeople(state.databasePath)[3];
             state.currentPerson.setField(PersonField::FirstName, "Edited");

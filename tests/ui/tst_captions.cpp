@@ -4,6 +4,10 @@
 // dpi (see tests/CMakeLists.txt).
 
 #include <QAbstractButton>
+#include <QAbstractItemView>
+#include <QHelpEvent>
+#include <QListWidget>
+#include <QToolTip>
 #include <QApplication>
 #include <QCheckBox>
 #include <QFrame>
@@ -21,6 +25,7 @@
 #include "ui/historywindow.h"
 #include "ui/importexportwindow.h"
 #include "ui/importwindow.h"
+#include "ui/resultlistmodel.h"
 #include "ui/mainwindow.h"
 #include "ui/searchwindow.h"
 #include "ui/sourcewindow.h"
@@ -121,6 +126,83 @@ private slots:
                                               faults.join(QLatin1Char('\n'))));
         for (const QPointer<QWidget>& w : windows)
             if (w && w != &f.window) delete w.data();
+    }
+
+    void threeWindowsGrowAndGiveTheirListsTheRoom_data() {
+        QTest::addColumn<QString>("window");
+        QTest::newRow("main") << QStringLiteral("frmBegin");
+        QTest::newRow("Locate") << QStringLiteral("frmSearch");
+        QTest::newRow("history") << QStringLiteral("frmHistory");
+    }
+
+    void threeWindowsGrowAndGiveTheirListsTheRoom() {
+        QFETCH(QString, window);
+        MainWindowSession f;
+        std::unique_ptr<QWidget> other;
+        QWidget* w = &f.window;
+        if (window == QLatin1String("frmSearch")) other.reset(w = new SearchWindow(&f.window));
+        if (window == QLatin1String("frmHistory")) other.reset(w = new HistoryWindow);
+        auto* list = w->findChild<QAbstractItemView*>(
+            QString::fromLatin1(window == QLatin1String("frmSearch") ? "lbResults" : "List1"));
+        QVERIFY(list);
+        w->show();
+        QVERIFY(QTest::qWaitForWindowExposed(w));
+        const QSize smallest = w->size();
+        const QSize listBefore = list->size();
+        QCOMPARE(w->minimumSize(), smallest);
+        QVERIFY(w->maximumWidth() > smallest.width() && w->maximumHeight() > smallest.height());
+        const QSize screen = QGuiApplication::primaryScreen()->availableSize();
+        const QSize gain(std::max(1, std::min(240, screen.width() - smallest.width())),
+                         std::max(1, std::min(160, screen.height() - smallest.height())));
+        w->resize(smallest + gain);
+        QTRY_COMPARE(w->size(), smallest + gain);
+        QCOMPARE(list->size(), listBefore + gain);
+        // Grown, nothing overlaps and every control stays inside.
+        QStringList faults = clippedCaptions(w);
+        for (QWidget* control : w->findChildren<QWidget*>(Qt::FindDirectChildrenOnly))
+            if (control->isVisible() && !w->rect().contains(control->geometry()))
+                faults << nameOf(control) + QStringLiteral(": outside the window");
+        QVERIFY2(faults.isEmpty(), qPrintable(faults.join(QLatin1Char('\n'))));
+        // It does not shrink below the smallest size.
+        w->resize(smallest - QSize(50, 50));
+        QTRY_COMPARE(w->size(), smallest);
+        QCOMPARE(list->size(), listBefore);
+    }
+
+    void aCutLineShowsWholeInItsTooltip_data() {
+        threeWindowsGrowAndGiveTheirListsTheRoom_data();
+    }
+
+    void aCutLineShowsWholeInItsTooltip() {
+        QFETCH(QString, window);
+        MainWindowSession f;
+        std::unique_ptr<QWidget> other;
+        QWidget* w = &f.window;
+        const QString shortLine = QStringLiteral("Lee, Ann");
+        const QString longLine = QStringLiteral("Lee") + QString(22, QLatin1Char(' ')) +
+                                 QStringLiteral(", Annabel-Maria") + QString(14, QLatin1Char(' ')) +
+                                 QStringLiteral(" - Garmisch-Partenkirchen -  12345") +
+                                 QString(60, QLatin1Char('x'));
+        if (window == QLatin1String("frmSearch")) other.reset(w = new SearchWindow(&f.window));
+        if (window == QLatin1String("frmHistory")) other.reset(w = new HistoryWindow);
+        auto* list = w->findChild<QAbstractItemView*>(
+            QString::fromLatin1(window == QLatin1String("frmSearch") ? "lbResults" : "List1"));
+        w->show();
+        QVERIFY(QTest::qWaitForWindowExposed(w));
+        // The lines go in after the activation, which empties every list.
+        if (auto* items = qobject_cast<QListWidget*>(list))
+            items->addItems({shortLine, longLine});
+        else
+            results(f.window)->append({shortLine.toStdString(), longLine.toStdString()});
+        const auto tipAt = [&](int row) {
+            const QPoint at = list->visualRect(list->model()->index(row, 0)).center();
+            QHelpEvent help(QEvent::ToolTip, at, list->viewport()->mapToGlobal(at));
+            QApplication::sendEvent(list->viewport(), &help);
+        };
+        tipAt(1);
+        QTRY_COMPARE(QToolTip::text(), longLine);
+        tipAt(0);  // shown whole: no tooltip
+        QTRY_VERIFY(!QToolTip::isVisible());
     }
 
     void captionBlueReadsOnLightAndDarkPalettes() {

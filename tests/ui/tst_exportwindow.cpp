@@ -177,19 +177,61 @@ private slots:
         QCOMPARE(session.read("browsed.txt"), kTwoColumns);
     }
 
-    void cancelledBrowseCopiesTheLastName() {
+    void cancelledBrowseKeepsTheNames() {
         Session session;
         ScriptedDialogs dialogs;
         ExportWindow* w = openExport();
-        appState().exportFileName = "stale.txt";
+        appState().exportFileName = "earlier.txt";
+        text1(w)->setText("typed.txt");
         press(w, "Command1");  // cancelled before any choice
-        QCOMPARE(text1(w)->text(), QString());
-        QCOMPARE(appState().exportFileName, std::string());
+        QCOMPARE(text1(w)->text(), QStringLiteral("typed.txt"));
+        QCOMPARE(appState().exportFileName, std::string("earlier.txt"));
         dialogs.fileAnswers.push_back("a.txt");
         press(w, "Command1");
-        press(w, "Command1");  // cancelled: the name the dialog last held
-        QCOMPARE(text1(w)->text(), QStringLiteral("a.txt"));
         QCOMPARE(appState().exportFileName, std::string("a.txt"));
+        text1(w)->setText("b.txt");
+        press(w, "Command1");  // cancelled after a choice
+        QCOMPARE(text1(w)->text(), QStringLiteral("b.txt"));
+        QCOMPARE(appState().exportFileName, std::string("a.txt"));
+        QVERIFY(dialogs.messages().isEmpty());
+    }
+
+    void valuesASpreadsheetWouldRunAreWrittenAndCounted_data() {
+        QTest::addColumn<QStringList>("lastNames");
+        QTest::addColumn<QString>("message");
+        QTest::newRow("none") << QStringList{"Doe", "a=b", "x-1"}
+                              << QStringLiteral("Export Complete!");
+        QTest::newRow("one") << QStringList{"Doe", "  @SUM(A1)"}
+                             << QStringLiteral("Export Complete!\n\n1 value begins with = + - or "
+                                               "@; a spreadsheet may read it as a formula.");
+        QTest::newRow("three") << QStringList{"=1+2", "+33", "-5"}
+                               << QStringLiteral("Export Complete!\n\n3 values begin with = + - "
+                                                 "or @; a spreadsheet may read them as formulas.");
+    }
+
+    void valuesASpreadsheetWouldRunAreWrittenAndCounted() {
+        QFETCH(QStringList, lastNames);
+        QFETCH(QString, message);
+        Session session;
+        ScriptedDialogs dialogs;
+        std::vector<PersonRecord> people;
+        QByteArray expected;
+        for (const QString& name : lastNames) {
+            PersonRecord p;
+            p.setField(PersonField::LastName, name.toStdString());
+            p.setField(PersonField::FirstName, "Ann");
+            people.push_back(p);
+            expected += "\"" + name.trimmed().toLatin1() + "\",\"Ann\"\r\n";
+        }
+        writePeople(session.filePath("people2.dat"), people);
+        appState().currentRecord = 1;
+        ExportWindow* w = openExport();
+        text1(w)->setText("out.txt");
+        check(w, 1)->setChecked(true);
+        check(w, 2)->setChecked(true);
+        press(w, "Command2");
+        QCOMPARE(dialogs.messages(), QStringList{message});
+        QCOMPARE(session.read("out.txt"), expected);  // the bytes as they are
     }
 
     void activationResetsOnlyWithACurrentRecord() {

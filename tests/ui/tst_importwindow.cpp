@@ -2,6 +2,7 @@
 // refusals in order, the import itself, activation, Browse, the progress bar.
 
 #include <QCheckBox>
+#include <QDir>
 #include <QLabel>
 #include <QLineEdit>
 #include <QPointer>
@@ -12,6 +13,7 @@
 
 #include "exchange/importpeople.h"
 #include "scripteddialogs.h"
+#include "text/fixedtext.h"
 #include "records/recordfile.h"
 #include "testmain.h"
 #include "ui/activationtracker.h"
@@ -293,20 +295,98 @@ private slots:
         for (int n = 1; n <= 11; ++n) QVERIFY(!check(w, n)->isChecked());
     }
 
-    void browseCopiesTheDialogsNameEvenWhenCancelled() {
+    void browseCopiesTheChosenNameAndACancelKeepsTheBox() {
         Session session;
         ScriptedDialogs dialogs;
         ImportWindow* w = openImport();
         filename(w)->setText("typed.txt");
         press(w, "cmdBrowse");  // cancelled, nothing chosen yet
-        QCOMPARE(filename(w)->text(), QString());
+        QCOMPARE(filename(w)->text(), QStringLiteral("typed.txt"));
         dialogs.fileAnswers.push_back("chosen.txt");
         press(w, "cmdBrowse");
         QCOMPARE(filename(w)->text(), QStringLiteral("chosen.txt"));
         filename(w)->setText("other.txt");
-        press(w, "cmdBrowse");  // cancelled: the name the dialog last held
-        QCOMPARE(filename(w)->text(), QStringLiteral("chosen.txt"));
+        press(w, "cmdBrowse");  // cancelled after a choice
+        QCOMPARE(filename(w)->text(), QStringLiteral("other.txt"));
         QCOMPARE(dialogs.shown.back().kind, QStringLiteral("open"));
+        QVERIFY(dialogs.messages().isEmpty());
+    }
+
+    void utf8AndWindows1252FilesKeepTheirLetters_data() {
+        // The same people in both encodings, one of them (line 2) with a
+        // letter the code page lacks and one (line 3) with a city longer
+        // than its field.
+        QTest::addColumn<QByteArray>("file");
+        const QString text = QStringLiteral(
+            "\"\u00C7elik\",\"Jos\u00E9\",\"K\u00F6ln\"\r\n"
+            "\"Nowak\",\"\u0141ukasz\",\"\u0141\u00F3d\u017A\"\r\n"
+            "\"M\u00FCller\",\"J\u00FCrgen\",\"Garmisch-Partenkirchen im Landkreis\"\r\n"
+            "\"\u0160imek\",\"\u017Dofia\",\"Br\u00FCnn\"\r\n");
+        QTest::newRow("UTF-8") << text.toUtf8();
+        QTest::newRow("UTF-8 with its mark") << QByteArray("\xEF\xBB\xBF") + text.toUtf8();
+        // Windows-1252 has no Ł nor ź: the same file without them.
+        QString plain = text;
+        plain.replace(QChar(0x0141), QLatin1Char('L')).replace(QChar(0x017A), QLatin1Char('z'));
+        QByteArray cp1252;
+        for (const QChar c : plain)
+            cp1252 += c == QChar(0x0160)   ? '\x8A'
+                      : c == QChar(0x017D) ? '\x8E'
+                                           : static_cast<char>(c.unicode());
+        QTest::newRow("Windows-1252") << cp1252;
+    }
+
+    void utf8AndWindows1252FilesKeepTheirLetters() {
+        QFETCH(QByteArray, file);
+        Session session;
+        ScriptedDialogs dialogs;
+        session.write("in.txt", file);
+        ImportWindow* w = openImport();
+        filename(w)->setText("in.txt");
+        tick(w, {1, 2, 6});
+        press(w, "Command1");
+        const bool utf8 = QString::fromUtf8(file).contains(QChar(0x0141));
+        const QString lead = QStringLiteral("Records  4/ 4 imported.\n\n");
+        QCOMPARE(dialogs.messages(),
+                 QStringList{lead + (utf8 ? QStringLiteral(
+                                                "2 people were changed to fit the database: "
+                                                "letters it cannot hold became \"?\", or values "
+                                                "longer than their field were cut. The first is "
+                                                "on line 2 of the file: \"Nowak, ?ukasz\".")
+                                          : QStringLiteral(
+                                                "1 person was changed to fit the database: "
+                                                "letters it cannot hold became \"?\", or values "
+                                                "longer than their field were cut. It is on line "
+                                                "3 of the file: \"M\u00FCller, J\u00FCrgen\"."))});
+        RecordFile db = openPeople(systemFiles(), "people2.dat", File::Mode::Read);
+        const auto field = [&](int n, PersonField f) {
+            return toQString(trimmed(readPerson(db, n).field(f)));
+        };
+        QCOMPARE(field(1, PersonField::LastName), QStringLiteral("\u00C7elik"));
+        QCOMPARE(field(1, PersonField::City), QStringLiteral("K\u00F6ln"));
+        QCOMPARE(field(2, PersonField::FirstName),
+                 utf8 ? QStringLiteral("?ukasz") : QStringLiteral("Lukasz"));
+        QCOMPARE(field(3, PersonField::City), QStringLiteral("Garmisch-Partenkirchen im"));
+        QCOMPARE(field(4, PersonField::LastName), QStringLiteral("\u0160imek"));
+        QCOMPARE(field(4, PersonField::FirstName), QStringLiteral("\u017Dofia"));
+    }
+
+    void theDatabaseItselfIsRefusedByName() {
+        Session session;
+        ScriptedDialogs dialogs;
+        writePeople(session.filePath("people2.dat"), numberedPeople(3));
+        const QByteArray before = session.read("people2.dat");
+        ImportWindow* w = openImport();
+        filename(w)->setText(session.path("people2.dat"));
+        tick(w, {1});
+        press(w, "Command1");
+        QCOMPARE(dialogs.messages().size(), 1);
+        const QString text = dialogs.messages()[0];
+        QVERIFY2(text.startsWith("There was a problem with your import.\n"), qPrintable(text));
+        QVERIFY2(text.contains(QDir::toNativeSeparators(session.path("people2.dat"))),
+                 qPrintable(text));
+        QVERIFY2(text.contains("It is the current database"), qPrintable(text));
+        QCOMPARE(session.read("people2.dat"), before);
+        QVERIFY(w->isVisible());
     }
 
     void barMovesAsThePeopleGo() {

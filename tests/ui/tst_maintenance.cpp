@@ -15,6 +15,7 @@
 #include "text/fixedtext.h"
 #include "records/recordfile.h"
 #include "testmain.h"
+#include "ui/activationtracker.h"
 #include "ui/mainwindow.h"
 #include "ui/session.h"
 #include "windowtesting.h"
@@ -73,7 +74,8 @@ private slots:
         click(f.window, "cmdDelete");  // no answer queued: No, the default
         QCOMPARE(f.dialogs.shown.size(), std::size_t(1));
         QCOMPARE(f.dialogs.shown[0].kind, QStringLiteral("question"));
-        QCOMPARE(f.dialogs.shown[0].text, QStringLiteral("Are you sure about this?"));
+        QCOMPARE(f.dialogs.shown[0].text,
+                 QStringLiteral("Are you sure about this?\n\nCode: C\nName: C"));
         QCOMPARE(f.dialogs.shown[0].caption, QStringLiteral("DELETE!!!!"));
         QCOMPARE(f.dialogs.shown[0].icon, Dialogs::Icon::Question);
         QCOMPARE(f.session.read("people2.dat"), before);
@@ -109,6 +111,7 @@ private slots:
     void deleteOfTheOnlyRecordLeavesNoCurrentRecord() {
         MainWindowSession f;
         QVERIFY(f.openOn({person("Solo")}));
+        click(f.window, "cmdFront1");
         f.dialogs.yesNoAnswers = {true};
         click(f.window, "cmdDelete");
         QCOMPARE(f.session.read("people2.dat").size(), 0);
@@ -117,6 +120,46 @@ private slots:
         f.dialogs.clear();
         click(f.window, "cmdDelete");  // nothing to delete: no question at all
         QVERIFY(f.dialogs.shown.empty());
+    }
+
+    void deleteRemovesOnlyThePersonTheBoxesShow() {
+        MainWindowSession f;
+        QVERIFY(f.openOn(fivePeople()));
+        const QByteArray five = f.session.read("people2.dat");
+        const QString refusal = QStringLiteral(
+            "There is no current record to delete. Nothing was deleted; choose a person with the "
+            "browsing buttons or Edit first.");
+        const auto pressDelete = [&] {
+            f.dialogs.clear();
+            f.dialogs.yesNoAnswers = {true};
+            click(f.window, "cmdDelete");
+        };
+        // After start-up the boxes are empty while record 1 is current.
+        QCOMPARE(appState().currentRecord, 1);
+        pressDelete();
+        QCOMPARE(f.dialogs.messages(), QStringList{refusal});
+        QCOMPARE(f.session.read("people2.dat"), five);
+
+        // Shown, then deleted; the record that follows is current but unseen.
+        click(f.window, "cmdFront2");
+        click(f.window, "cmdFront2");
+        pressDelete();
+        QCOMPARE(f.dialogs.shown.at(0).text,
+                 QStringLiteral("Are you sure about this?\n\nCode: C\nName: C"));
+        QCOMPARE(namesIn(db(f.session)), (QStringList{"A", "B", "D", "E"}));
+        pressDelete();
+        QCOMPARE(f.dialogs.messages(), QStringList{refusal});
+        QCOMPARE(namesIn(db(f.session)), (QStringList{"A", "B", "D", "E"}));
+
+        // Coming back from another window empties the boxes again.
+        click(f.window, "cmdBack1");
+        QWidget other;
+        ActivationTracker::instance().track(&other, [] {});
+        QVERIFY(activate(&other));
+        QVERIFY(activate(&f.window));
+        pressDelete();
+        QCOMPARE(f.dialogs.messages(), QStringList{refusal});
+        QCOMPARE(namesIn(db(f.session)), (QStringList{"A", "B", "D", "E"}));
     }
 
     void allDeleteAsksAndEmptiesTheDatabase() {

@@ -215,7 +215,7 @@ private slots:
     void editModeActivationShowsTheRecordWithPlainCount() {
         MainWindowSession f;
         QVERIFY(f.openOn({person("A"), person("Lee", 2)}));
-        appState().editMode = 1;
+        appState().editMode = true;
         appState().currentRecord = 2;
         QWidget other;
         ActivationTracker::instance().track(&other, [] {});
@@ -224,7 +224,7 @@ private slots:
         QCOMPARE(f.dialogs.messages(), QStringList{"You are entering edit mode!"});
         QCOMPARE(box(f.window, "txtLastName")->text(), QStringLiteral("Lee") + QString(22, ' '));
         QCOMPARE(box(f.window, "txtTimesPicked")->text(), QStringLiteral("2"));
-        QCOMPARE(appState().editMode, 1);
+        QVERIFY(appState().editMode);
 
         // Each return announces edit mode again and reloads the record,
         // discarding what was typed meanwhile.
@@ -248,7 +248,7 @@ private slots:
         MainWindowSession f;
         writePeople(f.session.filePath("people2.dat"), {person("A"), person("B")});
         const QByteArray before = f.session.read("people2.dat");
-        appState().editMode = 1;
+        appState().editMode = true;
         appState().currentRecord = record;
         QVERIFY(activate(&f.window));
         QCOMPARE(f.dialogs.messages().size(), 1);
@@ -264,7 +264,7 @@ private slots:
         QCOMPARE(after.size(), 3 * 520);
         QCOMPARE(after.left(1040), before);
         QCOMPARE(after.mid(1040 + 16, 3), QByteArray("New"));
-        QCOMPARE(appState().editMode, 0);
+        QVERIFY(!appState().editMode);
         QCOMPARE(appState().currentRecord, 3);
     }
 
@@ -302,7 +302,7 @@ private slots:
         QVERIFY(last->fontMetrics().horizontalAdvance(last->text()) > last->width());
         QTest::mouseClick(button(f.window, "cmdNew"), Qt::LeftButton);
         checkAtStart("New");
-        appState().editMode = 1;
+        appState().editMode = true;
         appState().currentRecord = 1;
         QWidget other;
         ActivationTracker::instance().track(&other, [] {});

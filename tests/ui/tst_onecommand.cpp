@@ -65,6 +65,7 @@ struct Program : MainWindowSession {
         search = new SearchWindow(&window);
         activate(search);
         activate(&window);
+        click(&window, "cmdBack1");  // record 1 shown, so that Delete would remove it
         dialogs.clear();
     }
     ~Program() { closeWindows(); }

@@ -114,7 +114,7 @@ private slots:
         // The boxes, the current record and edit mode are left alone.
         QCOMPARE(f.window.findChild<QLineEdit*>("txtCode")->text(), codeBox);
         QCOMPARE(appState().currentRecord, current);
-        QCOMPARE(appState().editMode, std::int16_t(0));
+        QVERIFY(!appState().editMode);
 
         // A second run starts a fresh list.
         f.dialogs.clear();

@@ -28,7 +28,7 @@ private:
     static bool savesUnchanged(MainWindowSession& f, const PersonRecord& person) {
         const QByteArray bytes(person.data(), kPersonRecordSize);
         f.session.write("people2.dat", bytes);
-        appState().editMode = 1;
+        appState().editMode = true;
         appState().currentRecord = 1;
         if (!activate(&f.window)) return false;
         click(f.window, "cmdUpdate1");
@@ -103,7 +103,7 @@ private slots:
         QVERIFY(f.openOn(5));
         box(f.window, "txtLastName")->setText(QStringLiteral("   "));
         box(f.window, "txtCity")->setText(QStringLiteral("Dover"));
-        appState().editMode = 1;  // even in edit mode, no message
+        appState().editMode = true;  // even in edit mode, no message
         click(f.window, "cmdUpdate1");
         click(f.window, "cmdUpdate2");
         QVERIFY(f.dialogs.shown.empty());
@@ -115,7 +115,7 @@ private slots:
     void saveSingleInEditModeReplacesTheRecord() {
         MainWindowSession f;
         QVERIFY(f.openOn(5));
-        appState().editMode = 1;
+        appState().editMode = true;
         appState().currentRecord = 2;
         box(f.window, "txtLastName")->setText(QStringLiteral("Edited"));
         click(f.window, "cmdUpdate1");
@@ -123,7 +123,7 @@ private slots:
         const QByteArray bytes = f.session.read("people2.dat");
         QCOMPARE(bytes.size(), 5 * 520);
         QCOMPARE(bytes.mid(520 + 16, 6), QByteArray("Edited"));
-        QCOMPARE(appState().editMode, 0);
+        QVERIFY(!appState().editMode);
         QCOMPARE(appState().currentRecord, 5);
     }
 
@@ -159,7 +159,7 @@ private slots:
     void newAndMultiSaveRefuseInEditMode() {
         MainWindowSession f;
         QVERIFY(f.openOn(2));
-        appState().editMode = 1;
+        appState().editMode = true;
         box(f.window, "txtLastName")->setText(QStringLiteral("Kept"));
         click(f.window, "cmdNew");
         click(f.window, "cmdUpdate2");

@@ -161,13 +161,21 @@ private slots:
         QVERIFY(f.open());
         f.find(QStringLiteral("Jones"));
         f.find(QStringLiteral("Smith,Jo"));
-        // Tabbing into the list highlights its first item, record 5, without
-        // choosing it; the first arrow key chooses the highlighted item, and
-        // the key pressed again while the window closes chooses nothing more.
-        f.list->setCurrentRow(0, QItemSelectionModel::NoUpdate);
-        QTest::keyClick(f.list, Qt::Key_Down);
-        QTest::keyClick(f.list, Qt::Key_Down);
-        QCOMPARE(appState().editMode, 1);
+        // Jones, Smith Joan, Smith John. The arrow keys only move through
+        // the list, to every match; Enter chooses the highlighted one, and a
+        // key pressed again while the window closes chooses nothing more.
+        QCOMPARE(numbersShown(f.list), (QList<int>{5, 4, 1}));
+        f.list->setFocus();
+        for (const Qt::Key key : {Qt::Key_Down, Qt::Key_Down, Qt::Key_Down, Qt::Key_Up})
+            QTest::keyClick(f.list, key);
+        QCOMPARE(f.list->currentRow(), 1);
+        QVERIFY(!appState().editMode);
+        QVERIFY(f.search->isVisible());
+        QVERIFY(f.dialogs.shown.empty());
+        QTest::keyClick(f.list, Qt::Key_Up);
+        QTest::keyClick(f.list, Qt::Key_Return);
+        QTest::keyClick(f.list, Qt::Key_Return);
+        QVERIFY(appState().editMode);
         QCOMPARE(appState().currentRecord, 5);
         QCOMPARE(appState().currentPerson, person("Jones", "Ann"));
         QTRY_VERIFY(f.search.isNull());  // closed and gone
@@ -178,15 +186,17 @@ private slots:
                  QStringLiteral("Ann"));
     }
 
-    void anArrowKeyChoosesTheOnlyItem() {
+    void theKeyboardReachesTheOnlyItem() {
         for (const Qt::Key key : {Qt::Key_Down, Qt::Key_Up}) {
             Fixture f(club());
             QVERIFY(f.open());
             f.find(QStringLiteral("Brown"));
             f.list->setFocus();
             QTest::keyClick(f.list, key);
+            QVERIFY(!appState().editMode);
+            QTest::keyClick(f.list, Qt::Key_Enter);
             QCOMPARE(appState().currentRecord, 7);
-            QCOMPARE(appState().editMode, 1);
+            QVERIFY(appState().editMode);
         }
     }
 
@@ -196,7 +206,7 @@ private slots:
         f.find(QStringLiteral("Lee"));
         QTest::mouseClick(f.search->findChild<QPushButton*>("Command2"), Qt::LeftButton);
         QTRY_VERIFY(f.search.isNull());
-        QCOMPARE(appState().editMode, 0);
+        QVERIFY(!appState().editMode);
         QCOMPARE(appState().currentRecord, 1);
 
         QVERIFY(f.open());
@@ -204,7 +214,7 @@ private slots:
         const QRect third = f.list->visualItemRect(f.list->item(2));
         QTest::mouseClick(f.list->viewport(), Qt::LeftButton, {}, third.center());
         QCOMPARE(appState().currentRecord, 9);  // 10, 8, 9: ordered as text
-        QCOMPARE(appState().editMode, 1);
+        QVERIFY(appState().editMode);
     }
 
     void aChosenRecordThatVanishedIsReported() {
@@ -213,7 +223,9 @@ private slots:
         f.find(QStringLiteral("Brown"));
         writePeople(f.session.filePath("people2.dat"), {person("A", "B")});
         f.list->setCurrentRow(0);
-        QCOMPARE(appState().editMode, 0);
+        QVERIFY(f.dialogs.shown.empty());
+        QTest::keyClick(f.list, Qt::Key_Return);
+        QVERIFY(!appState().editMode);
         QCOMPARE(f.dialogs.messages().size(), 1);
         QVERIFY(f.dialogs.messages().first().contains(QStringLiteral("There is no record 7")));
         QVERIFY(!f.search.isNull());

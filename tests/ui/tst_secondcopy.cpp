@@ -157,6 +157,7 @@ private slots:
         other.reset();  // the other copy ends
         choose();
         QCOMPARE(f.dialogs.messages(), QStringList{});
+        click(&f.window, "cmdBack1");
         f.dialogs.yesNoAnswers = {true};
         click(&f.window, "cmdDelete");
         QCOMPARE(f.dialogs.messages(), QStringList{"Record has been deleted!"});

@@ -91,7 +91,7 @@ private slots:
         QVERIFY(activate(&f.window));
         QCOMPARE(f.count(), QStringLiteral("3"));
 
-        // Cancelling later hands back the same name: opened again, silently.
+        // A cancelled dialog changes nothing and says nothing.
         f.dialogs.clear();
         QVERIFY(activate(f.source));
         f.press("Command1");
@@ -112,16 +112,46 @@ private slots:
         QVERIFY(f.dialogs.messages().isEmpty());
     }
 
-    void cancelledFirstOpenFallsBackToTheDefaultDatabase() {
+    void aCancelledDialogKeepsTheDatabaseAndSaysNothing() {
         Fixture f;
         writeCount(f.session.filePath("people2.dat"), 2);
+        writeCount(f.session.filePath("club.dat"), 3);
         QVERIFY(f.open());
-        f.press("Command1");  // cancelled: the empty name
-        QCOMPARE(f.dialogs.messages(), QStringList{kNotADatabase});
-        QCOMPARE(appState().databasePath, std::string());
-        QVERIFY(activate(&f.window));
+        // Cancelled at their first use, before any choice.
+        f.press("Command1");
+        f.press("Command2");
+        QCOMPARE(f.dialogs.messages(), QStringList());
         QCOMPARE(appState().databasePath, std::string("people2.dat"));
-        QCOMPARE(f.count(), QStringLiteral("2"));
+        QCOMPARE(appState().currentRecord, 1);
+        // Cancelled after a choice.
+        f.dialogs.fileAnswers = {f.session.path("club.dat")};
+        f.press("Command1");
+        f.press("Command1");
+        f.press("Command2");
+        QCOMPARE(f.dialogs.messages(), QStringList());
+        QCOMPARE(f.dialogs.shown.size(), std::size_t(5));  // five file dialogs, no message
+        QCOMPARE(appState().databasePath, f.session.filePath("club.dat"));
+        QVERIFY(activate(&f.window));
+        QCOMPARE(f.count(), QStringLiteral("3"));
+        QCOMPARE(f.window.windowTitle(), QStringLiteral("Raffolo 2.60 - club.dat"));
+    }
+
+    void theMainWindowNamesTheChosenDatabase() {
+        Fixture f;
+        QVERIFY(f.open());
+        QCOMPARE(f.window.windowTitle(), QStringLiteral("Raffolo 2.60 - people2.dat"));
+        QDir(f.session.path(QString())).mkdir(QStringLiteral("club folder"));
+        const QString club = f.session.path(QStringLiteral("club folder/club.dat"));
+        writeCount(club.toStdString(), 4);
+        f.dialogs.fileAnswers = {club};
+        f.press("Command1");
+        QVERIFY(activate(&f.window));
+        QCOMPARE(f.window.windowTitle(), QStringLiteral("Raffolo 2.60 - club.dat"));
+        // The full path where the desktop shows one.
+        const QString full = QDir::toNativeSeparators(QFileInfo(club).absoluteFilePath());
+        QCOMPARE(f.window.findChild<QLabel*>("Label16")->toolTip(), full);
+        QVERIFY2(f.window.accessibleDescription().contains(full),
+                 qPrintable(f.window.accessibleDescription()));
     }
 
     void failedOpenKeepsThePreviousDatabase() {
@@ -162,11 +192,12 @@ private slots:
         Fixture f;
         writeCount(f.session.filePath("people2.dat"), 2);
         QVERIFY(f.open());
-        f.press("Command2");  // cancelled before any choice
+        f.press("Command2");  // cancelled before any choice: nothing to say
+        QCOMPARE(f.dialogs.messages(), QStringList());
         f.dialogs.fileAnswers = {f.session.path("no/such/new.dat")};
         f.press("Command2");
         const QStringList shown = f.dialogs.messages();
-        QCOMPARE(shown.size(), 2);
+        QCOMPARE(shown.size(), 1);
         for (const QString& text : shown) {
             QVERIFY2(text.startsWith(QStringLiteral("No database source was created.")),
                      qPrintable(text));
@@ -176,7 +207,7 @@ private slots:
             QVERIFY2(text.contains(QLatin1Char('"') + current + QStringLiteral("\" stays current")),
                      qPrintable(text));
         }
-        QVERIFY(shown[1].contains(QStringLiteral("new.dat")));
+        QVERIFY(shown[0].contains(QStringLiteral("new.dat")));
         QCOMPARE(appState().databasePath, std::string("people2.dat"));
         QCOMPARE(appState().currentRecord, 1);
     }

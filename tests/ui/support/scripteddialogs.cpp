@@ -59,18 +59,18 @@ QString ScriptedDialogs::inputBox(QWidget*, const QString& prompt, const QString
 }
 
 QString ScriptedDialogs::openFileName(QWidget*, const QString& title, const QString& defaultSuffix,
-                                      const QString& lastName) {
+                                      const QString&) {
     record({QStringLiteral("open"), title, title, Icon::None, defaultSuffix});
-    if (fileAnswers.empty()) return lastName;
+    if (fileAnswers.empty()) return QString();
     const QString answer = fileAnswers.front();
     fileAnswers.pop_front();
     return answer;
 }
 
 QString ScriptedDialogs::saveFileName(QWidget*, const QString& title, const QString& defaultSuffix,
-                                      const QString& lastName) {
+                                      const QString&) {
     record({QStringLiteral("save"), title, title, Icon::None, defaultSuffix});
-    if (fileAnswers.empty()) return lastName;
+    if (fileAnswers.empty()) return QString();
     const QString answer = fileAnswers.front();
     fileAnswers.pop_front();
     return answer;

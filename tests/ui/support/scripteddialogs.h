@@ -26,8 +26,8 @@ public:
     ~ScriptedDialogs() override;
 
     // Answers, used in order. A question with no queued answer gets No (the
-    // default button); an input box with none is cancelled (empty text); a
-    // file dialog with none is cancelled (hands back the last name).
+    // default button); an input box with none is cancelled (empty text); so
+    // is a file dialog with none (empty text).
     std::deque<bool> yesNoAnswers;
     std::deque<QString> inputAnswers;
     std::deque<QString> fileAnswers;
