@@ -65,6 +65,8 @@ public:
 
     bool isAt(const std::string& other) const override { return inner_->isAt(other); }
 
+    FileIdentity identity() const override { return inner_->identity(); }
+
     void takeAccessOf(const std::string& other) override {
         if (!files_.inner().fileExists(other)) return;
         files_.check("set the permissions of", path());

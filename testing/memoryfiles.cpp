@@ -16,6 +16,8 @@ struct MemoryFiles::Node {
     // out moves the bytes to a new vector and leaves the view the old one.
     std::shared_ptr<Bytes> bytes = std::make_shared<Bytes>();
     std::map<const OpenFile*, File::LockKind> locks;
+    // The file's number, never given to another file of the same MemoryFiles.
+    std::uint64_t index = 0;
 };
 
 using Node = MemoryFiles::Node;
@@ -87,6 +89,11 @@ public:
         const std::lock_guard guard(files_.mutex_);
         const auto found = files_.files_.find(other);
         return node_ && found != files_.files_.end() && found->second == node_;
+    }
+
+    FileIdentity identity() const override {
+        const std::lock_guard guard(files_.mutex_);
+        return {0, node().index};
     }
 
     void takeAccessOf(const std::string&) override { node(); }
@@ -162,6 +169,7 @@ void MemoryFiles::put(const std::string& path, const std::string& bytes) {
     auto node = std::make_shared<Node>();
     node->bytes->assign(bytes.begin(), bytes.end());
     const std::lock_guard guard(mutex_);
+    node->index = ++lastIndex_;
     files_[path] = std::move(node);
 }
 
@@ -202,7 +210,10 @@ std::unique_ptr<OpenFile> MemoryFiles::openFile(const std::string& path, File::M
     if (exists && mode == File::Mode::CreateNew)
         throw FileError("create", path, File::kExistsReason);
     if (!exists && !creates) throw systemError("open", path, ENOENT);
-    if (!exists) found = files_.emplace(path, std::make_shared<Node>()).first;
+    if (!exists) {
+        found = files_.emplace(path, std::make_shared<Node>()).first;
+        found->second->index = ++lastIndex_;
+    }
     Node& node = *found->second;
     if (mode == File::Mode::Replace && !node.bytes->empty()) {
         if (node.bytes.use_count() > 1)
@@ -224,6 +235,13 @@ bool MemoryFiles::sameFile(const std::string& a, const std::string& b) {
     const auto first = files_.find(a);
     const auto second = files_.find(b);
     return first != files_.end() && second != files_.end() && first->second == second->second;
+}
+
+std::optional<FileIdentity> MemoryFiles::identityOf(const std::string& path) {
+    const std::lock_guard guard(mutex_);
+    const auto found = files_.find(path);
+    if (found == files_.end()) return std::nullopt;
+    return FileIdentity{0, found->second->index};
 }
 
 void MemoryFiles::removeFile(const std::string& path, bool missingOk) {

@@ -33,6 +33,7 @@ public:
     std::unique_ptr<OpenFile> openFile(const std::string& path, File::Mode mode) override;
     bool fileExists(const std::string& path) override;
     bool sameFile(const std::string& a, const std::string& b) override;
+    std::optional<FileIdentity> identityOf(const std::string& path) override;
     void removeFile(const std::string& path, bool missingOk = false) override;
     void discardFile(const std::string& path) noexcept override;
     void checkWritable(const std::string& path) override;
@@ -54,6 +55,7 @@ private:
     // on other threads.
     mutable std::mutex mutex_;
     std::map<std::string, std::shared_ptr<Node>> files_;
+    std::uint64_t lastIndex_ = 0;  // the identity of the file made last
 };
 
 }  // namespace raffolo

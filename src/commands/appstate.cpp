@@ -29,12 +29,39 @@ void lockCurrentDatabase(AppState& state) {
     state.databaseLock = DatabaseLock::take(*state.files, state.databasePath);
 }
 
-void requireOwnership(const AppState& state) {
-    if (!state.databaseLock.inUse()) return;
-    throw FileError("change", state.files->absolutePath(state.databasePath),
-                    std::string(File::kInUseReason) +
-                        ", so this copy can only read it. To change it here, close the other "
-                        "copy and choose the database again.");
+void requireOwnership(AppState& state) {
+    const std::string shown = state.files->absolutePath(state.databasePath);
+    if (state.databaseLock.inUse())
+        throw FileError("change", shown,
+                        std::string(File::kInUseReason) +
+                            ", so this copy can only read it. To change it here, close the other "
+                            "copy and choose the database again.");
+    const std::optional<FileIdentity> locked = state.databaseLock.identity();
+    if (!locked || state.files->identityOf(state.databasePath) == locked) return;
+    // Another program put a new file in its place (a copy moved over it, a
+    // restore from a backup) or removed it. Another copy may lock the new
+    // file meanwhile, so this copy must not write it unlocked; nor does it
+    // write blindly into a file it has not shown.
+    state.databaseLock = DatabaseLock::take(*state.files, state.databasePath);
+    std::string reason =
+        "It was replaced or removed by another program since this copy made it current, so "
+        "nothing was changed";
+    switch (state.databaseLock.state()) {
+        case DatabaseLock::State::Owned:
+            reason +=
+                ". This copy now works on the file found there: check that it holds the "
+                "people you expect, then do the command again.";
+            break;
+        case DatabaseLock::State::InUse:
+            reason +=
+                ". The file found there is in use by another copy of Raffolo, so this "
+                "copy can only read it.";
+            break;
+        case DatabaseLock::State::Unguarded:
+            reason += ". Choose the database again.";
+            break;
+    }
+    throw FileError("change", shown, reason);
 }
 
 void totalRecords(AppState& state) {

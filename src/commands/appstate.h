@@ -9,11 +9,9 @@
 #include "files/databaselock.h"
 #include "files/filesystem.h"
 #include "records/personrecord.h"
+#include "records/programfiles.h"
 
 namespace raffolo {
-
-inline constexpr const char* kDefaultDatabaseName = "people2.dat";
-inline constexpr const char* kHistoryFileName = "history.dat";
 
 struct AppState {
     std::string databasePath;
@@ -40,8 +38,11 @@ bool applyDefaultDatabase(AppState& state, const std::string& workingFolder);
 void lockCurrentDatabase(AppState& state);
 
 // Refuses a change to the current database while another copy of the
-// program owns it: a FileError naming the file in full.
-void requireOwnership(const AppState& state);
+// program owns it: a FileError naming the file in full. Refuses it too when
+// the file at databasePath is no longer the one this copy locked (another
+// program replaced or removed it): the lock is then taken afresh on the file
+// found there, and the message says which copy now holds it.
+void requireOwnership(AppState& state);
 
 // Opens databasePath (creating it empty when missing) and sets recordCount.
 void totalRecords(AppState& state);

@@ -25,9 +25,8 @@ SaveOutcome saveSingle(AppState& state) {
         writePerson(file, state.currentRecord, state.currentPerson);
         kind = SaveKind::Saved;
     } else {
-        if (n + 1 > kMaxRecords)
-            throw FileError("write", state.databasePath, "The database is full");
-        n = n + 1;
+        n = file.nextRecord();
+        if (n > kMaxRecords) throw FileError("write", state.databasePath, "The database is full");
         writePerson(file, n, state.currentPerson);
         kind = SaveKind::Added;
     }
@@ -61,7 +60,7 @@ MultiSaveResult multiSave(AppState& state, std::int64_t copies,
     // command began, whatever happens to the shared buffer meanwhile.
     const PersonRecord person = state.currentPerson;
     RecordFile file = openPeople(*state.files, state.databasePath);
-    std::int64_t n = file.recordCount();
+    std::int64_t n = file.nextRecord() - 1;
     try {
         while (result.written < copies) {
             writePerson(file, n + 1, person);

@@ -45,7 +45,7 @@ void appendPeople(const ImportRequest& request, const Progress& progress,
     RecordFile database = openPeople(*request.files, request.databasePath);
     BlockWriter out(database.file(),
                     static_cast<std::size_t>(kImportBatchRecords) * kPersonRecordSize,
-                    static_cast<std::uint64_t>(database.recordCount()) * kPersonRecordSize,
+                    static_cast<std::uint64_t>(database.wholeRecords()) * kPersonRecordSize,
                     database.sizeInBytes());
     out.expect(static_cast<std::uint64_t>(outcome.count) * kPersonRecordSize);
     PersonRecord person;
@@ -77,7 +77,10 @@ void appendPeople(const ImportRequest& request, const Progress& progress,
             countWritten();
             // Each person counts as it goes, so the caller's bar moves
             // smoothly between the batch writes.
-            progress.reach(i + 1);
+            if (!progress.reach(i + 1)) {
+                outcome.cancelled = i + 1 < outcome.count;
+                break;
+            }
         }
     } catch (const FileError&) {
         // The file changed since the first pass: keep the whole people read

@@ -7,6 +7,8 @@
 // Records are written in batches; a failure cuts the database back to its
 // last whole person and the outcome says how many were appended before it.
 // The database itself is refused as the file to import.
+// The progress's `advance` returning false stops the second pass: the people
+// appended so far stay, and the outcome says how many (`cancelled`).
 
 #include <cstdint>
 #include <optional>
@@ -35,6 +37,7 @@ struct ImportOutcome : ChangeOutcome {
     std::int64_t count = 0;     // people the first pass found
     std::int64_t appended = 0;  // people written to the database
     bool secondPass = false;    // the failure came after the first pass
+    bool cancelled = false;     // stopped by the caller after `appended` people
     PersonRecord lastAppended;  // the last person written, if any
     // People stored otherwise than the file gives them: a letter the code
     // page lacks became "?", or a value longer than its field was cut.

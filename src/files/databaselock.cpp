@@ -47,6 +47,15 @@ bool DatabaseLock::holds(const std::string& path) const {
     return state_ == State::Owned && file_.isAt(path);
 }
 
+std::optional<FileIdentity> DatabaseLock::identity() const {
+    if (state_ != State::Owned) return std::nullopt;
+    try {
+        return file_.identity();
+    } catch (const FileError&) {
+        return std::nullopt;
+    }
+}
+
 void DatabaseLock::carryTo(File replacement) noexcept {
     if (state_ == State::Owned) file_ = std::move(replacement);
 }

@@ -8,6 +8,7 @@
 // locked from its creation and its lock carried over (carryTo) before the
 // old one goes: at no moment is the path unguarded.
 
+#include <optional>
 #include <string>
 
 #include "files/filesystem.h"
@@ -31,6 +32,8 @@ public:
     bool inUse() const { return state_ == State::InUse; }
     // True when this lock is already held on the file `path` names.
     bool holds(const std::string& path) const;
+    // The identity of the file locked, while owned; none otherwise.
+    std::optional<FileIdentity> identity() const;
 
     // A whole-file replacement has renamed a new file over the database;
     // `replacement`, locked since its creation, now guards the path and the

@@ -87,6 +87,10 @@ bool File::isAt(const std::string& path) const {
     return open_ && open_->isAt(path);
 }
 
+FileIdentity File::identity() const {
+    return impl().identity();
+}
+
 void File::takeAccessOf(const std::string& path) {
     impl().takeAccessOf(path);
 }

@@ -17,6 +17,15 @@ namespace raffolo {
 class FileView;
 class OpenFile;
 
+// Which file a handle or a path leads to, however it is reached (links
+// included): the device and file number on POSIX systems, the volume serial
+// number and file index on Windows. Two equal identities are one file.
+struct FileIdentity {
+    std::uint64_t volume = 0;
+    std::uint64_t index = 0;
+    friend bool operator==(const FileIdentity&, const FileIdentity&) = default;
+};
+
 class File {
 public:
     enum class Mode {
@@ -85,6 +94,8 @@ public:
     // True when `path` still names the file open here, not one renamed over
     // it since (checked after taking a lock on a file that may be replaced).
     bool isAt(const std::string& path) const;
+    // The identity of the file open here.
+    FileIdentity identity() const;
 
     // Gives this file the permissions of the existing file `path`, and its
     // owner where the system allows; nothing when `path` does not exist.
@@ -126,6 +137,7 @@ public:
     virtual bool tryLock(File::LockKind kind) = 0;
     virtual void unlock() noexcept = 0;
     virtual bool isAt(const std::string& path) const = 0;
+    virtual FileIdentity identity() const = 0;
     virtual void takeAccessOf(const std::string& path) = 0;
     // The whole file as FileView::map gives it.
     virtual FileView map(bool sequential) const = 0;

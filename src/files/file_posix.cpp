@@ -12,6 +12,7 @@
 #include <cerrno>
 #include <cstdio>
 #include <mutex>
+#include <string>
 #include <vector>
 
 #include "files/fileerror.h"
@@ -98,6 +99,19 @@ MappedRange* guardRange(const void* data, std::uint64_t length) {
     return nullptr;
 }
 
+// Why a file of this kind cannot serve as one of the program's files: they
+// are all files of records or lines, which only an ordinary file keeps.
+std::string notOrdinaryReason(mode_t mode) {
+    if (S_ISFIFO(mode)) return "It is a pipe (FIFO), not an ordinary file";
+    if (S_ISCHR(mode) || S_ISBLK(mode)) return "It is a device, not an ordinary file";
+    if (S_ISSOCK(mode)) return "It is a socket, not an ordinary file";
+    return "It is not an ordinary file";
+}
+
+FileIdentity identityFrom(const struct stat& info) {
+    return {static_cast<std::uint64_t>(info.st_dev), static_cast<std::uint64_t>(info.st_ino)};
+}
+
 class PosixFile final : public OpenFile {
 public:
     PosixFile(int fd, std::string path) : OpenFile(std::move(path)), fd_(fd) {}
@@ -164,6 +178,12 @@ public:
         struct stat named {};
         return ::fstat(fd_, &open) == 0 && ::stat(other.c_str(), &named) == 0 &&
                open.st_dev == named.st_dev && open.st_ino == named.st_ino;
+    }
+
+    FileIdentity identity() const override {
+        struct stat info {};
+        if (::fstat(fd_, &info) != 0) throw systemError("read the identity of", path(), errno);
+        return identityFrom(info);
     }
 
     void takeAccessOf(const std::string& other) override {
@@ -264,16 +284,26 @@ public:
                 break;
         }
         if (path.empty()) throw FileError("open", path, "No file name was given");
-        const int fd = ::open(path.c_str(), flags, 0666);
+        // Without blocking: opening a pipe waits for its other end, which may
+        // never come. Only an ordinary file is kept, so the flag has done its
+        // work once the kind is known.
+        const int fd = ::open(path.c_str(), flags | O_NONBLOCK | O_NOCTTY, 0666);
         if (fd < 0) {
             if (mode == File::Mode::CreateNew && errno == EEXIST)
                 throw FileError("create", path, File::kExistsReason);
             throw systemError("open", path, errno);
         }
         struct stat info {};
-        if (::fstat(fd, &info) == 0 && S_ISDIR(info.st_mode)) {
+        int error = ::fstat(fd, &info) == 0 ? 0 : errno;
+        if (error == 0 && S_ISREG(info.st_mode)) {
+            const int status = ::fcntl(fd, F_GETFL);
+            if (status < 0 || ::fcntl(fd, F_SETFL, status & ~O_NONBLOCK) != 0) error = errno;
+        }
+        if (error != 0 || !S_ISREG(info.st_mode)) {
             ::close(fd);
-            throw systemError("open", path, EISDIR);
+            if (error != 0) throw systemError("open", path, error);
+            if (S_ISDIR(info.st_mode)) throw systemError("open", path, EISDIR);
+            throw FileError("open", path, notOrdinaryReason(info.st_mode));
         }
         return std::make_unique<PosixFile>(fd, path);
     }
@@ -288,6 +318,12 @@ public:
         struct stat second {};
         return ::stat(a.c_str(), &first) == 0 && ::stat(b.c_str(), &second) == 0 &&
                first.st_dev == second.st_dev && first.st_ino == second.st_ino;
+    }
+
+    std::optional<FileIdentity> identityOf(const std::string& path) override {
+        struct stat info {};
+        if (::stat(path.c_str(), &info) != 0) return std::nullopt;
+        return identityFrom(info);
     }
 
     void removeFile(const std::string& path, bool missingOk) override {

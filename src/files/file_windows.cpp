@@ -101,6 +101,11 @@ bool identityOf(const std::string& path, BY_HANDLE_FILE_INFORMATION& info) {
     return known;
 }
 
+FileIdentity identityFrom(const BY_HANDLE_FILE_INFORMATION& info) {
+    return {info.dwVolumeSerialNumber,
+            (std::uint64_t{info.nFileIndexHigh} << 32) | info.nFileIndexLow};
+}
+
 bool sameIdentity(const BY_HANDLE_FILE_INFORMATION& a, const BY_HANDLE_FILE_INFORMATION& b) {
     return a.dwVolumeSerialNumber == b.dwVolumeSerialNumber &&
            a.nFileIndexHigh == b.nFileIndexHigh && a.nFileIndexLow == b.nFileIndexLow;
@@ -198,6 +203,13 @@ public:
         BY_HANDLE_FILE_INFORMATION open{};
         BY_HANDLE_FILE_INFORMATION named{};
         return identityOf(handle_, open) && identityOf(other, named) && sameIdentity(open, named);
+    }
+
+    FileIdentity identity() const override {
+        BY_HANDLE_FILE_INFORMATION info{};
+        if (!identityOf(handle_, info))
+            throw windowsError("read the identity of", path(), GetLastError());
+        return identityFrom(info);
     }
 
     void takeAccessOf(const std::string& other) override {
@@ -326,6 +338,11 @@ public:
             if (isFolder(wide)) throw systemError("open", path, EISDIR);
             throw windowsError("open", path, error);
         }
+        // A device (NUL, CON, a port) or a pipe keeps no records.
+        if (GetFileType(handle) != FILE_TYPE_DISK) {
+            CloseHandle(handle);
+            throw FileError("open", path, "It is a device or a pipe, not an ordinary file");
+        }
         return std::make_unique<WindowsFile>(handle, path);
     }
 
@@ -334,7 +351,14 @@ public:
     bool sameFile(const std::string& a, const std::string& b) override {
         BY_HANDLE_FILE_INFORMATION first{};
         BY_HANDLE_FILE_INFORMATION second{};
-        return identityOf(a, first) && identityOf(b, second) && sameIdentity(first, second);
+        return raffolo::identityOf(a, first) && raffolo::identityOf(b, second) &&
+               sameIdentity(first, second);
+    }
+
+    std::optional<FileIdentity> identityOf(const std::string& path) override {
+        BY_HANDLE_FILE_INFORMATION info{};
+        if (!raffolo::identityOf(path, info)) return std::nullopt;
+        return identityFrom(info);
     }
 
     void removeFile(const std::string& path, bool missingOk) override {

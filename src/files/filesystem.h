@@ -25,6 +25,9 @@ public:
     virtual bool fileExists(const std::string& path) = 0;
     // True when both paths exist and name the same file (links included).
     virtual bool sameFile(const std::string& a, const std::string& b) = 0;
+    // The identity (file.h) of the file `path` names, links followed; no
+    // value when there is none there (or it cannot be looked at).
+    virtual std::optional<FileIdentity> identityOf(const std::string& path) = 0;
     // Removes `path`; a missing file is no error when `missingOk`.
     virtual void removeFile(const std::string& path, bool missingOk = false) = 0;
     // Removes a temporary file after a failure, as far as it can; never
@@ -84,6 +87,9 @@ public:
     bool fileExists(const std::string& path) override { return inner_.fileExists(path); }
     bool sameFile(const std::string& a, const std::string& b) override {
         return inner_.sameFile(a, b);
+    }
+    std::optional<FileIdentity> identityOf(const std::string& path) override {
+        return inner_.identityOf(path);
     }
     void removeFile(const std::string& path, bool missingOk = false) override {
         inner_.removeFile(path, missingOk);

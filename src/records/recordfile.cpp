@@ -41,7 +41,7 @@ void RecordFile::write(std::int64_t n, const char* record, const char* onFile) {
 
 void RecordFile::writeRecords(std::int64_t n, const char* records, std::int64_t count,
                               const char* onFile) {
-    if (n < 1 || n > recordCount() + 1 || count < 1)
+    if (n < 1 || n > nextRecord() || count < 1)
         throw FileError("write", path(), "Record " + std::to_string(n) + " lies outside the file");
     const std::size_t bytes = static_cast<std::size_t>(count) * recordSize_;
     const std::uint64_t offset = static_cast<std::uint64_t>(n - 1) * recordSize_;
@@ -57,7 +57,7 @@ void RecordFile::withdraw(std::int64_t n) {
 }
 
 std::int64_t RecordFile::append(const char* record) {
-    const std::int64_t n = recordCount() + 1;
+    const std::int64_t n = nextRecord();
     write(n, record);
     return n;
 }

@@ -23,10 +23,14 @@ public:
     std::int64_t recordCount() const;
     // Length / record size with any fraction dropped: the records fully present.
     std::int64_t wholeRecords() const;
+    // The number an appended record takes: wholeRecords() + 1. A record cut
+    // short at the end (a write that was killed) is written over, never
+    // left in front of the new one as a record completed with zeros.
+    std::int64_t nextRecord() const { return wholeRecords() + 1; }
 
     // Reads record n, 1 <= n <= wholeRecords(); any other n is a FileError.
     void read(std::int64_t n, char* record) const;
-    // Writes record n, 1 <= n <= recordCount() + 1. A write that fails
+    // Writes record n, 1 <= n <= nextRecord(). A write that fails
     // part-way puts back the bytes it covered and cuts the file back to its
     // previous length. `onFile`, when the caller holds them, are the record's
     // bytes now on file (n <= wholeRecords()), which spares reading them.
@@ -38,7 +42,7 @@ public:
     // Takes back record n, the last one appended, when a step that belonged
     // with it failed: the file is cut back to end before it.
     void withdraw(std::int64_t n);
-    // Writes record recordCount() + 1 and returns its number.
+    // Writes record nextRecord() and returns its number.
     std::int64_t append(const char* record);
 
     // Takes the length afresh, for a file another copy may have appended to.

@@ -43,6 +43,7 @@ std::string listingLine(const PersonRecord& person) {
 
 std::int64_t writeListingReport(FileSystem& files, const std::string& reportPath,
                                 const std::string& databasePath, PersonRecord& current) {
+    refuseCurrentDatabase(files, reportPath, databasePath);
     RecordFile database = openPeople(files, databasePath, File::Mode::Read);
     const std::int64_t count = database.wholeRecords();
     ReportWriter report(files, reportPath);

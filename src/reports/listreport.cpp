@@ -5,7 +5,8 @@
 namespace raffolo {
 
 void writeListReport(FileSystem& files, const std::string& path, std::string_view title,
-                     const std::vector<std::string>& lines) {
+                     const std::vector<std::string>& lines, const std::string& databasePath) {
+    refuseCurrentDatabase(files, path, databasePath);
     ReportWriter report(files, path);
     report.line(title);
     report.line(std::string(kReportRuleWidth, '='));
@@ -16,13 +17,14 @@ void writeListReport(FileSystem& files, const std::string& path, std::string_vie
 }
 
 void writeResultsReport(FileSystem& files, const std::string& path, std::string_view dateText,
-                        const std::vector<std::string>& lines) {
-    writeListReport(files, path, std::string(kResultsTitle) + std::string(dateText), lines);
+                        const std::vector<std::string>& lines, const std::string& databasePath) {
+    writeListReport(files, path, std::string(kResultsTitle) + std::string(dateText), lines,
+                    databasePath);
 }
 
 void writeHistoryReport(FileSystem& files, const std::string& path,
-                        const std::vector<std::string>& lines) {
-    writeListReport(files, path, kHistoryTitle, lines);
+                        const std::vector<std::string>& lines, const std::string& databasePath) {
+    writeListReport(files, path, kHistoryTitle, lines, databasePath);
 }
 
 }  // namespace raffolo

@@ -1,5 +1,6 @@
 #include "reports/reportwriter.h"
 
+#include "files/fileerror.h"
 #include "files/tempname.h"
 
 namespace raffolo {
@@ -17,6 +18,17 @@ void ReportWriter::close() {
     // A report is written afresh each time and never read back: that its
     // folder entry is not yet on the disk is no reason to hold it back.
     static_cast<void>(replacement_.commit());
+}
+
+void refuseCurrentDatabase(FileSystem& files, const std::string& reportPath,
+                           const std::string& databasePath) {
+    if (databasePath.empty()) return;
+    const std::string report = files.absolutePath(reportPath);
+    if (report != files.absolutePath(databasePath) && !files.sameFile(reportPath, databasePath))
+        return;
+    throw FileError("write", report,
+                    "It is the current database, which a report never replaces. Choose "
+                    "another database first, or move this one to another name");
 }
 
 }  // namespace raffolo

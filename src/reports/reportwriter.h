@@ -33,4 +33,10 @@ private:
     BlockWriter out_;
 };
 
+// Refuses, with a FileError naming the report, to write the report
+// `reportPath` over `databasePath`, the current database (the same file by
+// any name or link); an empty `databasePath` is none.
+void refuseCurrentDatabase(FileSystem& files, const std::string& reportPath,
+                           const std::string& databasePath);
+
 }  // namespace raffolo

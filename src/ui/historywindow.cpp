@@ -120,7 +120,8 @@ void HistoryWindow::print() {
         return;
     }
     if (guarded(this, [&] {
-            writeHistoryReport(*appState().files, kResultsReportName, listLines(picksList_));
+            writeHistoryReport(*appState().files, kResultsReportName, listLines(picksList_),
+                               appState().databasePath);
         }))
         showReport(this, kResultsReportName);
 }

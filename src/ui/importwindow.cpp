@@ -132,14 +132,32 @@ void ImportWindow::runImport() {
     ImportOutcome outcome;
     const bool finished = guarded(this, [&] {
         ProgressBarDriver bar(progress_);
-        outcome =
-            importPeople({toPath(name), state.databasePath, ticks, systemDateText(), state.files},
-                         bar.callbacks());
+        // A window with a Cancel button beside the bar: a long import can be
+        // stopped, keeping the people added so far.
+        std::unique_ptr<ProgressWindow> window;
+        Progress progress;
+        progress.start = [&](std::int64_t total) {
+            bar.start(total);
+            window = dialogs().startProgress(this, QStringLiteral("Importing people..."), total);
+        };
+        progress.advance = [&](std::int64_t done) {
+            bar.advance(done);
+            return !window || window->update(done);
+        };
+        outcome = importPeople(
+            {toPath(name), state.databasePath, ticks, systemDateText(), state.files}, progress);
     });
     if (outcome.appended > 0) state.currentPerson = outcome.lastAppended;
     if (!finished) return;
     if (!outcome.succeeded()) {
         dialogs().message(this, importFailureText(outcome), QString(), Dialogs::Icon::Critical);
+        return;
+    }
+    if (outcome.cancelled) {
+        dialogs().message(this, importedText(outcome.appended, outcome.count) +
+                                    changedPeopleText(outcome) +
+                                    QStringLiteral("\n\nThe import was cancelled; the people "
+                                                   "imported before that remain in the database."));
         return;
     }
     dialogs().message(this, importedText(outcome.appended, outcome.count) +

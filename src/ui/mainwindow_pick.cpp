@@ -105,8 +105,8 @@ void MainWindow::printResults() {
         return;
     }
     if (guarded(this, [&] {
-            writeResultsReport(*appState().files, kResultsReportName, dateText(),
-                               results_->lines());
+            writeResultsReport(*appState().files, kResultsReportName, dateText(), results_->lines(),
+                               appState().databasePath);
         }))
         showReport(this, kResultsReportName);
 }

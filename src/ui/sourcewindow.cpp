@@ -61,9 +61,12 @@ void SourceWindow::openDatabase() {
         this, QStringLiteral("Select source database file"), QStringLiteral(".dat"), lastOpenName_);
     if (chosen.isEmpty()) return;  // cancelled: the current database stays
     lastOpenName_ = chosen;
-    if (!openDatabaseSource(appState(), toPath(chosen))) {
-        dialogs().message(
-            this, QStringLiteral("This does not appear to be an active Raffolo 2.0 database!"));
+    std::optional<FileError> failure;
+    if (!openDatabaseSource(appState(), toPath(chosen), &failure)) {
+        QString text = QStringLiteral("This does not appear to be an active Raffolo 2.0 database!");
+        // Say which file was not taken, and why.
+        if (failure) text += "\n\n" + fileErrorText(*failure);
+        dialogs().message(this, text);
         return;
     }
     tellWhenInUse(this);

@@ -49,6 +49,16 @@ StartFolders startFolders() {
 QString enterWorkFolder(const WorkFolder& folder) {
     const QString shown = QDir::toNativeSeparators(folder.path);
     const QFileInfo info(folder.path);
+    // A name that is not UTF-8 reaches the program with U+FFFD in place of
+    // each byte it could not read, and under that name there is no folder.
+    if (!info.exists() && folder.path.contains(QChar::ReplacementCharacter))
+        return QStringLiteral(
+                   "Could not work in the folder \"%1\".\n\nIts name is not valid "
+                   "UTF-8, the encoding Raffolo reads file names in (each %2 stands "
+                   "for a byte it could not read), so it cannot reach the folder by "
+                   "that name. Rename the folder with characters of UTF-8 only, "
+                   "then start Raffolo again.")
+            .arg(shown, QString(QChar::ReplacementCharacter));
     if (folder.ownDataFolder && !info.exists() && !QDir().mkpath(folder.path))
         return QStringLiteral("Could not create the data folder \"%1\".\n\nCheck that the "
                               "folder above it exists and that you may write there.")

@@ -312,6 +312,36 @@ TEST_F(ImportTest, FailureInTheSecondPassReportsWhatWasAppended) {
     EXPECT_EQ(outcome.lastAppended, record(3 + kImportBatchRecords));
 }
 
+// A progress that asks to stop (the user's Cancel) ends a long import there:
+// the people appended so far stay, whole, and the outcome says how many.
+TEST_F(ImportTest, ProgressThatAsksToStopEndsTheImportKeepingWhatWasAdded) {
+    addExisting(3);
+    const std::int64_t people = kImportBatchRecords + 500;
+    std::string file;
+    for (std::int64_t i = 0; i < people; ++i) file += "\"P" + std::to_string(i) + "\"\r\n";
+    Progress progress;
+    std::int64_t asked = 0;
+    progress.advance = [&](std::int64_t done) {
+        asked = done;
+        return done < 1000;
+    };
+    const ImportOutcome outcome = run(file, firstTicks(1), progress);
+    EXPECT_TRUE(outcome.succeeded());
+    EXPECT_TRUE(outcome.cancelled);
+    EXPECT_EQ(asked, 1000) << "asked on after the stop";
+    EXPECT_EQ(outcome.count, people);
+    EXPECT_EQ(outcome.appended, 1000);
+    ASSERT_EQ(folder.size("people2.dat"), (3 + 1000) * kPersonRecordSize);
+    EXPECT_EQ(trimmed(record(3 + 1000).field(PersonField::LastName)), "P999");
+    EXPECT_EQ(outcome.lastAppended, record(3 + 1000));
+
+    // Stopping at the last person is no cancel: the import is whole.
+    progress.advance = [&](std::int64_t done) { return done < 4; };
+    const ImportOutcome whole = run(kDoeRoe, firstTicks(1), progress);
+    EXPECT_FALSE(whole.cancelled);
+    EXPECT_EQ(whole.appended, 4);
+}
+
 TEST_F(ImportTest, UnwritableDatabaseAppendsNobody) {
     folder.write("in.txt", kDoeRoe);
     const ImportOutcome outcome = importPeople(

@@ -88,16 +88,27 @@ TEST(OddFilesTest, WritingCommandsKeepTheRecordArithmeticOnATornFile) {
     const std::string whole = kTornPeople.substr(0, 2 * 520);
     const std::string tail = kTornPeople.substr(2 * 520);
     const Case cases[] = {
-        {"Save Single appends as record count + 1, after the part-record",
+        // An append takes the place of the part-record a killed write left:
+        // kept in front of it, the part-record would be completed with zeros
+        // into a person nobody entered.
+        {"Save Single writes over the part-record",
          [](const TempFolder& f) {
              AppState s = stateFor(f.file("club.dat"), 1, kNewcomer);
              saveSingle(s);
+             EXPECT_EQ(s.currentRecord, 3);
+         },
+         [&](const std::string& after) {
+             EXPECT_EQ(after, whole + std::string(kNewcomer.data(), 520));
+         }},
+        {"Multi-Save writes its first copy over the part-record",
+         [](const TempFolder& f) {
+             AppState s = stateFor(f.file("club.dat"), 1, kNewcomer);
+             EXPECT_EQ(multiSave(s, 2, {}).written, 2);
              EXPECT_EQ(s.currentRecord, 4);
          },
          [&](const std::string& after) {
-             ASSERT_EQ(after.size(), 4u * 520);
-             EXPECT_EQ(after.substr(0, kTornPeople.size()), kTornPeople);
-             EXPECT_EQ(after.substr(3 * 520), std::string(kNewcomer.data(), 520));
+             EXPECT_EQ(after, whole + std::string(kNewcomer.data(), 520) +
+                                  std::string(kNewcomer.data(), 520));
          }},
         {"Delete closes the gap and keeps the part-record at the end",
          [](const TempFolder& f) {
@@ -125,16 +136,16 @@ TEST(OddFilesTest, WritingCommandsKeepTheRecordArithmeticOnATornFile) {
              // Record 1 is "N" again; the part-record is left as it was.
              EXPECT_EQ(after, kTornPeople);
          }},
-        {"Import appends as record count + 1",
+        {"Import writes its first person over the part-record",
          [](const TempFolder& f) {
              f.write("in.txt", "\"Imported\"\r\n");
              EXPECT_TRUE(importPeople({f.file("in.txt"), f.file("club.dat"), lastNameOnly(), "x"})
                              .succeeded());
          },
          [&](const std::string& after) {
-             ASSERT_EQ(after.size(), 4u * 520);
-             EXPECT_EQ(after.substr(0, kTornPeople.size()), kTornPeople);
-             EXPECT_EQ(after.substr(3 * 520 + 16, 8), "Imported");
+             ASSERT_EQ(after.size(), 3u * 520);
+             EXPECT_EQ(after.substr(0, whole.size()), whole);
+             EXPECT_EQ(after.substr(2 * 520 + 16, 8), "Imported");
          }},
     };
     for (const Case& c : cases) {

@@ -1,9 +1,12 @@
 #include <gtest/gtest.h>
 
+#include <filesystem>
+#include <functional>
+
+#include "files/fileerror.h"
 #include "peoplefixture.h"
 #include "reports/listingreport.h"
 #include "reports/listreport.h"
-#include "files/fileerror.h"
 #include "tempfolder.h"
 
 namespace raffolo {
@@ -92,6 +95,41 @@ TEST(ListingReportTest, ReportThatCannotBeCreatedIsAFileError) {
     EXPECT_THROW(
         writeResultsReport(systemFiles(), folder.file("no/such/folder/results.txt"), "x", {"a"}),
         FileError);
+}
+
+// A report whose name leads to the current database (the same path, or a
+// link to it) is refused, naming the report, and the database keeps every
+// byte: printing the listing of "listing.txt" emptied it, and the results
+// report replaced a database of people.
+TEST(ListingReportTest, AReportNeverWritesOverTheCurrentDatabase) {
+    TempFolder folder;
+    writePeople(folder.file("club.dat"), {{"A", "Lee", "Ann"}, {"B", "Roe", "Rick"}});
+    const std::string people = folder.read("club.dat");
+    std::filesystem::create_symlink(folder.file("club.dat"), folder.file("results.txt"));
+    const std::string expected = "It is the current database, which a report never replaces";
+    const auto refusal = [&](const std::function<void()>& print) {
+        try {
+            print();
+        } catch (const FileError& error) {
+            return error.path() + ": " + error.reason().substr(0, expected.size());
+        }
+        return std::string("written");
+    };
+    PersonRecord current;
+    const std::string club = folder.file("club.dat");
+    const std::string results = folder.file("results.txt");
+    EXPECT_EQ(refusal([&] { writeListingReport(systemFiles(), club, club, current); }),
+              club + ": " + expected);
+    EXPECT_EQ(refusal([&] { writeResultsReport(systemFiles(), results, "x", {"a"}, club); }),
+              results + ": " + expected);
+    EXPECT_EQ(refusal([&] { writeHistoryReport(systemFiles(), results, {"a"}, club); }),
+              results + ": " + expected);
+    EXPECT_EQ(folder.read("club.dat"), people);
+    // Any other database leaves the report free.
+    EXPECT_EQ(refusal([&] {
+                  writeListingReport(systemFiles(), folder.file("listing.txt"), club, current);
+              }),
+              "written");
 }
 
 }  // namespace

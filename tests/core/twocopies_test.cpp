@@ -266,5 +266,59 @@ TEST(TwoCopiesTest, ASecondCopyNeverOwnsTheDatabaseWhileTheOwnerReplacesIt) {
     EXPECT_EQ(a.finish(), "151");
 }
 
+// Another program puts a copy of the database in its place (a restore from a
+// backup, a file manager's replace: cp, then mv over it) or removes it while
+// a copy owns it. A second copy that chooses it then finds the new file free
+// and takes it; the first must not go on writing on the strength of its old
+// lock, or both append to one file at once and people are lost.
+TEST(TwoCopiesTest, ADatabaseReplacedByAnotherProgramIsNotWrittenUnderTheOldLock) {
+    TempFolder folder;
+    const std::string club = folder.file("club.dat");
+    writePeople(club, numberedPeople(1000, ""));
+    const auto multiSavePress = [](int copies) -> CopyStep {
+        return [copies](AppState& state) {
+            requireOwnership(state);
+            state.currentPerson = makePerson({"c", "Copy"});
+            return std::to_string(multiSave(state, copies, {}).written);
+        };
+    };
+    const std::string replaced =
+        "refused: " + club + ": It was replaced or removed by another program";
+    const auto startsWith = [](const std::string& text, const std::string& start) {
+        return text.compare(0, start.size(), start) == 0;
+    };
+
+    OtherCopy a({choose(club), multiSavePress(20000), multiSavePress(5)});
+    OtherCopy b({choose(club), multiSavePress(20000)});
+    ASSERT_EQ(a.step(), "owned");
+    std::filesystem::copy_file(club, folder.file("copy"));
+    std::filesystem::rename(folder.file("copy"), club);
+    ASSERT_EQ(b.step(), "owned");
+    a.start();
+    b.start();
+    const std::string first = a.finish();
+    EXPECT_TRUE(startsWith(first, replaced)) << first;
+    EXPECT_NE(first.find("in use by another copy of Raffolo"), std::string::npos) << first;
+    EXPECT_EQ(b.finish(), "20000");
+    EXPECT_EQ(readPeople(club).size(), 21000u);
+    // The first copy now only reads the file the second one holds.
+    EXPECT_EQ(a.step(), inUseRefusal(club));
+    EXPECT_EQ(readPeople(club).size(), 21000u);
+
+    // Removed under the owner: refused once, saying so; the owner then holds
+    // the file found at the path, which its next command writes.
+    b.quit();
+    OtherCopy c({choose(club), multiSavePress(5), multiSavePress(5)});
+    ASSERT_EQ(c.step(), "owned");
+    std::filesystem::remove(club);
+    const std::string removed = c.step();
+    EXPECT_TRUE(startsWith(removed, replaced)) << removed;
+    EXPECT_NE(removed.find("This copy now works on the file found there"), std::string::npos)
+        << removed;
+    EXPECT_EQ(readPeople(club).size(), 0u);
+    EXPECT_EQ(c.step(), "5");
+    EXPECT_EQ(readPeople(club).size(), 5u);
+}
+
 }  // namespace
 }  // namespace raffolo

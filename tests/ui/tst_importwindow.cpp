@@ -389,6 +389,27 @@ private slots:
         QVERIFY(w->isVisible());
     }
 
+    void aLongImportCanBeCancelledKeepingThePeopleAdded() {
+        Session session;
+        ScriptedDialogs dialogs;
+        QByteArray file;
+        for (int i = 0; i < 1000; ++i) file += "\"P" + QByteArray::number(i) + "\"\r\n";
+        session.write("in.txt", file);
+        ImportWindow* w = openImport();
+        filename(w)->setText("in.txt");
+        tick(w, {1});
+        dialogs.cancelProgressAfter = 300;  // the user presses Cancel
+        press(w, "Command1");
+        QCOMPARE(dialogs.messages(),
+                 QStringList{"Records  300/ 1000 imported.\n\nThe import was cancelled; the people "
+                             "imported before that remain in the database."});
+        QCOMPARE(records(session), 300);
+        QCOMPARE(session.read("people2.dat").size(), 300 * static_cast<int>(kPersonRecordSize));
+        QCOMPARE(appState().currentPerson,
+                 readPerson(openPeople(systemFiles(), "people2.dat"), 300));
+        QVERIFY(w->isVisible());
+    }
+
     void barMovesAsThePeopleGo() {
         // Fewer people than one batch write: the bar still moves in steps.
         Session session;

@@ -160,7 +160,12 @@ private slots:
         QVERIFY(f.open());
         f.dialogs.fileAnswers = {f.session.path("no/such/club.dat")};
         f.press("Command1");
-        QCOMPARE(f.dialogs.messages(), QStringList{kNotADatabase});
+        // The message, then the file named and why it could not be opened.
+        QCOMPARE(f.dialogs.messages().size(), 1);
+        const QString shown = f.dialogs.messages().constFirst();
+        QVERIFY2(shown.startsWith(kNotADatabase + QStringLiteral("\n\n")), qPrintable(shown));
+        QVERIFY2(shown.contains(QDir::toNativeSeparators(f.session.path("no/such/club.dat"))),
+                 qPrintable(shown));
         QCOMPARE(appState().databasePath, std::string("people2.dat"));
         QCOMPARE(appState().currentRecord, 1);
     }
@@ -210,6 +215,52 @@ private slots:
         QVERIFY(shown[0].contains(QStringLiteral("new.dat")));
         QCOMPARE(appState().databasePath, std::string("people2.dat"));
         QCOMPARE(appState().currentRecord, 1);
+    }
+
+    // The history, the reports and the temporary files are refused as the
+    // database, naming the file and why, and the database stays as it was;
+    // printing the listing afterwards then writes the listing, not over it.
+    void theProgramsOwnFilesAreNoDatabase() {
+        Fixture f;
+        writeCount(f.session.filePath("people2.dat"), 3);
+        f.session.write("listing.txt", "old listing");
+        f.session.write("results.txt", "old results");
+        f.session.write("history.dat", QByteArray(106, 'h'));
+        const QByteArray people = f.session.read("people2.dat");
+        QVERIFY(f.open());
+        for (const char* name : {"listing.txt", "results.txt", "history.dat", "temp2.dat",
+                                 "tempdb.dat", "out.csv.4242.tmp"}) {
+            const QString path = f.session.path(QString::fromLatin1(name));
+            f.dialogs.clear();
+            f.dialogs.fileAnswers = {path};
+            f.press("Command1");
+            QCOMPARE(f.dialogs.messages().size(), 1);
+            const QString shown = f.dialogs.messages().constFirst();
+            QVERIFY2(shown.startsWith(kNotADatabase + QStringLiteral("\n\n")), qPrintable(shown));
+            QVERIFY2(shown.contains(QDir::toNativeSeparators(path)), qPrintable(shown));
+            QVERIFY2(shown.contains(QStringLiteral("so it cannot serve as a database")),
+                     qPrintable(shown));
+            QCOMPARE(appState().databasePath, std::string("people2.dat"));
+
+            f.dialogs.clear();
+            f.dialogs.fileAnswers = {path};
+            f.press("Command2");
+            QCOMPARE(f.dialogs.messages().size(), 1);
+            const QString refused = f.dialogs.messages().constFirst();
+            QVERIFY2(refused.startsWith(QStringLiteral("No database source was created.")),
+                     qPrintable(refused));
+            QVERIFY2(refused.contains(QStringLiteral("so it cannot serve as a database")),
+                     qPrintable(refused));
+            QCOMPARE(appState().databasePath, std::string("people2.dat"));
+        }
+        QCOMPARE(f.session.read("results.txt"), QByteArray("old results"));
+        QCOMPARE(f.session.read("history.dat"), QByteArray(106, 'h'));
+        QVERIFY(!QFile::exists(f.session.path("temp2.dat")));
+
+        QVERIFY(activate(&f.window));
+        click(f.window, "cmdList");
+        QVERIFY(f.session.read("listing.txt").startsWith("Raffolo 2.00 Complete Database Listing"));
+        QCOMPARE(f.session.read("people2.dat"), people);
     }
 };
 

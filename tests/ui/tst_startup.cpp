@@ -5,6 +5,7 @@
 #include <QFile>
 #include <QIcon>
 #include <QTest>
+#include <filesystem>
 
 #include "scripteddialogs.h"
 #include "ui/application.h"
@@ -168,6 +169,30 @@ private slots:
         QVERIFY2(error.contains(reason), qPrintable(error));
         QCOMPARE(QDir::currentPath(), before);
         QVERIFY(!QFileInfo(path).isDir());
+    }
+
+    void folderWhoseNameIsNotUtf8IsToldApartFromAMissingOne() {
+#ifdef Q_OS_WIN
+        QSKIP("Windows hands names over as UTF-16");
+#else
+        Desk desk;
+        // "café" in Latin-1: the system hands it over with U+FFFD for the é.
+        const QByteArray raw = QFile::encodeName(desk.at(QStringLiteral("work"))) + "/caf\xe9";
+        QVERIFY(std::filesystem::create_directory(raw.toStdString()));
+        const QString named = QString::fromLocal8Bit(raw);
+        QVERIFY(named.contains(QChar::ReplacementCharacter));
+        const QString before = QDir::currentPath();
+        for (const QString& folder : {named, named + QStringLiteral("/inside")}) {
+            const QString error =
+                enterWorkFolder(chooseWorkFolder(folder, desk.startingIn(QStringLiteral("home"))));
+            QVERIFY2(error.contains(QStringLiteral("is not valid UTF-8")), qPrintable(error));
+            QVERIFY2(error.contains(QDir::toNativeSeparators(named)), qPrintable(error));
+            QVERIFY2(!error.contains(QStringLiteral("does not exist")), qPrintable(error));
+        }
+        QCOMPARE(QDir::currentPath(), before);
+        // Qt cannot remove what it cannot name.
+        std::filesystem::remove_all(raw.toStdString());
+#endif
     }
 
     void windowsCarryTheProgramIcon() {
