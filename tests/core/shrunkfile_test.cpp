@@ -50,6 +50,7 @@ public:
     bool tryLock(File::LockKind kind) override { return inner_->tryLock(kind); }
     void unlock() noexcept override { inner_->unlock(); }
     bool isAt(const std::string& path) const override { return inner_->isAt(path); }
+    FileIdentity identity() const override { return inner_->identity(); }
     void takeAccessOf(const std::string& path) override { inner_->takeAccessOf(path); }
     FileView map(bool sequential) const override {
         FileView view = inner_->map(sequential);
