@@ -257,7 +257,12 @@ void MemoryFiles::discardFile(const std::string& path) noexcept {
 
 void MemoryFiles::checkWritable(const std::string& path) {
     const std::lock_guard guard(mutex_);
-    if (isFolder(path)) throw FileError("write", path, "It is not an ordinary file");
+    if (isFolder(path)) throw systemError("write", path, EISDIR);
+}
+
+// Files in memory have no links.
+FileSystem::LinkOwner MemoryFiles::linkOwner(const std::string&) {
+    return LinkOwner::NotALink;
 }
 
 std::string MemoryFiles::followLinks(const std::string& path) {

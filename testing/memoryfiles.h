@@ -37,6 +37,7 @@ public:
     void removeFile(const std::string& path, bool missingOk = false) override;
     void discardFile(const std::string& path) noexcept override;
     void checkWritable(const std::string& path) override;
+    LinkOwner linkOwner(const std::string& path) override;
     std::string followLinks(const std::string& path) override;
     void renameFile(const std::string& from, const std::string& to) override;
     void syncFolder(const std::string& folder) override;

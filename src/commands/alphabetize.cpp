@@ -81,7 +81,11 @@ ChangeOutcome alphabetize(AppState& state, ReplacedFile* replaced) {
 
     outcome.unconfirmed = replaceWholeFile(
         *state.files, state.databasePath, tempPath,
-        [&](File& temp) { writeSorted(view, entries, temp); },
+        [&](File& temp) {
+            writeSorted(view, entries, temp);
+            // Shortened meanwhile: the old file is left as the other program made it.
+            view.checkWhole(database.file());
+        },
         [&](File locked) { state.databaseLock.carryTo(std::move(locked)); });
     // The sort is done; what follows needs no disk. The read-only handle on
     // the old file closes quietly as it goes: its close says nothing about

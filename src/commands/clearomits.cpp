@@ -60,10 +60,13 @@ ChangeOutcome clearOmits(AppState& state) {
             static_cast<std::uint64_t>(i) * kPersonRecordSize + kOmitField.offset;
         if (view.data()[at] != kNotOmitted) changed.emplace_back(at, view.data()[at]);
     }
+    view.checkWhole(database.file());
     std::vector<char> buffer;
     try {
         for (const Run& run : runsToRewrite(view, whole)) {
             buffer.assign(view.data() + run.from, view.data() + run.to);
+            // What goes back to the file must be what the file held.
+            view.checkWhole(database.file());
             const std::uint64_t firstRecord = run.from / kPersonRecordSize;
             for (std::uint64_t at = firstRecord * kPersonRecordSize + kOmitField.offset;
                  at < run.to && at < recordsEnd; at += kPersonRecordSize)
@@ -72,7 +75,10 @@ ChangeOutcome clearOmits(AppState& state) {
         }
     } catch (const FileError&) {
         try {
-            for (const auto& [at, mark] : changed) database.file().restoreAt(at, &mark, 1);
+            // Never past the end of a file shortened meanwhile.
+            const std::uint64_t size = database.file().size();
+            for (const auto& [at, mark] : changed)
+                if (at < size) database.file().restoreAt(at, &mark, 1);
         } catch (const FileError&) {
             // The first failure is the one worth reporting.
         }

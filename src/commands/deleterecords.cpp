@@ -52,14 +52,16 @@ ChangeOutcome deleteRecord(AppState& state, ReplacedFile* replaced) {
 }
 
 ChangeOutcome deleteAll(AppState& state) {
-    // Emptied in one step rather than removed and created again, so that a
-    // failure leaves the old records or an empty database, never no file.
-    File database = state.files->open(state.databasePath, File::Mode::Replace);
+    // An empty file put in the old one's place in one step, as Delete does:
+    // a failure leaves the old records or an empty database, never no file,
+    // and another copy still reading the old file is not cut short.
     ChangeOutcome outcome;
+    outcome.unconfirmed = replaceWholeFile(
+        *state.files, state.databasePath, tempPathBeside(state.databasePath, kDeleteTempName),
+        [](File&) {}, [&](File locked) { state.databaseLock.carryTo(std::move(locked)); });
     outcome.changed = true;
     state.recordCount = 0;
     state.currentRecord = 0;
-    outcome.unconfirmed = flushAfterCommit(database);
     return outcome;
 }
 

@@ -19,8 +19,9 @@ namespace raffolo {
 // replaced file is closed, or handed to `replaced` when given.
 ChangeOutcome deleteRecord(AppState& state, ReplacedFile* replaced = nullptr);
 
-// Empties the database file in place: recordCount 0, currentRecord 0. The
-// emptying is the commit point; only its flush to the disk can fail after.
+// Replaces the database file with an empty one (wholefilereplace.h):
+// recordCount 0, currentRecord 0. The rename is the commit point; only the
+// folder's flush to the disk can fail after.
 ChangeOutcome deleteAll(AppState& state);
 
 }  // namespace raffolo

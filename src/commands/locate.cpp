@@ -49,7 +49,8 @@ bool matchesPrefix(const char* record, std::string_view search) {
 std::vector<std::string> searchPeople(FileSystem& files, const std::string& databasePath,
                                       std::string_view searchText, PersonRecord& lastRead) {
     const std::string_view search = trimmed(searchText);
-    RecordFile database = openPeople(files, databasePath);
+    // Read only: a database the user may only read can still be searched.
+    RecordFile database = openPeople(files, databasePath, File::Mode::ReadOrCreate);
     const std::int64_t whole = database.wholeRecords();
     const FileView view = FileView::map(database.file());
     std::vector<std::string> items;
@@ -57,6 +58,7 @@ std::vector<std::string> searchPeople(FileSystem& files, const std::string& data
         const char* record = view.data() + i * kPersonRecordSize;
         if (matchesPrefix(record, search)) items.push_back(itemOf(record, i + 1));
     }
+    view.checkWhole(database.file());
     if (whole > 0)
         std::copy_n(view.data() + (whole - 1) * kPersonRecordSize, kPersonRecordSize,
                     lastRead.data());

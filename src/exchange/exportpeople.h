@@ -3,8 +3,10 @@
 // record order (omitted people too), one exchange line each. The file is
 // replaced whole (wholefilereplace.h): the target holds either its old
 // content or the complete new one, keeps its permissions, stays a link when
-// it is one, and is refused when it could not be written. Failures are
-// FileErrors; the temporary file is then removed.
+// it is one (a link of the user's own or of its folder's owner; another's is
+// refused), and is refused when it could not be written or no temporary file
+// can be made beside it. Failures are FileErrors; the temporary file is then
+// removed.
 
 #include <cstdint>
 #include <optional>

@@ -2,13 +2,16 @@
 // open-file-description locks, mapped views and copies inside the kernel.
 
 #include <fcntl.h>
+#include <signal.h>
 #include <sys/mman.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
 #include <algorithm>
+#include <atomic>
 #include <cerrno>
 #include <cstdio>
+#include <mutex>
 #include <string>
 #include <vector>
 
@@ -35,6 +38,65 @@ bool setLock(int fd, short type) {
         if (errno == EINTR) continue;
         return false;
     }
+}
+
+// Mapped views guarded against a file shortened under them: reading a page
+// past the new end of a mapped file raises SIGBUS, which would end the
+// program. The handler puts zero pages in place of the rest of the view
+// and marks it; the read then goes on and the command checks the mark
+// before it uses what it read (FileView::checkWhole). A fault anywhere else
+// gets the action that was there before.
+struct MappedRange {
+    std::atomic<bool> taken{false};
+    std::atomic<std::uintptr_t> start{0};  // 0 while not guarded
+    std::atomic<std::uintptr_t> end{0};
+    std::atomic<bool> shortened{false};
+};
+constexpr std::size_t kGuardedRanges = 64;
+MappedRange guardedRanges[kGuardedRanges];
+struct sigaction faultBefore {};
+std::uintptr_t pageBytes = 4096;
+
+void onBusFault(int, siginfo_t* info, void*) {
+    const int savedErrno = errno;
+    const auto at = reinterpret_cast<std::uintptr_t>(info->si_addr);
+    for (MappedRange& range : guardedRanges) {
+        const std::uintptr_t start = range.start.load();
+        if (start == 0 || at < start || at >= range.end.load()) continue;
+        const std::uintptr_t from = at / pageBytes * pageBytes;
+        range.shortened.store(true);
+        if (::mmap(reinterpret_cast<void*>(from), range.end.load() - from, PROT_READ,
+                   MAP_PRIVATE | MAP_ANONYMOUS | MAP_FIXED, -1, 0) != MAP_FAILED) {
+            errno = savedErrno;
+            return;
+        }
+        break;
+    }
+    // Not a guarded view: the fault comes again under the earlier action.
+    ::sigaction(SIGBUS, &faultBefore, nullptr);
+    errno = savedErrno;
+}
+
+// A slot guarding `length` bytes mapped at `data`; null when all are taken.
+MappedRange* guardRange(const void* data, std::uint64_t length) {
+    static std::once_flag installed;
+    std::call_once(installed, [] {
+        pageBytes = static_cast<std::uintptr_t>(::sysconf(_SC_PAGESIZE));
+        struct sigaction action {};
+        action.sa_sigaction = onBusFault;
+        action.sa_flags = SA_SIGINFO;
+        sigemptyset(&action.sa_mask);
+        ::sigaction(SIGBUS, &action, &faultBefore);
+    });
+    for (MappedRange& range : guardedRanges) {
+        if (range.taken.exchange(true)) continue;
+        const auto start = reinterpret_cast<std::uintptr_t>(data);
+        range.shortened.store(false);
+        range.end.store((start + length + pageBytes - 1) / pageBytes * pageBytes);
+        range.start.store(start);
+        return &range;
+    }
+    return nullptr;
 }
 
 // Why a file of this kind cannot serve as one of the program's files: they
@@ -140,14 +202,38 @@ public:
     FileView map(bool sequential) const override {
         const std::uint64_t length = size();
         if (length == 0) return FileView();
+        // Loading the pages at once stops quietly at a shortened end.
         void* data = ::mmap(nullptr, length, PROT_READ,
                             MAP_SHARED | (sequential ? MAP_POPULATE : 0), fd_, 0);
         if (data == MAP_FAILED) throw systemError("read", path(), errno);
+        MappedRange* guard = guardRange(data, length);
+        if (guard == nullptr) {
+            ::munmap(data, length);
+            return copiedView(length);
+        }
         ::madvise(data, length, sequential ? MADV_SEQUENTIAL : MADV_RANDOM);
         return FileView(static_cast<const char*>(data), length,
-                        std::shared_ptr<const void>(data, [length](const void* mapped) {
-                            ::munmap(const_cast<void*>(mapped), length);
-                        }));
+                        std::shared_ptr<const void>(data,
+                                                    [length, guard](const void* mapped) {
+                                                        guard->start.store(0);
+                                                        ::munmap(const_cast<void*>(mapped), length);
+                                                        guard->taken.store(false);
+                                                    }),
+                        &guard->shortened);
+    }
+
+    // Every guard taken (views are few; this is a last resort): the file
+    // read into memory instead, a copy that does not follow later writes.
+    FileView copiedView(std::uint64_t length) const {
+        auto bytes = std::make_shared<std::vector<char>>(static_cast<std::size_t>(length));
+        std::uint64_t done = 0;
+        while (done < length) {
+            const std::size_t got =
+                readSomeAt(done, bytes->data() + done, static_cast<std::size_t>(length - done));
+            if (got == 0) throw FileError("read", path(), FileView::kShortenedReason);
+            done += got;
+        }
+        return FileView(bytes->data(), length, bytes);
     }
 
     std::size_t copyFrom(const OpenFile& from, std::uint64_t fromOffset, std::size_t size,
@@ -255,6 +341,7 @@ public:
             if (errno == ENOENT) return;
             throw systemError("write", path, errno);
         }
+        if (S_ISDIR(info.st_mode)) throw systemError("write", path, EISDIR);
         // A pipe or a device would be swapped for a plain file, not written.
         if (!S_ISREG(info.st_mode)) throw FileError("write", path, "It is not an ordinary file");
         const int fd = ::open(path.c_str(), O_WRONLY | O_NOCTTY | O_CLOEXEC);
@@ -262,11 +349,23 @@ public:
         ::close(fd);
     }
 
+    LinkOwner linkOwner(const std::string& path) override {
+        struct stat link {};
+        if (::lstat(path.c_str(), &link) != 0 || !S_ISLNK(link.st_mode)) return LinkOwner::NotALink;
+        if (link.st_uid == ::geteuid()) return LinkOwner::User;
+        struct stat folder {};
+        if (::stat(folderOf(path).c_str(), &folder) == 0 && folder.st_uid == link.st_uid)
+            return LinkOwner::FolderOwner;
+        return LinkOwner::Other;
+    }
+
     std::string followLinks(const std::string& path) override {
         std::string current = path;
         for (int hops = 0; hops < 40; ++hops) {
             struct stat info {};
             if (::lstat(current.c_str(), &info) != 0 || !S_ISLNK(info.st_mode)) return current;
+            if (linkOwner(current) == LinkOwner::Other)
+                throw FileError("write", current, kForeignLinkReason);
             std::vector<char> target(
                 static_cast<std::size_t>(info.st_size > 0 ? info.st_size : 255) + 1);
             const ssize_t length = ::readlink(current.c_str(), target.data(), target.size());

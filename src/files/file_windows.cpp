@@ -403,6 +403,14 @@ public:
         if (!ordinary) throw FileError("write", path, "It is not an ordinary file");
     }
 
+    // Making a link takes a privilege here, which is trusted as given.
+    LinkOwner linkOwner(const std::string& path) override {
+        const DWORD attributes = GetFileAttributesW(widePath("follow the link", path).c_str());
+        return attributes != INVALID_FILE_ATTRIBUTES && (attributes & FILE_ATTRIBUTE_REPARSE_POINT)
+                   ? LinkOwner::User
+                   : LinkOwner::NotALink;
+    }
+
     std::string followLinks(const std::string& path) override {
         const std::wstring wide = widePath("follow the link", path);
         const DWORD attributes = GetFileAttributesW(wide.c_str());

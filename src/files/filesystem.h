@@ -37,8 +37,20 @@ public:
     // would give (no permission, a read-only medium, not a plain file); opens
     // it without changing it. A missing file passes.
     virtual void checkWritable(const std::string& path) = 0;
+    // Whose the symbolic link at `path` is: the user running the program's,
+    // the owner's of the folder holding it, or someone else's (NotALink
+    // when `path` is no link or missing). Only the first two are followed
+    // where the program replaces a file: a link planted in a shared folder
+    // by another user would otherwise make it write that user's choice.
+    enum class LinkOwner { NotALink, User, FolderOwner, Other };
+    virtual LinkOwner linkOwner(const std::string& path) = 0;
+    // The reason given for a link that is not followed.
+    static constexpr const char* kForeignLinkReason =
+        "It is a symbolic link that belongs to another user, not to you or to the owner of "
+        "its folder, so it is not followed";
     // The file `path` names once every symbolic link on the way is followed
-    // (`path` itself when it is no link); the file need not exist.
+    // (`path` itself when it is no link); the file need not exist. A link
+    // on the way whose linkOwner() is Other is a FileError naming it.
     virtual std::string followLinks(const std::string& path) = 0;
     // Renames `from` over `to` in one step (both in the same folder).
     virtual void renameFile(const std::string& from, const std::string& to) = 0;
@@ -84,6 +96,7 @@ public:
     }
     void discardFile(const std::string& path) noexcept override { inner_.discardFile(path); }
     void checkWritable(const std::string& path) override { inner_.checkWritable(path); }
+    LinkOwner linkOwner(const std::string& path) override { return inner_.linkOwner(path); }
     std::string followLinks(const std::string& path) override { return inner_.followLinks(path); }
     void renameFile(const std::string& from, const std::string& to) override {
         inner_.renameFile(from, to);

@@ -3,6 +3,8 @@
 #include <algorithm>
 #include <vector>
 
+#include "files/fileerror.h"
+
 namespace raffolo {
 
 FileView FileView::map(const File& file, bool sequential) {
@@ -10,9 +12,17 @@ FileView FileView::map(const File& file, bool sequential) {
 }
 
 FileView::FileView(FileView&& other) noexcept
-    : data_(other.data_), size_(other.size_), keeper_(std::move(other.keeper_)) {
+    : data_(other.data_),
+      size_(other.size_),
+      keeper_(std::move(other.keeper_)),
+      shortened_(other.shortened_) {
     other.data_ = nullptr;
     other.size_ = 0;
+    other.shortened_ = nullptr;
+}
+
+void FileView::checkWhole(const File& file) const {
+    if (!intact() || file.size() < size_) throw FileError("read", file.path(), kShortenedReason);
 }
 
 void copyBetween(const File& from, std::uint64_t fromOffset, std::uint64_t size, File& to,

@@ -1,6 +1,7 @@
 #include "files/wholefilereplace.h"
 
 #include "files/fileerror.h"
+#include "files/tempname.h"
 
 namespace raffolo {
 
@@ -75,40 +76,63 @@ std::string temporaryBeside(const std::string& target, const std::string& tempPa
 
 }  // namespace
 
-std::optional<FileError> replaceWholeFile(FileSystem& files, const std::string& targetPath,
-                                          const std::string& tempPath,
-                                          const std::function<void(File& temp)>& write,
-                                          const ReplacedHandler& onReplaced) {
+WholeFileReplacement::WholeFileReplacement(FileSystem& files, const std::string& targetPath,
+                                           const std::string& tempPath)
+    : files_(files) {
     // A link stays a link: the file it names is the one replaced, and the
-    // temporary file is made beside that file, on its file system.
-    const std::string target = files.followLinks(targetPath);
-    const std::string temporary =
-        target == targetPath ? tempPath : temporaryBeside(target, tempPath);
+    // temporary file is made beside that file, on its file system. Only a
+    // link of the user's own or of its folder's owner is followed.
+    if (files.linkOwner(targetPath) == FileSystem::LinkOwner::Other)
+        throw FileError("write", targetPath, FileSystem::kForeignLinkReason);
+    target_ = files.followLinks(targetPath);
+    temporary_ = target_ == targetPath ? tempPath : temporaryBeside(target_, tempPath);
     // Renaming over a file needs no permission on the file itself; the
     // replacement asks for what writing it in place would need.
-    files.checkWritable(target);
-    File temp = createLockedTemporary(files, temporary);
+    files.checkWritable(target_);
     try {
-        write(temp);
-        temp.takeAccessOf(target);
-        temp.sync();
-        // The handle, and with it the lock, stays open through the rename:
-        // the new file is guarded from its creation on.
-        files.renameFile(temporary, target);
-    } catch (...) {
-        // The first failure is the one worth reporting.
-        files.discardFile(temporary);
-        throw;
+        temp_ = createLockedTemporary(files, temporary_);
+    } catch (const FileError& error) {
+        // A name made of this process's number means nothing to the user:
+        // the file the user knows is named instead.
+        if (tempPath != processTempPath(targetPath) || error.reason() == File::kInUseReason) throw;
+        throw FileError("write", targetPath,
+                        "No temporary file can be made in its folder to replace it safely (" +
+                            error.reason() + ")");
     }
-    if (onReplaced) onReplaced(std::move(temp));
+}
+
+WholeFileReplacement::~WholeFileReplacement() {
+    // Still open and locked while it goes.
+    if (!committed_) files_.discardFile(temporary_);
+}
+
+std::optional<FileError> WholeFileReplacement::commit(const ReplacedHandler& onReplaced) {
+    temp_.takeAccessOf(target_);
+    temp_.sync();
+    // The handle, and with it the lock, stays open through the rename: the
+    // new file is guarded from its creation on.
+    files_.renameFile(temporary_, target_);
+    committed_ = true;
+    if (onReplaced) onReplaced(std::move(temp_));
     // The rename is done; making it durable can still fail, but the target
     // already holds the complete new content.
     try {
-        files.syncFolderOf(target);
+        files_.syncFolderOf(target_);
     } catch (const FileError& error) {
         return error;
     }
     return std::nullopt;
+}
+
+std::optional<FileError> replaceWholeFile(FileSystem& files, const std::string& targetPath,
+                                          const std::string& tempPath,
+                                          const std::function<void(File& temp)>& write,
+                                          const ReplacedHandler& onReplaced) {
+    // A failure before the rename discards the temporary file; the first
+    // failure is the one reported.
+    WholeFileReplacement replacement(files, targetPath, tempPath);
+    write(replacement.temp());
+    return replacement.commit(onReplaced);
 }
 
 }  // namespace raffolo

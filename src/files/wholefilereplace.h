@@ -7,7 +7,8 @@
 // creation, so two copies of the program never share one temporary name.
 // The new file gets the old one's permissions (and owner, where allowed); a
 // target that could not be opened for writing is refused, unchanged; and a
-// symbolic link is kept, the file it names being the one replaced.
+// symbolic link is kept, the file it names being the one replaced, when the
+// link is the user's own or its folder owner's (another's is refused).
 
 #include <functional>
 #include <optional>
@@ -34,6 +35,32 @@ using ReplacedHandler = std::function<void(File locked)>;
 [[nodiscard]] std::optional<FileError> replaceWholeFile(
     FileSystem& files, const std::string& targetPath, const std::string& tempPath,
     const std::function<void(File& temp)>& write, const ReplacedHandler& onReplaced = {});
+
+// replaceWholeFile in steps, for a writer that streams its content: the
+// constructor makes the locked temporary file (or throws), the caller writes
+// to temp(), and commit() puts it in the target's place. One destroyed
+// before its commit removes the temporary file and leaves the target as it
+// was.
+class WholeFileReplacement {
+public:
+    WholeFileReplacement(FileSystem& files, const std::string& targetPath,
+                         const std::string& tempPath);
+    ~WholeFileReplacement();
+    WholeFileReplacement(const WholeFileReplacement&) = delete;
+    WholeFileReplacement& operator=(const WholeFileReplacement&) = delete;
+
+    File& temp() { return temp_; }
+    // Flushes the new content and renames it over the target: the commit
+    // point. What replaceWholeFile returns after it, it returns.
+    [[nodiscard]] std::optional<FileError> commit(const ReplacedHandler& onReplaced = {});
+
+private:
+    FileSystem& files_;
+    std::string target_;
+    std::string temporary_;
+    File temp_;
+    bool committed_ = false;
+};
 
 // Removes a leftover temporary file `tempPath`, if any. One that another copy
 // holds locked is that copy's replacement in progress: it is left alone and

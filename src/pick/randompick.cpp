@@ -165,6 +165,13 @@ private:
     void writePending() {
         if (pending_.empty()) return;
         const auto count = static_cast<std::int64_t>(pending_.size());
+        // Picks read from a file shortened meanwhile are not what it held.
+        try {
+            view_.checkWhole(database_.file());
+        } catch (const FileError&) {
+            dropPending();
+            throw;
+        }
         // Other copies append to the same history: the batch goes at its end
         // as found under the lock, held until the batch is whole (taking it
         // back must not cut another copy's records).
@@ -241,6 +248,13 @@ private:
             stamp(stamped_, request_.pickDate);
             std::copy_n(stamped_.data() + kStampOffset, kStampSize, record + kStampOffset);
         }
+        // Writing past the end of a file shortened meanwhile would lengthen
+        // it again with zeros. The batch began with the file whole; a read
+        // that has met its end since says it is no longer (asking the
+        // system for the length at every write would cost a pick of 100,000
+        // about a tenth of its time).
+        if (!view_.intact())
+            throw FileError("read", database_.path(), FileView::kShortenedReason);
         try {
             database_.file().writeAt(start, run_.data(), bytes);
         } catch (const FileError&) {
@@ -284,8 +298,10 @@ private:
     // off. The failed write has already put back its own record.
     void takeBack(const std::vector<std::size_t>& order, std::size_t written) {
         try {
+            const std::uint64_t size = database_.file().size();  // perhaps shortened meanwhile
             for (std::size_t i = 0; i < written; ++i) {
                 const PendingPick& pick = pending_[order[i]];
+                if (offsetOf(pick.n) + kPersonRecordSize > size) continue;
                 database_.file().restoreAt(offsetOf(pick.n) + kStampOffset, pick.stampOnFile.data(),
                                            kStampSize);
             }

@@ -1,11 +1,12 @@
 #include "reports/reportwriter.h"
 
 #include "files/fileerror.h"
+#include "files/tempname.h"
 
 namespace raffolo {
 
 ReportWriter::ReportWriter(FileSystem& files, const std::string& path)
-    : file_(files.open(path, File::Mode::Replace)), out_(file_, kBufferSize) {}
+    : replacement_(files, path, processTempPath(path)), out_(replacement_.temp(), kBufferSize) {}
 
 void ReportWriter::line(std::string_view text) {
     out_.append(text);
@@ -14,7 +15,9 @@ void ReportWriter::line(std::string_view text) {
 
 void ReportWriter::close() {
     out_.flush();
-    file_.close();
+    // A report is written afresh each time and never read back: that its
+    // folder entry is not yet on the disk is no reason to hold it back.
+    static_cast<void>(replacement_.commit());
 }
 
 void refuseCurrentDatabase(FileSystem& files, const std::string& reportPath,

@@ -1,18 +1,21 @@
 #pragma once
-// A report file, created or emptied and written line by line through one
-// buffer, so a report of a million lines costs a few hundred writes.
+// A report file, written line by line through one buffer (so a report of a
+// million lines costs a few hundred writes) into a new file that takes the
+// old one's place whole when it is closed (wholefilereplace.h).
 
 #include <string>
 #include <string_view>
 
 #include "files/blockwriter.h"
 #include "files/filesystem.h"
+#include "files/wholefilereplace.h"
 
 namespace raffolo {
 
 class ReportWriter {
 public:
-    // Creates or empties the file at `path`.
+    // Starts the new content of the file at `path`; the file itself is
+    // left as it is until close().
     ReportWriter(FileSystem& files, const std::string& path);
     ReportWriter(const ReportWriter&) = delete;
     ReportWriter& operator=(const ReportWriter&) = delete;
@@ -20,12 +23,13 @@ public:
     void write(std::string_view text) { out_.append(text); }
     // `text` followed by a carriage return and a line feed.
     void line(std::string_view text);
-    // Writes what is buffered and closes the file; failures are FileErrors.
+    // Writes what is buffered and puts the report in place; failures are
+    // FileErrors, and leave the old file as it was.
     void close();
 
 private:
     static constexpr std::size_t kBufferSize = 1 << 16;
-    File file_;
+    WholeFileReplacement replacement_;
     BlockWriter out_;
 };
 

@@ -18,14 +18,24 @@ bool sameFolder(const QString& a, const QString& b) {
     return !first.isEmpty() && first == QFileInfo(b).canonicalFilePath();
 }
 
+// True when `folder` already holds the user's files and the program may
+// write there: a copy of the program kept in one folder with its data.
+bool holdsWritableData(const QString& folder) {
+    const QDir dir(folder);
+    const bool holdsData = QFileInfo(dir.filePath(QStringLiteral("people2.dat"))).isFile() ||
+                           QFileInfo(dir.filePath(QStringLiteral("history.dat"))).isFile();
+    return holdsData && QFileInfo(folder).isWritable();
+}
+
 }  // namespace
 
 WorkFolder chooseWorkFolder(const QString& named, const StartFolders& start) {
     if (!named.isEmpty())
         return {QDir::cleanPath(QDir(start.current).absoluteFilePath(named)), false};
+    const bool inProgramFolder = sameFolder(start.current, start.program);
     const bool fromLauncher = sameFolder(start.current, start.home) ||
                               QDir(start.current).isRoot() ||
-                              sameFolder(start.current, start.program);
+                              (inProgramFolder && !holdsWritableData(start.current));
     if (!fromLauncher) return {QDir::cleanPath(QDir(start.current).absolutePath()), false};
     const QString documents = start.documents.isEmpty() ? start.home : start.documents;
     return {QDir::cleanPath(QDir(documents).absoluteFilePath(QStringLiteral("Raffolo"))), true};

@@ -24,7 +24,9 @@ struct WorkFolder {
 
 // The folder to work in, given the folder named on the command line (empty
 // when none). With none named, a working folder that is the home folder, the
-// root of a file system or the program's own folder means "no folder given".
+// root of a file system or the program's own folder means "no folder given";
+// the program's folder is kept when it holds "people2.dat" or "history.dat"
+// and may be written.
 WorkFolder chooseWorkFolder(const QString& named, const StartFolders& start);
 // The folders of this start, from the system.
 StartFolders startFolders();

@@ -16,6 +16,7 @@
 #include "pick/randompick.h"
 #include "commands/alphabetize.h"
 #include "commands/deleterecords.h"
+#include "commands/locate.h"
 #include "files/fileerror.h"
 #include "records/historyrecord.h"
 #include "records/recordfile.h"
@@ -139,6 +140,11 @@ TEST_F(RealDeviceTest, ReadOnlyMediumIsReadButNeverWritten) {
         EXPECT_EQ(std::string(readPerson(file, 2).field(PersonField::LastName)).substr(0, 8),
                   "Person2 ");
     }
+
+    // Locate only reads.
+    PersonRecord last;
+    EXPECT_EQ(searchPeople(systemFiles(), path, "Person", last).size(), 3u);
+    EXPECT_EQ(std::string(last.field(PersonField::LastName)).substr(0, 8), "Person3 ");
 
     expectFileError([&] { saveSingle(state); }, path, EROFS);
     // The database cannot be opened for writing: nothing is copied.

@@ -96,6 +96,32 @@ private slots:
         QVERIFY(!chosen.ownDataFolder);
     }
 
+    // A copy kept in one folder with its files goes on using them there.
+    void programFolderHoldingTheFilesIsKept_data() {
+        QTest::addColumn<QString>("file");
+        QTest::addColumn<bool>("kept");
+        QTest::newRow("people2.dat") << "people2.dat" << true;
+        QTest::newRow("history.dat") << "history.dat" << true;
+        QTest::newRow("another file") << "notes.txt" << false;
+        QTest::newRow("a folder named people2.dat") << "people2.dat/" << false;
+    }
+
+    void programFolderHoldingTheFilesIsKept() {
+        QFETCH(QString, file);
+        QFETCH(bool, kept);
+        Desk desk;
+        const QString program = QStringLiteral("opt/raffolo/bin");
+        const QString path = desk.at(program) + '/' + file;
+        if (file.endsWith('/'))
+            QVERIFY(QDir().mkpath(path));
+        else
+            desk.session.write(program + '/' + file, "data");
+        const WorkFolder chosen = chooseWorkFolder(QString(), desk.startingIn(program));
+        QCOMPARE(chosen.path,
+                 desk.at(kept ? program : QStringLiteral("home/Documents/Raffolo")));
+        QCOMPARE(chosen.ownDataFolder, !kept);
+    }
+
     void dataFolderIsCreatedOnFirstStartAndKeptAfter() {
         Desk desk;
         QDir(desk.root).rmpath(QStringLiteral("home/Documents"));

@@ -1,0 +1,170 @@
+// A database that another program shortens while a command reads it: the
+// command fails with a clear message, never ends the program, and writes
+// nothing read from beyond the new end. All Delete never shortens the file
+// under another copy that still reads it.
+
+#include <gtest/gtest.h>
+
+#include <filesystem>
+#include <functional>
+#include <string>
+
+#include "commands/alphabetize.h"
+#include "commands/clearomits.h"
+#include "commands/deleterecords.h"
+#include "commands/locate.h"
+#include "files/fileerror.h"
+#include "files/fileview.h"
+#include "othercopy.h"
+#include "peoplefixture.h"
+#include "pick/randompick.h"
+#include "tempfolder.h"
+
+namespace raffolo {
+namespace {
+
+using testing::makePeople;
+using testing::numberedPeople;
+using testing::OtherCopy;
+using testing::recordBytes;
+using testing::stateFor;
+using testing::TempFolder;
+
+// An open file that runs `hook` once a view of it is made, before anything
+// is read through that view.
+class HookedFile final : public OpenFile {
+public:
+    HookedFile(std::unique_ptr<OpenFile> inner, std::function<void()> hook)
+        : OpenFile(inner->path()), inner_(std::move(inner)), hook_(std::move(hook)) {}
+
+    std::uint64_t size() const override { return inner_->size(); }
+    std::size_t readSomeAt(std::uint64_t offset, char* buffer, std::size_t size) const override {
+        return inner_->readSomeAt(offset, buffer, size);
+    }
+    void writeAt(std::uint64_t offset, const char* data, std::size_t size) override {
+        inner_->writeAt(offset, data, size);
+    }
+    void cutBack(std::uint64_t size) override { inner_->cutBack(size); }
+    void sync() override { inner_->sync(); }
+    void close() override { inner_->close(); }
+    bool tryLock(File::LockKind kind) override { return inner_->tryLock(kind); }
+    void unlock() noexcept override { inner_->unlock(); }
+    bool isAt(const std::string& path) const override { return inner_->isAt(path); }
+    FileIdentity identity() const override { return inner_->identity(); }
+    void takeAccessOf(const std::string& path) override { inner_->takeAccessOf(path); }
+    FileView map(bool sequential) const override {
+        FileView view = inner_->map(sequential);
+        hook_();
+        return view;
+    }
+    std::size_t copyFrom(const OpenFile&, std::uint64_t, std::size_t, std::uint64_t) override {
+        return 0;
+    }
+
+private:
+    std::unique_ptr<OpenFile> inner_;
+    std::function<void()> hook_;
+};
+
+// The real file system; views of the file at `path` run `hook` when made.
+class AfterMapping final : public FileSystemWrapper {
+public:
+    AfterMapping(std::string path, std::function<void()> hook)
+        : FileSystemWrapper(systemFiles()), path_(std::move(path)), hook_(std::move(hook)) {}
+    std::unique_ptr<OpenFile> openFile(const std::string& path, File::Mode mode) override {
+        std::unique_ptr<OpenFile> file = FileSystemWrapper::openFile(path, mode);
+        if (path != path_) return file;
+        return std::make_unique<HookedFile>(std::move(file), hook_);
+    }
+
+private:
+    std::string path_;
+    std::function<void()> hook_;
+};
+
+constexpr int kPeople = 4000;  // about 2 MB, many pages
+constexpr std::uint64_t kLeft = 10 * kPersonRecordSize;
+
+struct Reader {
+    const char* name;
+    std::function<void(AppState& state)> run;
+};
+
+const Reader kReaders[] = {
+    {"Locate",
+     [](AppState& state) {
+         PersonRecord last;
+         searchPeople(*state.files, state.databasePath, "", last);
+     }},
+    {"Alphabetize", [](AppState& state) { static_cast<void>(alphabetize(state)); }},
+    {"Clear Omits", [](AppState& state) { static_cast<void>(clearOmits(state)); }},
+    {"Pick",
+     [](AppState& state) {
+         PickRequest request;
+         request.databasePath = state.databasePath;
+         request.historyPath = joinPath(folderOf(state.databasePath), "history.dat");
+         request.count = 50;
+         request.pickDate = "05-17-2001";
+         request.seed = 7;
+         request.flushToDisk = false;
+         request.files = state.files;
+         runPick(request, state.currentPerson, [](const std::string&) {});
+     }},
+};
+
+// Another program cuts the database down to 10 records just after the
+// command has mapped it: the command reports the file and the reason, the
+// file keeps the 10 records it was cut to, and no pick reaches the history.
+TEST(ShrunkFileTest, ACommandReadingAFileCutShortFailsAndWritesNothing) {
+    for (const Reader& reader : kReaders) {
+        SCOPED_TRACE(reader.name);
+        TempFolder folder;
+        const std::string path = folder.file("club.dat");
+        std::vector<testing::Person> people = numberedPeople(kPeople);
+        for (std::size_t i = 0; i < people.size(); i += 3) people[i].omit = "Y";
+        const std::string bytes = recordBytes(makePeople(people));
+        folder.write("club.dat", bytes);
+        OtherCopy cutter({[path](AppState&) {
+            std::filesystem::resize_file(path, kLeft);
+            return std::string("cut");
+        }});
+        AfterMapping files(path, [&] { EXPECT_EQ(cutter.step(), "cut"); });
+        AppState state = stateFor(path, 1);
+        state.files = &files;
+        try {
+            reader.run(state);
+            ADD_FAILURE() << "no failure";
+        } catch (const FileError& error) {
+            EXPECT_EQ(error.path(), path) << error.what();
+            EXPECT_EQ(error.reason(), FileView::kShortenedReason) << error.what();
+        }
+        EXPECT_EQ(folder.read("club.dat"), bytes.substr(0, kLeft));
+        EXPECT_FALSE(folder.exists("history.dat") && folder.size("history.dat") > 0);
+        EXPECT_EQ(std::distance(std::filesystem::directory_iterator(folder.path()),
+                                std::filesystem::directory_iterator()),
+                  folder.exists("history.dat") ? 2 : 1)
+            << "a temporary file was left";
+    }
+}
+
+// All Delete in one copy while another copy searches: the search reads the
+// records it started on, whole, and the database is empty after.
+TEST(ShrunkFileTest, AllDeleteLeavesAReaderOfTheOldFileWhole) {
+    TempFolder folder;
+    const std::string path = folder.file("club.dat");
+    writePeople(path, numberedPeople(kPeople));
+    OtherCopy owner({[path](AppState&) {
+        AppState state = stateFor(path, 1);
+        static_cast<void>(deleteAll(state));
+        return std::to_string(state.recordCount);
+    }});
+    AfterMapping files(path, [&] { EXPECT_EQ(owner.step(), "0"); });
+    PersonRecord last;
+    const std::vector<std::string> items = searchPeople(files, path, "", last);
+    ASSERT_EQ(items.size(), static_cast<std::size_t>(kPeople));
+    EXPECT_EQ(items.back().substr(0, 5), "P4000");
+    EXPECT_EQ(folder.size("club.dat"), 0u);
+}
+
+}  // namespace
+}  // namespace raffolo
