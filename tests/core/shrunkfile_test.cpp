@@ -105,7 +105,7 @@ const Reader kReaders[] = {
          request.historyPath = joinPath(folderOf(state.databasePath), "history.dat");
          request.count = 50;
          request.pickDate = "05-17-2001";
-         request.seed = 7;
+         request.seed = fixedDrawSeed(7);
          request.flushToDisk = false;
          request.files = state.files;
          runPick(request, state.currentPerson, [](const std::string&) {});
