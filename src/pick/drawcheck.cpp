@@ -15,17 +15,11 @@
 #include "records/historyrecord.h"
 #include "records/personrecord.h"
 #include "records/recordfile.h"
+#include "text/numbers.h"
 
 namespace raffolo {
 
 namespace {
-
-std::int64_t parseNumber(std::string_view text) {
-    std::int64_t value = -1;
-    const auto [end, error] = std::from_chars(text.data(), text.data() + text.size(), value);
-    if (error != std::errc() || end != text.data() + text.size()) return -1;
-    return value;
-}
 
 std::string ordinal(std::int64_t n) {
     const char* suffix = "th";
@@ -64,7 +58,7 @@ bool readEnd(const DrawLogEntry& end, std::vector<Pick>& picks,
         if (text.rfind("pick ", 0) != 0) continue;
         const std::size_t space = text.find(' ', 5);
         if (space == std::string::npos) return false;
-        Pick pick{parseNumber(std::string_view(text).substr(5, space - 5)), text.substr(space + 1)};
+        Pick pick{wholeNumberOf(std::string_view(text).substr(5, space - 5)), text.substr(space + 1)};
         if (pick.record <= 0) return false;
         picks.push_back(std::move(pick));
     }
@@ -77,14 +71,14 @@ bool readEnd(const DrawLogEntry& end, std::vector<Pick>& picks,
             const std::string_view range(rangeText.data() + at, stop - at);
             const std::size_t dash = range.find('-');
             if (dash == std::string_view::npos) return false;
-            const std::int64_t first = parseNumber(range.substr(0, dash));
-            const std::int64_t last = parseNumber(range.substr(dash + 1));
+            const std::int64_t first = wholeNumberOf(range.substr(0, dash));
+            const std::int64_t last = wholeNumberOf(range.substr(dash + 1));
             if (first <= 0 || last < first) return false;
             ranges.emplace_back(first, last);
             at = stop + 1;
         }
     }
-    return parseNumber(end.value("picked")) == static_cast<std::int64_t>(picks.size());
+    return wholeNumberOf(end.value("picked")) == static_cast<std::int64_t>(picks.size());
 }
 
 std::string people(std::int64_t n) {
@@ -117,9 +111,9 @@ bool checkFinished(FileSystem& files, const DrawEntries& entries, const std::str
                   " of the log) is damaged.";
         return false;
     }
-    const std::int64_t asked = parseNumber(begin.value("asked"));
-    const std::int64_t surveyAfter = parseNumber(begin.value("survey-after"));
-    const std::int64_t logged = parseNumber(begin.value("records"));
+    const std::int64_t asked = wholeNumberOf(begin.value("asked"));
+    const std::int64_t surveyAfter = wholeNumberOf(begin.value("survey-after"));
+    const std::int64_t logged = wholeNumberOf(begin.value("records"));
     if (asked <= 0 || surveyAfter <= 0 || logged < 0) {
         verdict = "fails: its first entry (line " + std::to_string(begin.lineNumber) +
                   " of the log) is damaged.";
@@ -317,7 +311,7 @@ DrawLogCheck checkDrawLog(FileSystem& files, const std::string& logPath,
         if (entries.begin != nullptr) {
             check.time = entries.begin->value("time");
             check.database = entries.begin->value("database");
-            check.asked = parseNumber(entries.begin->value("asked"));
+            check.asked = wholeNumberOf(entries.begin->value("asked"));
         }
         if (entries.end != nullptr) check.outcome = entries.end->value("outcome");
         if (only != 0 && only != number) {

@@ -12,18 +12,12 @@
 #include "records/historyrecord.h"
 #include "records/personrecord.h"
 #include "records/recordfile.h"
+#include "text/numbers.h"
 #include "text/fixedtext.h"
 
 namespace raffolo {
 
 namespace {
-
-std::int64_t parseNumber(std::string_view text) {
-    std::int64_t value = -1;
-    const auto [end, error] = std::from_chars(text.data(), text.data() + text.size(), value);
-    if (error != std::errc() || end != text.data() + text.size()) return -1;
-    return value;
-}
 
 std::string line(std::string_view key, std::string_view value) {
     std::string text(key);
@@ -204,13 +198,13 @@ std::string completeBatch(FileSystem& files, const std::string& logPath, const D
     const std::string databasePath = batch.value("database");
     const std::string historyPath = batch.value("history");
     const std::string pickDate = batch.value("pick-date");
-    const std::int64_t from = parseNumber(batch.value("history-from"));
+    const std::int64_t from = wholeNumberOf(batch.value("history-from"));
     std::vector<std::pair<std::int64_t, StampBytes>> stamps;
     for (const std::string& text : batch.lines) {
         if (text.rfind("stamp ", 0) != 0) continue;
         const std::size_t space = text.find(' ', 6);
         StampBytes old{};
-        const std::int64_t n = parseNumber(std::string_view(text).substr(6, space - 6));
+        const std::int64_t n = wholeNumberOf(std::string_view(text).substr(6, space - 6));
         if (space == std::string::npos || n <= 0 ||
             !fromHex(std::string_view(text).substr(space + 1),
                      reinterpret_cast<unsigned char*>(old.data()), kStampSize))

@@ -108,4 +108,11 @@ std::string signedNumberText(double value) {
     return plainNumberText(value);
 }
 
+std::int64_t wholeNumberOf(std::string_view text) {
+    std::int64_t value = -1;
+    const auto [end, error] = std::from_chars(text.data(), text.data() + text.size(), value);
+    if (error != std::errc() || end != text.data() + text.size()) return -1;
+    return value;
+}
+
 }  // namespace raffolo

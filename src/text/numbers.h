@@ -2,6 +2,7 @@
 // The program's number rules: the numeric value of a text, rounding, and the
 // signed number text.
 
+#include <cstdint>
 #include <optional>
 #include <string>
 #include <string_view>
@@ -17,6 +18,10 @@ double numericValue(std::string_view text);
 // sign, digits with `decimalSeparator`, an optional exponent; nothing else.
 // Empty when the text is no number or too large for a double.
 std::optional<double> parseNumber(std::string_view text, char decimalSeparator);
+
+// The whole number `text` is, in decimal digits with nothing around them
+// (as the program writes its logs); -1 when it is none.
+std::int64_t wholeNumberOf(std::string_view text);
 
 // Rounded to the nearest whole number, halves to the even one.
 double roundHalfEven(double value);
