@@ -105,7 +105,13 @@ TEST(ListingReportTest, AReportNeverWritesOverTheCurrentDatabase) {
     TempFolder folder;
     writePeople(folder.file("club.dat"), {{"A", "Lee", "Ann"}, {"B", "Roe", "Rick"}});
     const std::string people = folder.read("club.dat");
+#ifdef _WIN32
+    // No symbolic links for the tests there: the report names the database itself.
+    const std::string results = folder.file("club.dat");
+#else
     std::filesystem::create_symlink(folder.file("club.dat"), folder.file("results.txt"));
+    const std::string results = folder.file("results.txt");
+#endif
     const std::string expected = "It is the current database, which a report never replaces";
     const auto refusal = [&](const std::function<void()>& print) {
         try {
@@ -117,7 +123,6 @@ TEST(ListingReportTest, AReportNeverWritesOverTheCurrentDatabase) {
     };
     PersonRecord current;
     const std::string club = folder.file("club.dat");
-    const std::string results = folder.file("results.txt");
     EXPECT_EQ(refusal([&] { writeListingReport(systemFiles(), club, club, current); }),
               club + ": " + expected);
     EXPECT_EQ(refusal([&] { writeResultsReport(systemFiles(), results, "x", {"a"}, club); }),
