@@ -154,9 +154,10 @@ void checkExchangeInput(const std::uint8_t* data, std::size_t size, FileSystem& 
     require(copies.size() == people.size(),
             "the export came back as a different number of records");
     for (std::size_t i = 0; i < people.size(); ++i) {
+        const PersonRecord person = people[i];
         for (const Column& column : columns) {
             const ExchangeField& field = exchangeField(column.fieldCode);
-            const std::string_view written = trimmed(people[i].field(field.field));
+            const std::string_view written = trimmed(person.field(field.field));
             if (copies[i].field(field.field) !=
                 fixedText(readAsUtf8 ? utf8ToCp1252(written) : std::string(written), field.width))
                 throw CheckFailure("person " + std::to_string(i + 1) + " changed in " +
