@@ -2,7 +2,6 @@
 
 #include <algorithm>
 #include <charconv>
-#include <ctime>
 #include <limits>
 #include <map>
 
@@ -59,8 +58,8 @@ Digest drawDigest(const char* records, std::int64_t total) {
     std::string pieces;
     constexpr std::size_t kChunk = 1 << 20;
     pieces.reserve(kChunk + 512);
-    const auto field = [](const char* record, FieldSpec spec) {
-        return trimmed(std::string_view(record + spec.offset, spec.width));
+    const auto field = [](const char* record, FieldSpec where) {
+        return trimmed(std::string_view(record + where.offset, where.width));
     };
     for (std::int64_t n = 0; n < total; ++n) {
         const char* record = records + static_cast<std::size_t>(n) * kPersonRecordSize;
@@ -97,19 +96,6 @@ const char* drawEndText(DrawEnd end) {
         case DrawEnd::Failed: return "failed";
     }
     return "failed";
-}
-
-std::string utcTimeText() {
-    const std::time_t now = std::time(nullptr);
-    std::tm parts{};
-#ifdef _WIN32
-    gmtime_s(&parts, &now);
-#else
-    gmtime_r(&now, &parts);
-#endif
-    char text[32];
-    std::strftime(text, sizeof text, "%Y-%m-%dT%H:%M:%SZ", &parts);
-    return text;
 }
 
 DrawJournal::DrawJournal(FileSystem& files, const std::string& logPath, bool flush)

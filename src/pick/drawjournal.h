@@ -99,7 +99,5 @@ private:
 std::vector<std::string> completeInterruptedDraws(FileSystem& files, const std::string& logPath,
                                                   bool flush = true, bool wholeLog = true);
 
-// The time now as the log writes it.
-std::string utcTimeText();
 
 }  // namespace raffolo

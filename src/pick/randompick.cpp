@@ -14,6 +14,7 @@
 #include "files/fileview.h"
 #include "records/historyrecord.h"
 #include "records/recordfile.h"
+#include "text/datetext.h"
 
 namespace raffolo {
 

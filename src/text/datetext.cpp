@@ -34,4 +34,17 @@ long secondsSinceMidnight() {
     return local.tm_hour * 3600L + local.tm_min * 60L + local.tm_sec;
 }
 
+std::string utcTimeText() {
+    const std::time_t now = std::time(nullptr);
+    std::tm parts{};
+#ifdef _WIN32
+    gmtime_s(&parts, &now);
+#else
+    gmtime_r(&now, &parts);
+#endif
+    char text[32];
+    std::strftime(text, sizeof text, "%Y-%m-%dT%H:%M:%SZ", &parts);
+    return text;
+}
+
 }  // namespace raffolo

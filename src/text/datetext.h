@@ -19,6 +19,9 @@ inline std::string dateText() {
     return dateText(today());
 }
 
+// The present moment in UTC, as ISO 8601: "2026-12-13T15:02:42Z".
+std::string utcTimeText();
+
 // Seconds since local midnight.
 long secondsSinceMidnight();
 
