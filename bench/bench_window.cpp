@@ -5,7 +5,7 @@
 // beside a standard tool doing comparable work in the same run.
 // Set RAFFOLO_BENCH_PEOPLE for another size (100000 for a quick run) and
 // RAFFOLO_BENCH_RUNS for the runs of each figure (default 3; the median is
-// printed), RAFFOLO_BENCH_ONLY=pick|delete|sort|listing|locate for one figure.
+// printed), RAFFOLO_BENCH_ONLY=pick|few|delete|sort|listing|locate for one figure.
 
 #include <QAbstractItemView>
 #include <QApplication>
@@ -142,6 +142,19 @@ int main(int argc, char** argv) {
     if (!pick.ours.empty())
         print("Raffolo, " + std::to_string(many) + " picks", pick,
               "shuf -n " + std::to_string(many));
+
+    // A pick of 10, sealed and logged like every pick: its cost is the pass
+    // over the whole database that seals what the draw depends on.
+    Figure few;
+    for (int run = 0; run < runs && wanted("few"); ++run) {
+        timeShell("sync");
+        few.theirs.push_back(timeShell("shuf -n 10 " + quoted(exchange) + " > " + quoted(scratch)));
+        dialogs.inputAnswers = {QStringLiteral("10")};
+        few.ours.push_back(
+            timeCommand(dialogs, QStringLiteral("message"), [&] { press(*window, "cmdPick"); }));
+        expectMessage(dialogs, QStringLiteral("Results have been obtained."));
+    }
+    if (!few.ours.empty()) print("Raffolo, 10 picks", few, "shuf -n 10");
 
     // Delete of the current (first) record, beside a flushed copy of the file.
     Figure remove;
