@@ -206,8 +206,9 @@ std::unique_ptr<OpenFile> MemoryFiles::openFile(const std::string& path, File::M
     auto found = files_.find(path);
     const bool exists = found != files_.end();
     const bool creates = mode == File::Mode::ReadWrite || mode == File::Mode::Replace ||
-                         mode == File::Mode::ReadOrCreate || mode == File::Mode::CreateNew;
-    if (exists && mode == File::Mode::CreateNew)
+                         mode == File::Mode::ReadOrCreate || mode == File::Mode::CreateNew ||
+                         mode == File::Mode::CreatePrivate;
+    if (exists && (mode == File::Mode::CreateNew || mode == File::Mode::CreatePrivate))
         throw FileError("create", path, File::kExistsReason);
     if (!exists && !creates) throw systemError("open", path, ENOENT);
     if (!exists) {

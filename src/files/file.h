@@ -37,6 +37,9 @@ public:
                             // file on a read-only medium can still be read)
         CreateNew,          // read and write; must not exist yet (when it
                             // does, the FileError's reason is kExistsReason)
+        CreatePrivate,      // as CreateNew, for a secret: on POSIX only its
+                            // owner may read it (Windows keeps the folder's
+                            // permissions)
     };
 
     // Locks between copies of the program (advisory). A lock belongs to the

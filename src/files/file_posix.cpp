@@ -280,6 +280,7 @@ public:
                 flags |= O_RDONLY | O_CREAT;
                 break;
             case File::Mode::CreateNew:
+            case File::Mode::CreatePrivate:
                 flags |= O_RDWR | O_CREAT | O_EXCL;
                 break;
         }
@@ -287,9 +288,11 @@ public:
         // Without blocking: opening a pipe waits for its other end, which may
         // never come. Only an ordinary file is kept, so the flag has done its
         // work once the kind is known.
-        const int fd = ::open(path.c_str(), flags | O_NONBLOCK | O_NOCTTY, 0666);
+        const int fd = ::open(path.c_str(), flags | O_NONBLOCK | O_NOCTTY,
+                              mode == File::Mode::CreatePrivate ? 0600 : 0666);
         if (fd < 0) {
-            if (mode == File::Mode::CreateNew && errno == EEXIST)
+            if ((mode == File::Mode::CreateNew || mode == File::Mode::CreatePrivate) &&
+                errno == EEXIST)
                 throw FileError("create", path, File::kExistsReason);
             throw systemError("open", path, errno);
         }

@@ -315,6 +315,7 @@ public:
                 access = GENERIC_READ;
                 break;
             case File::Mode::CreateNew:
+            case File::Mode::CreatePrivate:
                 disposition = CREATE_NEW;
                 break;
         }
@@ -332,7 +333,7 @@ public:
             handle = create(OPEN_ALWAYS);
         if (handle == INVALID_HANDLE_VALUE) {
             const DWORD error = GetLastError();
-            if (mode == File::Mode::CreateNew &&
+            if ((mode == File::Mode::CreateNew || mode == File::Mode::CreatePrivate) &&
                 (error == ERROR_FILE_EXISTS || error == ERROR_ALREADY_EXISTS))
                 throw FileError("create", path, File::kExistsReason);
             if (isFolder(wide)) throw systemError("open", path, EISDIR);

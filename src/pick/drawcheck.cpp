@@ -12,6 +12,7 @@
 #include "pick/drawjournal.h"
 #include "pick/drawlog.h"
 #include "pick/resultline.h"
+#include "pick/sealeddraw.h"
 #include "records/historyrecord.h"
 #include "records/personrecord.h"
 #include "records/recordfile.h"
@@ -45,9 +46,11 @@ struct Pick {
 
 // One draw's entries, gathered from the log.
 struct DrawEntries {
+    const DrawLogEntry* sealed = nullptr;  // for a draw sealed in advance
     const DrawLogEntry* begin = nullptr;
     const DrawLogEntry* end = nullptr;
     bool completed = false;
+    bool runAgain = false;  // a second begin entry
     std::vector<const DrawLogEntry*> all;
 };
 
@@ -104,6 +107,34 @@ bool checkFinished(FileSystem& files, const DrawEntries& entries, const std::str
                   ").";
         return false;
     }
+    // A draw sealed in advance ran as sealed, its stream keyed by the seed
+    // and the public value.
+    DrawSeed streamKey = seed;
+    if (entries.sealed != nullptr) {
+        const DrawLogEntry& seal = *entries.sealed;
+        for (const char* key : {"database", "history", "records", "survey-after", "digest", "asked",
+                                "commitment"})
+            if (begin.value(key) != seal.value(key)) {
+                verdict = std::string("fails: its run does not match its seal: the seal has ") +
+                          key + " \"" + seal.value(key) + "\", the run \"" + begin.value(key) +
+                          "\".";
+                return false;
+            }
+        const std::string value = begin.value("public-value");
+        const PublicValue again = publicValue(value, wholeNumberOf(seal.value("public-numbers")));
+        Digest digest{};
+        if (!again.problem.empty() || again.canonical != value ||
+            !fromHex(begin.value("digest"), digest.data(), digest.size())) {
+            verdict = "fails: its public value \"" + value + "\" is not " +
+                      seal.value("public-numbers") + " numbers as its seal asks.";
+            return false;
+        }
+        streamKey = sealedStreamKey(seed, value, digest, wholeNumberOf(begin.value("asked")));
+    } else if (begin.value("algorithm") == kSealedAlgorithmName) {
+        verdict = "fails: its first entry says it was sealed in advance, but the log holds no "
+                  "seal for it.";
+        return false;
+    }
     std::vector<Pick> picks;
     std::vector<std::pair<std::int64_t, std::int64_t>> ranges;
     if (!readEnd(end, picks, ranges)) {
@@ -141,7 +172,7 @@ bool checkFinished(FileSystem& files, const DrawEntries& entries, const std::str
 
     // The draw again, from the seed.
     const std::vector<std::int64_t> again =
-        replayDraw(seed, records, total, asked, surveyAfter, static_cast<std::int64_t>(picks.size()));
+        replayDraw(streamKey, records, total, asked, surveyAfter, static_cast<std::int64_t>(picks.size()));
     for (std::size_t i = 0; i < picks.size(); ++i) {
         const std::int64_t n = picks[i].record;
         if (n > total) {
@@ -178,7 +209,7 @@ bool checkFinished(FileSystem& files, const DrawEntries& entries, const std::str
     }
     if (outcome == "ran out") {
         const std::vector<std::int64_t> more =
-            replayDraw(seed, records, total, asked, surveyAfter, asked);
+            replayDraw(streamKey, records, total, asked, surveyAfter, asked);
         if (more.size() != picks.size()) {
             verdict = "fails: it says it ran out after " + std::to_string(picks.size()) +
                       " picks, but the seed over the database gives " + std::to_string(more.size()) + ".";
@@ -300,7 +331,11 @@ DrawLogCheck checkDrawLog(FileSystem& files, const std::string& logPath,
     for (const DrawLogEntry& entry : contents.entries) {
         DrawEntries& d = draws[entry.draw];
         d.all.push_back(&entry);
-        if (entry.kind == "begin" && d.begin == nullptr) d.begin = &entry;
+        if (entry.kind == kSealedEntryKind && d.sealed == nullptr) d.sealed = &entry;
+        if (entry.kind == "begin") {
+            if (d.begin == nullptr) d.begin = &entry;
+            else d.runAgain = true;
+        }
         if (entry.kind == "end" && d.end == nullptr) d.end = &entry;
         if (entry.kind == "completed") d.completed = true;
     }
@@ -308,11 +343,13 @@ DrawLogCheck checkDrawLog(FileSystem& files, const std::string& logPath,
         DrawCheck check;
         check.draw = number;
         const std::string name = "Draw " + std::to_string(number) + " ";
-        if (entries.begin != nullptr) {
-            check.time = entries.begin->value("time");
-            check.database = entries.begin->value("database");
-            check.asked = wholeNumberOf(entries.begin->value("asked"));
+        if (const DrawLogEntry* first = entries.begin ? entries.begin : entries.sealed) {
+            check.time = first->value("time");
+            check.database = first->value("database");
+            check.asked = wholeNumberOf(first->value("asked"));
         }
+        if (entries.sealed != nullptr) check.fingerprint = sealFingerprint(entries.sealed->chain);
+        check.waiting = entries.sealed != nullptr && entries.all.size() == 1;
         if (entries.end != nullptr) check.outcome = entries.end->value("outcome");
         if (only != 0 && only != number) {
             result.draws.push_back(std::move(check));
@@ -325,6 +362,13 @@ DrawLogCheck checkDrawLog(FileSystem& files, const std::string& logPath,
             check.verdict = name + "fails: its " + (*broken)->kind + " entry at line " +
                             std::to_string((*broken)->lineNumber) + " of " + logPath +
                             " has been changed, or an entry before it removed or changed.";
+        } else if (check.waiting) {
+            check.passed = true;
+            check.verdict = name + "is sealed (fingerprint " + check.fingerprint + ", on " +
+                            check.time + ") and waits for its public value; nothing has been "
+                            "drawn yet.";
+        } else if (entries.runAgain) {
+            check.verdict = name + "fails: the log holds more than one run of it.";
         } else if (entries.begin == nullptr) {
             check.verdict = name + "fails: the log has no first entry for it.";
         } else if (entries.end == nullptr) {
@@ -359,8 +403,14 @@ std::vector<std::string> drawCertificate(FileSystem& files, const std::string& l
     lines.push_back("Verdict: " + verdict);
     lines.emplace_back();
     lines.push_back("Draw log: " + logPath);
+    bool sealed = false;
     for (const DrawLogEntry& entry : contents.entries) {
         if (entry.draw != draw) continue;
+        if (entry.kind == kSealedEntryKind && !sealed) {
+            sealed = true;
+            lines.push_back("Sealed in advance; the fingerprint of its seal: " +
+                            sealFingerprint(entry.chain));
+        }
         lines.emplace_back();
         lines.push_back("Entry \"" + entry.kind + "\" at line " + std::to_string(entry.lineNumber) +
                         " of the log:");
@@ -383,6 +433,14 @@ std::vector<std::string> drawCertificate(FileSystem& files, const std::string& l
     lines.push_back("4. The history records listed must be these people's picks on the pick date,");
     lines.push_back("   and SHA-256 of their bytes the history digest.");
     lines.push_back("5. Each entry's chain is SHA-256 of the chain before it and the entry.");
+    if (sealed) {
+        lines.push_back("6. This draw was sealed in advance. Its fingerprint, shown and published");
+        lines.push_back("   when it was sealed, is the first 16 hex digits of the chain of its");
+        lines.push_back("   \"sealed\" entry. Its stream is keyed not by the seed itself but by");
+        lines.push_back("   HMAC-SHA-256(seed, public value, a zero byte, the digest's 32 bytes, the");
+        lines.push_back("   count as 8 bytes), the public value written as its numbers in");
+        lines.push_back("   ascending order, each followed by \".\", then \"/\".");
+    }
     lines.push_back("Or run: raffolo --check-draws FOLDER   (FOLDER holding draws.log and");
     lines.push_back("history.dat); it prints a line for each draw of the log.");
     return lines;

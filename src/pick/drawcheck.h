@@ -24,6 +24,10 @@ struct DrawCheck {
     bool passed = false;
     // The database differs from the one the draw was sealed with.
     bool databaseChanged = false;
+    // Sealed in advance and not run yet: nothing to check but the seal.
+    bool waiting = false;
+    // For a draw sealed in advance, its seal's fingerprint (sealeddraw.h).
+    std::string fingerprint;
     std::string verdict;   // plain words, one sentence or more
 };
 

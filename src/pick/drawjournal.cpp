@@ -8,6 +8,7 @@
 #include "files/fileerror.h"
 #include "files/fileview.h"
 #include "pick/resultline.h"
+#include "pick/sealeddraw.h"
 #include "records/historyrecord.h"
 #include "records/personrecord.h"
 #include "records/recordfile.h"
@@ -101,27 +102,58 @@ const char* drawEndText(DrawEnd end) {
 DrawJournal::DrawJournal(FileSystem& files, const std::string& logPath, bool flush)
     : log_(files, logPath, flush) {}
 
-void DrawJournal::begin(const DrawStart& start) {
-    seed_ = start.seed;
-    // A batch entry names the files itself, so that completing it needs no
-    // other entry.
-    batchFiles_ = line("database", pathLine(start.databasePath)) +
-                  line("history", pathLine(start.historyPath)) + line("pick-date", start.pickDate);
+namespace {
+
+std::string commitmentOf(const DrawSeed& seed) {
+    return toHex(sha256(std::string_view(reinterpret_cast<const char*>(seed.data()), seed.size())));
+}
+
+// The lines a begin entry and a sealed entry share: what the draw is made
+// from, up to the count asked for.
+std::string drawnFrom(const DrawStart& start, bool sealed) {
     std::string body;
     body += line("time", start.time);
     body += line("program", start.program);
-    body += line("algorithm", kDrawAlgorithmName);
+    body += line("algorithm", sealed ? kSealedAlgorithmName : kDrawAlgorithmName);
     body += line("database", pathLine(start.databasePath));
     body += line("history", pathLine(start.historyPath));
     body += line("records", start.records);
     body += line("survey-after", start.surveyAfter);
     body += line("digest", toHex(start.digest));
     body += line("asked", start.asked);
+    return body;
+}
+
+}  // namespace
+
+void DrawJournal::begin(const DrawStart& start) {
+    seed_ = start.seed;
+    // A batch entry names the files itself, so that completing it needs no
+    // other entry.
+    batchFiles_ = line("database", pathLine(start.databasePath)) +
+                  line("history", pathLine(start.historyPath)) + line("pick-date", start.pickDate);
+    const bool sealed = start.sealedDraw > 0;
+    std::string body = drawnFrom(start, sealed);
     body += line("history-before", start.historyBefore);
     body += line("pick-date", start.pickDate);
-    body += line("commitment", toHex(sha256(std::string_view(
-                                   reinterpret_cast<const char*>(seed_.data()), seed_.size()))));
-    draw_ = log_.beginDraw("begin", body);
+    if (sealed) body += line("public-value", start.publicValue);
+    body += line("commitment", commitmentOf(seed_));
+    if (sealed) {
+        log_.appendFirstRun(start.sealedDraw, "begin", body);
+        draw_ = start.sealedDraw;
+    } else {
+        draw_ = log_.beginDraw("begin", body);
+    }
+}
+
+std::string DrawJournal::seal(const DrawStart& start, std::string_view publicSource,
+                              std::int64_t publicNumbers) {
+    std::string body = drawnFrom(start, true);
+    body += line("public-source", logText(publicSource));
+    body += line("public-numbers", publicNumbers);
+    body += line("commitment", commitmentOf(start.seed));
+    draw_ = log_.beginDraw(kSealedEntryKind, body);
+    return log_.lastChain();
 }
 
 void DrawJournal::batch(std::int64_t historyFrom, const std::vector<std::int64_t>& records,

@@ -60,14 +60,23 @@ struct DrawStart {
     std::int64_t historyBefore = 0;
     std::string pickDate;
     DrawSeed seed{};
+    // A draw sealed in advance that this run carries out: its number, and
+    // its public value in the form the stream's key takes (sealeddraw.h).
+    std::int64_t sealedDraw = 0;
+    std::string publicValue;
 };
 
 class DrawJournal {
 public:
     DrawJournal(FileSystem& files, const std::string& logPath, bool flush);
 
-    // The begin entry; a failure is thrown, and nothing may be drawn.
+    // The begin entry; a failure is thrown, and nothing may be drawn. For a
+    // sealed draw, also when the draw has been run before.
     void begin(const DrawStart& start);
+    // The "sealed" entry of a draw sealed in advance (history-before and
+    // pick-date are not known yet); returns the entry's chain.
+    std::string seal(const DrawStart& start, std::string_view publicSource,
+                     std::int64_t publicNumbers);
     // The batch entry for picks of `records` (draw order) whose stamps are
     // `stamps`, going to the history from record `historyFrom`.
     void batch(std::int64_t historyFrom, const std::vector<std::int64_t>& records,

@@ -168,6 +168,7 @@ DrawLogContents parseEntries(const std::string& text) {
             break;
         }
         previousChain = chain;
+        entry.chain = std::move(chain);
         contents.entries.push_back(std::move(entry));
     }
     return contents;
@@ -227,7 +228,12 @@ void DrawLog::append(std::int64_t draw, std::string_view kind, std::string_view 
     write(draw, kind, body);
 }
 
-std::int64_t DrawLog::write(std::int64_t draw, std::string_view kind, std::string_view body) {
+void DrawLog::appendFirstRun(std::int64_t draw, std::string_view kind, std::string_view body) {
+    write(draw, kind, body, true);
+}
+
+std::int64_t DrawLog::write(std::int64_t draw, std::string_view kind, std::string_view body,
+                            bool firstRun) {
     File log = files_.open(path_, File::Mode::ReadWrite);
     bool locked = true;
     try {
@@ -252,12 +258,23 @@ std::int64_t DrawLog::write(std::int64_t draw, std::string_view kind, std::strin
         log.cutBack(tail.end);
     }
 
+    if (firstRun) {
+        std::string text(static_cast<std::size_t>(tail.end), '\0');
+        if (!text.empty()) log.readAt(0, text.data(), text.size());
+        for (const DrawLogEntry& entry : parseEntries(text).entries)
+            if (entry.draw == draw && entry.kind != kSealedEntryKind)
+                throw FileError("write", files_.absolutePath(path_),
+                                "Draw " + std::to_string(draw) +
+                                    " has already been run; a sealed draw runs once only");
+    }
+
     const std::int64_t begun = draw == 0 ? tail.begun + 1 : tail.begun;
     if (draw == 0) draw = begun;
     std::string entry = "draw " + std::to_string(draw) + " " + std::string(kind) + "\n";
     entry += body;
     entry += std::string(kBegunKey) + std::to_string(std::max(begun, draw)) + "\n";
-    entry += std::string(kChainKey) + chainOf(tail.chain, entry) + "\n";
+    lastChain_ = chainOf(tail.chain, entry);
+    entry += std::string(kChainKey) + lastChain_ + "\n";
     log.writeAt(tail.end, entry.data(), entry.size());
     if (flush_) log.sync();
     log.unlock();

@@ -23,6 +23,8 @@
 namespace raffolo {
 
 inline constexpr const char* kDrawLogName = "draws.log";
+// The kind of the entry that seals a draw in advance (sealeddraw.h).
+inline constexpr std::string_view kSealedEntryKind = "sealed";
 
 struct DrawLogEntry {
     std::int64_t draw = 0;
@@ -33,6 +35,7 @@ struct DrawLogEntry {
     // False when the chain line does not follow from this entry and the one
     // before it (this entry, or one before it, was changed or removed).
     bool chainHolds = false;
+    std::string chain;  // as its chain line has it
 
     // The rest of the first line starting with `key` and a space; empty when
     // there is none.
@@ -65,14 +68,23 @@ public:
     std::int64_t beginDraw(std::string_view kind, std::string_view body);
     // Appends an entry of draw `draw`.
     void append(std::int64_t draw, std::string_view kind, std::string_view body);
+    // Appends the first entry of the run of draw `draw`, sealed in advance
+    // (a "sealed" entry): throws, appending nothing, when the log already
+    // holds another entry of that draw. Checked under the log's lock, so two
+    // copies cannot both run it.
+    void appendFirstRun(std::int64_t draw, std::string_view kind, std::string_view body);
 
     const std::string& path() const { return path_; }
+    // The chain of the entry appended last.
+    const std::string& lastChain() const { return lastChain_; }
 
 private:
-    std::int64_t write(std::int64_t draw, std::string_view kind, std::string_view body);
+    std::int64_t write(std::int64_t draw, std::string_view kind, std::string_view body,
+                       bool firstRun = false);
     FileSystem& files_;
     std::string path_;
     bool flush_;
+    std::string lastChain_;
 };
 
 // `text` (file code page) for one line of the log: UTF-8, with a backslash,

@@ -10,6 +10,7 @@
 #include "pick/drawjournal.h"
 #include "pick/drawstream.h"
 #include "pick/resultline.h"
+#include "pick/sealeddraw.h"
 #include "files/fileerror.h"
 #include "files/fileview.h"
 #include "records/historyrecord.h"
@@ -391,13 +392,20 @@ PickOutcome runPick(const PickRequest& request, PersonRecord& current, const Pic
             completeInterruptedDraws(files, request.logPath, request.flushToDisk, false);
     RecordFile database = openPeople(files, request.databasePath);
     outcome.total = database.wholeRecords();
-    if (outcome.total < request.count) {
+    if (outcome.total < request.count && request.sealedDraw == 0) {
         outcome.kind = PickOutcome::Kind::TooMany;
         database.close();
         return outcome;
     }
     RecordFile history = RecordFile::open(files, request.historyPath, kHistoryRecordSize);
     std::optional<DrawJournal> journal;
+    // The request as the draw runs it: a sealed draw's stream has a key of
+    // its own.
+    PickRequest drawing = request;
+    std::optional<SealedRun> sealed;
+    if (request.sealedDraw > 0 && request.logPath.empty())
+        throw FileError("draw from", files.absolutePath(request.databasePath),
+                        "A sealed draw runs only with its draw log");
     if (!request.logPath.empty()) {
         // Sealed before the first draw: what the draw depends on and the
         // seed's commitment, on the disk.
@@ -416,6 +424,17 @@ PickOutcome runPick(const PickRequest& request, PersonRecord& current, const Pic
         start.historyBefore = history.wholeRecords();
         start.pickDate = request.pickDate;
         start.seed = request.seed;
+        if (request.sealedDraw > 0) {
+            sealed = prepareSealedRun(files, request.logPath, request.sealedDraw,
+                                      request.databasePath, request.publicValue, request.count,
+                                      outcome.total, start.digest);
+            start.seed = sealed->seed;
+            start.sealedDraw = request.sealedDraw;
+            start.publicValue = sealed->publicValue;
+            start.surveyAfter = sealed->sealed.surveyAfter;
+            drawing.seed = sealed->streamKey;
+            drawing.surveyAfterMisses = sealed->sealed.surveyAfter;
+        }
         journal.emplace(files, request.logPath, request.flushToDisk);
         journal->begin(start);
         outcome.draw = journal->draw();
@@ -423,7 +442,7 @@ PickOutcome runPick(const PickRequest& request, PersonRecord& current, const Pic
     DrawJournal* const log = journal ? &*journal : nullptr;
     bool stopped = false;
     try {
-        RandomPick pick(request, database, history, current, onAccepted, log);
+        RandomPick pick(drawing, database, history, current, onAccepted, log);
         outcome.picked = pick.run();
         outcome.recordsExamined = pick.examined();
         stopped = pick.stopped();
@@ -456,6 +475,14 @@ PickOutcome runPick(const PickRequest& request, PersonRecord& current, const Pic
                                                                : DrawEnd::RanOut);
         } catch (const FileError& error) {
             outcome.unconfirmed = error;
+        }
+        // Once the seed is in the log, its own file has done its work.
+        if (sealed && !outcome.unconfirmed) {
+            try {
+                removeSealedSeed(files, request.logPath, sealed->sealed.commitment);
+            } catch (const FileError&) {
+                // Left behind, it holds nothing the log does not.
+            }
         }
     }
     return outcome;

@@ -43,6 +43,12 @@ struct PickRequest {
     std::string logPath = {};
     // The program and its version, as the log records it.
     std::string program = "Raffolo";
+    // A draw sealed in advance (sealeddraw.h) that this pick carries out:
+    // its number in the log, and its public value as typed; 0 for an
+    // ordinary pick. `count` must be the sealed count; the seed is the
+    // sealed one, and `seed` is not used.
+    std::int64_t sealedDraw = 0;
+    std::string publicValue;
 };
 
 struct PickOutcome {

@@ -38,8 +38,13 @@ int runCheckDraws(int argc, char** argv) {
         const std::size_t failed = static_cast<std::size_t>(
             std::count_if(check.draws.begin(), check.draws.end(),
                           [](const DrawCheck& d) { return !d.passed; }));
-        std::printf("%zu of %zu draws check out.\n", check.draws.size() - failed,
+        const auto waiting = static_cast<std::size_t>(
+            std::count_if(check.draws.begin(), check.draws.end(),
+                          [](const DrawCheck& d) { return d.waiting; }));
+        std::printf("%zu of %zu draws check out", check.draws.size() - failed - waiting,
                     check.draws.size());
+        if (waiting > 0) std::printf("; %zu sealed and not run yet", waiting);
+        std::printf(".\n");
         return check.passed() ? 0 : 1;
     } catch (const FileError& error) {
         std::fprintf(stderr, "The draws could not be checked: %s: %s\n", error.path().c_str(),

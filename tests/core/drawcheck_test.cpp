@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <cerrno>
+#include <filesystem>
 #include <map>
 
 #include "crypto/crypto.h"
@@ -13,6 +14,7 @@
 #include "pick/drawstream.h"
 #include "pick/randompick.h"
 #include "pick/resultline.h"
+#include "pick/sealeddraw.h"
 #include "records/historyrecord.h"
 #include "tempfolder.h"
 #include "testing/faultyfilesystem.h"
@@ -395,6 +397,211 @@ TEST(DrawLogTest, LogFailures) {
     }
     EXPECT_GT(refused, 0);
     EXPECT_GT(unconfirmed, 0);
+}
+
+// The public value as the stream's key takes it, whatever the way it was
+// typed.
+TEST(SealedDrawTest, PublicValues) {
+    struct Case {
+        const char* typed;
+        std::int64_t numbers;
+        const char* canonical;  // empty when refused
+        const char* problemHas;
+    };
+    const Case cases[] = {
+        {"34, 12, 03", 3, "3.12.34./", ""},
+        {" 3-12-34 ", 3, "3.12.34./", ""},
+        {"0 00 7", 3, "0.0.7./", ""},
+        {"100 99", 2, "99.100./", ""},
+        {"12 34", 3, "", "must have 3 numbers; 2 were typed"},
+        {"", 1, "", "must have 1 number; 0 were typed"},
+        {"12 and 34", 2, "", "Type only the numbers"},
+        {"1234567890123456789", 1, "", "at most 18 digits"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.typed);
+        const PublicValue value = publicValue(c.typed, c.numbers);
+        EXPECT_EQ(value.canonical, c.canonical);
+        EXPECT_NE(value.problem.find(c.problemHas), std::string::npos) << value.problem;
+        EXPECT_EQ(value.problem.empty(), *c.canonical != '\0');
+    }
+}
+
+// The sealed draw's test vector of docs/draw-algorithm.md.
+TEST(SealedDrawTest, TestVector) {
+    const std::string records = testing::recordBytes(testing::makePeople(vectorPeople()));
+    const DrawSeed key =
+        sealedStreamKey(vectorSeed(), "3.12.34./", drawDigest(records.data(), 10), 4);
+    EXPECT_EQ(toHex(key.data(), key.size()),
+              "07a73d0495722c30b319552bf7fa1e26fe52d7851daea656573940a3f6f2c347");
+    EXPECT_EQ(replayDraw(key, records.data(), 10, 4, 1024, 4),
+              (std::vector<std::int64_t>{1, 3, 10, 4}));
+}
+
+// A folder with a draw of the vectors' people sealed in advance.
+struct SealedFolder {
+    TempFolder folder;
+    std::vector<std::string> lines;
+    PersonRecord current;
+
+    std::string database() const { return folder.file("people2.dat"); }
+    std::string log() const { return folder.file("draws.log"); }
+
+    SealedFolder() { writePeople(database(), vectorPeople()); }
+    SealedDraw seal(std::int64_t count = 4) {
+        SealRequest request{database(), folder.file("history.dat"), log(), count,
+                            "the three numbers of the club's lottery", 3, vectorSeed()};
+        return sealDraw(request);
+    }
+    PickOutcome run(std::int64_t draw, const std::string& value, std::int64_t count = 4,
+                    const std::string& database = "") {
+        PickRequest request{database.empty() ? this->database() : database,
+                            folder.file("history.dat"), count, kToday, fixedDrawSeed(99)};
+        request.logPath = log();
+        request.sealedDraw = draw;
+        request.publicValue = value;
+        return runPick(request, current, [&](const std::string& line) { lines.push_back(line); });
+    }
+    DrawLogCheck check() { return checkDrawLog(systemFiles(), log()); }
+};
+
+// Sealed, it waits and checks; run with its public value, it draws the
+// vector's people, checks out, and cannot be run again.
+TEST(SealedDrawTest, SealRunCheckOnce) {
+    SealedFolder sealed;
+    const SealedDraw seal = sealed.seal();
+    EXPECT_EQ(seal.draw, 1);
+    EXPECT_EQ(seal.asked, 4);
+    EXPECT_EQ(seal.records, 10);
+    EXPECT_EQ(seal.publicNumbers, 3);
+    EXPECT_EQ(seal.fingerprint.size(), 19u);
+    EXPECT_EQ(seal.commitment, "630dcd2966c4336691125448bbb25b4ff412a49c732db2c8abc1b8581bd710dd");
+    EXPECT_FALSE(seal.run);
+    DrawLogCheck check = sealed.check();
+    ASSERT_EQ(check.draws.size(), 1u);
+    EXPECT_TRUE(check.draws[0].waiting);
+    EXPECT_TRUE(check.passed());
+    EXPECT_NE(check.draws[0].verdict.find(seal.fingerprint), std::string::npos);
+#ifndef _WIN32
+    // The seed waits readable by its owner only.
+    EXPECT_EQ(std::filesystem::status(sealed.folder.file("seal-630dcd2966c43366.key")).permissions(),
+              std::filesystem::perms::owner_read | std::filesystem::perms::owner_write);
+#endif
+
+    const PickOutcome outcome = sealed.run(1, "34, 12, 03");
+    EXPECT_EQ(outcome.kind, PickOutcome::Kind::Picked);
+    EXPECT_EQ(outcome.draw, 1);
+    std::vector<std::string> expected;
+    for (std::int64_t n : {1, 3, 10, 4})
+        expected.push_back(resultLine(makePerson(vectorPeople()[static_cast<std::size_t>(n - 1)])));
+    EXPECT_EQ(sealed.lines, expected);
+    EXPECT_FALSE(sealed.folder.exists("seal-630dcd2966c43366.key"));
+    check = sealed.check();
+    ASSERT_EQ(check.draws.size(), 1u);
+    EXPECT_TRUE(check.draws[0].passed) << check.draws[0].verdict;
+    EXPECT_FALSE(check.draws[0].waiting);
+    EXPECT_EQ(check.draws[0].fingerprint, seal.fingerprint);
+    const DrawLogEntry begin = readDrawLog(systemFiles(), sealed.log()).entries[1];
+    EXPECT_EQ(begin.kind, "begin");
+    EXPECT_EQ(begin.value("public-value"), "3.12.34./");
+
+    const std::string before = sealed.folder.read("history.dat");
+    try {
+        sealed.run(1, "34, 12, 03");
+        ADD_FAILURE() << "a sealed draw ran twice";
+    } catch (const FileError& error) {
+        EXPECT_NE(error.reason().find("has already been run"), std::string::npos) << error.reason();
+    }
+    EXPECT_EQ(sealed.folder.read("history.dat"), before);
+    EXPECT_TRUE(sealed.check().passed());
+}
+
+// A sealed draw runs only as sealed; a refusal draws nothing and logs
+// nothing.
+TEST(SealedDrawTest, RefusalsDrawNothing) {
+    struct Case {
+        const char* what;
+        std::function<PickOutcome(SealedFolder&)> run;
+        const char* reasonHas;
+    };
+    const Case cases[] = {
+        {"the database changed",
+         [](SealedFolder& f) {
+             std::vector<Person> people = vectorPeople();
+             people[3].omit = "Y";
+             writePeople(f.database(), people);
+             return f.run(1, "3 12 34");
+         },
+         "It has changed since Draw 1 was sealed"},
+        {"a record added",
+         [](SealedFolder& f) {
+             std::vector<Person> people = vectorPeople();
+             people.push_back(people[0]);
+             writePeople(f.database(), people);
+             return f.run(1, "3 12 34");
+         },
+         "it held 10 records, now 11"},
+        {"another database",
+         [](SealedFolder& f) {
+             writePeople(f.folder.file("other.dat"), vectorPeople());
+             return f.run(1, "3 12 34", 4, f.folder.file("other.dat"));
+         },
+         "was sealed for the database"},
+        {"too few numbers", [](SealedFolder& f) { return f.run(1, "3 12"); },
+         "must have 3 numbers"},
+        {"another count", [](SealedFolder& f) { return f.run(1, "3 12 34", 5); },
+         "was sealed to pick 4 people, not 5"},
+        {"the seed lost",
+         [](SealedFolder& f) {
+             systemFiles().removeFile(f.folder.file("seal-630dcd2966c43366.key"));
+             return f.run(1, "3 12 34");
+         },
+         "is not there"},
+        {"no such sealed draw", [](SealedFolder& f) { return f.run(2, "3 12 34"); },
+         "holds no draw 2 sealed in advance"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        SealedFolder sealed;
+        sealed.seal();
+        const std::string log = sealed.folder.read("draws.log");
+        try {
+            c.run(sealed);
+            ADD_FAILURE() << "ran";
+        } catch (const FileError& error) {
+            EXPECT_NE(error.reason().find(c.reasonHas), std::string::npos) << error.reason();
+        }
+        EXPECT_TRUE(sealed.lines.empty());
+        EXPECT_TRUE(!sealed.folder.exists("history.dat") || sealed.folder.size("history.dat") == 0);
+        EXPECT_EQ(sealed.folder.read("draws.log"), log);
+    }
+}
+
+// A run that does not follow from its seal fails the check, even with the
+// chain forged afresh.
+TEST(SealedDrawTest, ARunUnlikeItsSealFails) {
+    const std::pair<const char*, const char*> cases[][2] = {
+        {{"public-value 3.12.34./", "public-value 3.12.35./"}, {"gives record", ""}},
+        {{"public-value 3.12.34./", "public-value 34.12.3./"}, {"is not 3 numbers", ""}},
+        {{"asked 4\n", "asked 3\n"}, {"the seal has asked \"4\", the run \"3\"", ""}},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c[0].second);
+        SealedFolder sealed;
+        sealed.seal();
+        sealed.run(1, "3 12 34");
+        std::string text = sealed.folder.read("draws.log");
+        // The run's entry, not the seal's.
+        const std::size_t at = text.find(c[0].first, text.find("draw 1 begin"));
+        ASSERT_NE(at, std::string::npos);
+        text.replace(at, std::string_view(c[0].first).size(), c[0].second);
+        sealed.folder.write("draws.log", rechained(text));
+        const DrawLogCheck check = sealed.check();
+        ASSERT_EQ(check.draws.size(), 1u);
+        EXPECT_FALSE(check.draws[0].passed);
+        EXPECT_NE(check.draws[0].verdict.find(c[1].first), std::string::npos)
+            << check.draws[0].verdict;
+    }
 }
 
 }  // namespace

@@ -1,0 +1,113 @@
+#pragma once
+// A draw sealed in advance, for a draw held in public. Sealing fixes, in the
+// draw log, the database (its path, record count and digest), the number of
+// people to draw, what public value will be mixed in (the numbers of a named
+// lottery drawing, say) and the commitment to a fresh seed; the seed itself
+// waits in a file of its own. At the event the public value is typed and the
+// pick runs once, its stream keyed by
+//     HMAC-SHA-256(key = seed, message = public value || 0x00 || digest || count)
+// (the digest as its 32 bytes, the count as 8 bytes, most significant
+// first), so neither the operator, bound by the commitment, nor whoever
+// knows the public value, who does not know the seed, could choose the
+// people drawn. docs/draw-algorithm.md describes it for outside checkers.
+
+#include <cstdint>
+#include <optional>
+#include <string>
+#include <string_view>
+
+#include "crypto/crypto.h"
+#include "files/filesystem.h"
+#include "pick/drawstream.h"
+
+namespace raffolo {
+
+inline constexpr const char* kSealedAlgorithmName =
+    "raffolo-sealed-1 (HMAC-SHA-256 counter stream keyed by the seed and a public value)";
+
+// The most numbers a public value may have, and the most digits of one.
+inline constexpr std::int64_t kMostPublicNumbers = 100;
+inline constexpr std::size_t kMostPublicDigits = 18;
+
+struct SealRequest {
+    std::string databasePath;
+    std::string historyPath;
+    std::string logPath;
+    std::int64_t count = 0;        // people to draw, 1 or more
+    std::string publicSource;      // what the public value will be (file code page)
+    std::int64_t publicNumbers = 0;  // how many numbers it will have
+    DrawSeed seed{};               // newDrawSeed() in the program
+    std::string program = "Raffolo";
+    bool flushToDisk = true;
+    FileSystem* files = &systemFiles();
+};
+
+// A sealed draw as its "sealed" entry in the log has it.
+struct SealedDraw {
+    std::int64_t draw = 0;
+    std::string time;        // UTC, when it was sealed
+    std::string database;    // full path
+    std::string history;     // full path
+    std::int64_t records = 0;
+    std::int64_t surveyAfter = 0;
+    std::string digest;      // hex
+    std::int64_t asked = 0;
+    std::string publicSource;  // as logged (UTF-8)
+    std::int64_t publicNumbers = 0;
+    std::string commitment;  // hex
+    // The first 16 hex digits of the entry's chain, in groups of four: what
+    // the audience photographs, the notice prints.
+    std::string fingerprint;
+    bool run = false;  // the log holds an entry of its run
+};
+
+// Seals a draw of the database: the seed goes to its own file beside the
+// log (readable by its owner only), then the "sealed" entry to the log,
+// both on the disk. Failures are FileErrors; a count above the database's
+// records is one too. Returns the draw as sealed.
+SealedDraw sealDraw(const SealRequest& request);
+
+// Draw `draw` of the log at `logPath`, when it was sealed in advance.
+std::optional<SealedDraw> findSealedDraw(FileSystem& files, const std::string& logPath,
+                                         std::int64_t draw);
+
+// The public value as the stream's key takes it: its numbers in ascending
+// order, each in decimal without leading zeros followed by ".", then "/"
+// ("3.12.34./" for "34, 12, 03"), so that neither their order nor the way
+// they were typed can change the draw. `typed` may hold digits and the
+// separators space, tab, comma, semicolon, period, slash and dash; it must
+// hold `numbers` numbers. The problem, in words, when it does not.
+struct PublicValue {
+    std::string canonical;
+    std::string problem;  // empty when canonical holds
+};
+PublicValue publicValue(std::string_view typed, std::int64_t numbers);
+
+// The key of a sealed draw's stream.
+DrawSeed sealedStreamKey(const DrawSeed& seed, std::string_view canonicalValue, const Digest& digest,
+                         std::int64_t count);
+
+// "1a2b 3c4d 5e6f 7a8b" from an entry's chain (hex).
+std::string sealFingerprint(std::string_view chain);
+
+// What a pick carrying out sealed draw `draw` of the log needs, once the
+// files are found as they were sealed: a FileError says why not (another
+// database, the database changed, the draw already run, its seed missing,
+// the public value not what the seal asks for).
+struct SealedRun {
+    SealedDraw sealed;
+    DrawSeed seed{};        // the sealed one, for the log
+    std::string publicValue;  // canonical
+    DrawSeed streamKey{};
+};
+SealedRun prepareSealedRun(FileSystem& files, const std::string& logPath, std::int64_t draw,
+                           const std::string& databasePath, std::string_view typedValue,
+                           std::int64_t count, std::int64_t records, const Digest& digest);
+
+// The seed a sealed draw waits with, from its file beside the log; a
+// FileError when it is missing, damaged or not the one committed to.
+DrawSeed sealedSeed(FileSystem& files, const std::string& logPath, const std::string& commitment);
+// Removes that file once the seed is in the log.
+void removeSealedSeed(FileSystem& files, const std::string& logPath, const std::string& commitment);
+
+}  // namespace raffolo
