@@ -1,5 +1,6 @@
 #include "ui/drawcheckwindow.h"
 
+#include <QApplication>
 #include <QHBoxLayout>
 #include <QHeaderView>
 #include <QLabel>
@@ -10,11 +11,18 @@
 #include "commands/appstate.h"
 #include "pick/drawcheck.h"
 #include "pick/drawlog.h"
+#include "pick/pickcount.h"
+#include "pick/sealeddraw.h"
+#include "records/programfiles.h"
 #include "reports/reportwriter.h"
+#include "ui/busycursor.h"
 #include "ui/dialogs.h"
 #include "ui/errorboundary.h"
+#include "ui/mainwindow.h"
 #include "ui/reportviewer.h"
+#include "ui/sealwindow.h"
 #include "ui/session.h"
+#include "ui/text.h"
 #include "ui/uistyle.h"
 #include "ui/windowbehaviour.h"
 
@@ -49,10 +57,13 @@ DrawCheckWindow::DrawCheckWindow(QWidget* parent) : QWidget(parent, Qt::Window) 
     copyButton_ = makeButton(this, "cmdCopy", "Use a &Copy...");
     copyButton_->setEnabled(false);
     QPushButton* certificateButton = makeButton(this, "cmdCertificate", "&Print Certificate");
+    QPushButton* sealButton = makeButton(this, "cmdSeal", "&Seal a Draw...");
+    QPushButton* runButton = makeButton(this, "cmdRunSealed", "&Run Sealed Draw...");
     QPushButton* closeButton = makeButton(this, "cmdClose", "&Close");
 
     auto* buttons = new QHBoxLayout;
-    for (QPushButton* b : {checkButton, copyButton_, certificateButton, closeButton})
+    for (QPushButton* b :
+         {checkButton, copyButton_, certificateButton, sealButton, runButton, closeButton})
         buttons->addWidget(b);
     auto* layout = new QVBoxLayout(this);
     layout->addWidget(draws_, 1);
@@ -63,6 +74,8 @@ DrawCheckWindow::DrawCheckWindow(QWidget* parent) : QWidget(parent, Qt::Window) 
     connect(checkButton, &QPushButton::clicked, this, &DrawCheckWindow::check);
     connect(copyButton_, &QPushButton::clicked, this, &DrawCheckWindow::useCopy);
     connect(certificateButton, &QPushButton::clicked, this, &DrawCheckWindow::printCertificate);
+    connect(sealButton, &QPushButton::clicked, this, &DrawCheckWindow::seal);
+    connect(runButton, &QPushButton::clicked, this, &DrawCheckWindow::runSealed);
     connect(closeButton, &QPushButton::clicked, this, &QWidget::close);
     connect(draws_, &QTreeWidget::itemDoubleClicked, this, &DrawCheckWindow::check);
     pressOnEscape(this, closeButton);
@@ -70,14 +83,16 @@ DrawCheckWindow::DrawCheckWindow(QWidget* parent) : QWidget(parent, Qt::Window) 
 }
 
 void DrawCheckWindow::list() {
+    draws_->clear();
     guarded(this, [&] {
         const DrawLogCheck log = checkDrawLog(*appState().files, kDrawLogName, nullptr, -1);
         for (const DrawCheck& draw : log.draws) {
             auto* item = new QTreeWidgetItem(
                 draws_, {QString::number(draw.draw), QString::fromStdString(draw.time),
                          QString::fromStdString(draw.database), QString::number(draw.asked),
-                         draw.outcome.empty() ? QStringLiteral("never finished")
-                                              : QString::fromStdString(draw.outcome)});
+                         draw.waiting         ? QStringLiteral("sealed, not drawn yet")
+                         : draw.outcome.empty() ? QStringLiteral("never finished")
+                                                : QString::fromStdString(draw.outcome)});
             item->setData(0, Qt::UserRole, QVariant::fromValue<qlonglong>(draw.draw));
         }
         if (log.draws.empty())
@@ -139,7 +154,16 @@ void DrawCheckWindow::printCertificate() {
         dialogs().message(this, QStringLiteral("Choose a draw to certify."));
         return;
     }
-    if (checkedDraw_ != draw) check();
+    printCertificateOf(draw);
+}
+
+void DrawCheckWindow::printCertificateOf(std::int64_t draw) {
+    if (checkedDraw_ != draw) {
+        for (int row = 0; row < draws_->topLevelItemCount(); ++row)
+            if (draws_->topLevelItem(row)->data(0, Qt::UserRole).toLongLong() == draw)
+                draws_->setCurrentItem(draws_->topLevelItem(row));
+        check();
+    }
     if (checkedDraw_ != draw) return;
     if (guarded(this, [&] {
             FileSystem& files = *appState().files;
@@ -150,6 +174,117 @@ void DrawCheckWindow::printCertificate() {
             report.close();
         }))
         showReport(this, kCertificateName);
+}
+
+void DrawCheckWindow::seal() {
+    AppState& state = appState();
+    const QString caption = QStringLiteral("Seal a Draw");
+    const QString countAnswer = dialogs().inputBox(
+        this,
+        QStringLiteral("A sealed draw picks from the current database, %1, as it is now. How many "
+                       "people will it pick?")
+            .arg(QString::fromStdString(state.files->absolutePath(state.databasePath))),
+        caption, QStringLiteral("1"));
+    const PickCount count = pickCount(toFileText(countAnswer));
+    if (count.kind == PickCount::Kind::Nothing) return;
+    if (count.kind == PickCount::Kind::Invalid) {
+        dialogs().message(this, QStringLiteral("\"%1\" is not a number of people to pick. Enter a "
+                                               "whole number, 1 or more.")
+                                    .arg(countAnswer));
+        return;
+    }
+    const QString source = dialogs().inputBox(
+        this,
+        QStringLiteral("Which public value, unknown today, will be mixed into the draw? Name it "
+                       "exactly, for example: the main numbers of the national lottery drawing "
+                       "of 20 December 2026."),
+        caption, QString()).trimmed();
+    if (source.isEmpty()) return;
+    const QString numbersAnswer =
+        dialogs().inputBox(this, QStringLiteral("How many numbers will that public value have?"),
+                           caption, QStringLiteral("6"));
+    if (numbersAnswer.trimmed().isEmpty()) return;
+    bool whole = false;
+    const int numbers = numbersAnswer.trimmed().toInt(&whole);
+    if (!whole || numbers < 1 || numbers > kMostPublicNumbers) {
+        dialogs().message(this, QStringLiteral("\"%1\" is not a number of public numbers. Enter a "
+                                               "whole number from 1 to %2.")
+                                    .arg(numbersAnswer)
+                                    .arg(kMostPublicNumbers));
+        return;
+    }
+    SealedDraw sealed;
+    if (!guarded(this, QStringLiteral("The draw was not sealed."), [&] {
+            const BusyCursor busy;
+            SealRequest request;
+            request.databasePath = state.databasePath;
+            request.historyPath = kHistoryFileName;
+            request.logPath = kDrawLogName;
+            request.count = count.count;
+            request.publicSource = toFileText(source);
+            request.publicNumbers = numbers;
+            request.seed = newDrawSeed();
+            request.program = "Raffolo " RAFFOLO_VERSION;
+            request.files = state.files;
+            sealed = sealDraw(request);
+        }))
+        return;
+    list();
+    auto* notice = new SealWindow(sealed, this);
+    connect(notice, &SealWindow::printRequested, this, &DrawCheckWindow::printCertificateOf);
+    notice->show();
+}
+
+void DrawCheckWindow::runSealed() {
+    const std::int64_t draw = chosenDraw();
+    if (draw == 0) {
+        dialogs().message(this, QStringLiteral("Choose the sealed draw to run."));
+        return;
+    }
+    AppState& state = appState();
+    std::optional<SealedDraw> sealed;
+    if (!guarded(this, [&] { sealed = findSealedDraw(*state.files, kDrawLogName, draw); })) return;
+    if (!sealed) {
+        dialogs().message(this, QStringLiteral("Draw %1 was not sealed in advance; only a sealed "
+                                               "draw can be run from here.")
+                                    .arg(draw));
+        return;
+    }
+    if (sealed->run) {
+        dialogs().message(this, QStringLiteral("Draw %1 has already been run; a sealed draw runs "
+                                               "once only.")
+                                    .arg(draw));
+        return;
+    }
+    const QString current = QString::fromStdString(state.files->absolutePath(state.databasePath));
+    if (current != QString::fromStdString(sealed->database)) {
+        dialogs().message(this, QStringLiteral("Draw %1 was sealed for the database %2, but the "
+                                               "current database is %3. Choose %2 with Database "
+                                               "in the main window first.")
+                                    .arg(draw)
+                                    .arg(QString::fromStdString(sealed->database), current));
+        return;
+    }
+    MainWindow* main = nullptr;
+    for (QWidget* window : QApplication::topLevelWidgets())
+        if (auto* found = qobject_cast<MainWindow*>(window)) main = found;
+    if (main == nullptr) return;
+    const QString typed = dialogs().inputBox(
+        this,
+        QStringLiteral("Type the public value of draw %1: %2 (%3 numbers).")
+            .arg(draw)
+            .arg(QString::fromStdString(sealed->publicSource))
+            .arg(sealed->publicNumbers),
+        QStringLiteral("Run Sealed Draw %1").arg(draw), QString());
+    if (typed.trimmed().isEmpty()) return;
+    const PublicValue value = publicValue(toFileText(typed), sealed->publicNumbers);
+    if (!value.problem.empty()) {
+        dialogs().message(this, QString::fromStdString(value.problem) +
+                                    QStringLiteral(" Nothing was drawn."));
+        return;
+    }
+    main->runSealedDraw(draw, sealed->asked, typed);
+    list();
 }
 
 }  // namespace raffolo

@@ -2,7 +2,8 @@
 // The draws window, reached from the history window: lists the draws of the
 // draw log (number, date, database, count, outcome) and checks the chosen
 // one, against the database it was drawn from or a copy of it the user
-// chooses, and prints its certificate.
+// chooses, and prints its certificate. It also seals a draw in advance and,
+// at the event, hands it with its public value to the main window to run.
 
 #include <QWidget>
 #include <cstdint>
@@ -27,6 +28,9 @@ private:
     void check();
     void useCopy();
     void printCertificate();
+    void printCertificateOf(std::int64_t draw);
+    void seal();
+    void runSealed();
 
     QTreeWidget* draws_;
     QLabel* verdict_;

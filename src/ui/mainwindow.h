@@ -7,6 +7,7 @@
 #include <vector>
 
 #include "commands/browse.h"
+#include "pick/randompick.h"
 #include "records/personrecord.h"
 #include "ui/twipslayout.h"
 
@@ -36,6 +37,11 @@ public:
 
     // Runs the activation behaviour (the tracker calls it).
     void activate();
+
+    // Runs draw `draw` of the draw log, sealed in advance to pick `count`
+    // people, with the public value typed at the event: as the pick button's
+    // command, into the results list.
+    void runSealedDraw(std::int64_t draw, std::int64_t count, const QString& publicValue);
 
 public slots:
     // Record entry and browsing.
@@ -76,6 +82,7 @@ private:
     void setKeyboardOrder();
     void connectSignals();
     void browseTo(BrowseStep step);
+    void drawPeople(PickRequest request);
     void activateEditMode();
     void fillBoxes(bool plainTimesPicked);
     QString notesText() const;   // the notes box as the record stores it

@@ -80,19 +80,31 @@ void MainWindow::pick() {
         return;
     }
 
+    drawPeople(pickRequest(appState(), asked.count));
+}
+
+void MainWindow::runSealedDraw(std::int64_t draw, std::int64_t count, const QString& publicValue) {
+    if (!mayChangeDatabase(this)) return;
+    PickRequest request = pickRequest(appState(), count);
+    request.sealedDraw = draw;
+    request.publicValue = toFileText(publicValue);
+    drawPeople(std::move(request));
+}
+
+void MainWindow::drawPeople(PickRequest request) {
     results_->clear();
     AppState& state = appState();
     PickOutcome outcome;
     // The lines go to the list in one step at the end, picked or failed.
     std::vector<std::string> lines;
-    lines.reserve(static_cast<std::size_t>(std::min<std::int64_t>(asked.count, 1 << 20)));
+    lines.reserve(static_cast<std::size_t>(std::min<std::int64_t>(request.count, 1 << 20)));
+    const std::int64_t asked = request.count;
     const bool finished = guarded(this, [&] {
-        PickRequest request = pickRequest(state, asked.count);
         // The bar follows the draws; the busy cursor also covers the last
         // writes and the flush to the disk, after the bar has filled.
         const BusyCursor busy;
         const auto progress =
-            dialogs().startProgress(this, QStringLiteral("Picking people..."), asked.count);
+            dialogs().startProgress(this, QStringLiteral("Picking people..."), asked);
         request.progress.advance = [&](std::int64_t accepted) { return progress->update(accepted); };
         outcome = runPick(request, state.currentPerson,
                           [&lines](const std::string& line) { lines.push_back(line); });
@@ -102,7 +114,7 @@ void MainWindow::pick() {
     if (!finished) return;
     for (const std::string& note : outcome.completedEarlier)
         dialogs().message(this, QString::fromStdString(note));
-    reportDone(this, outcomeText(outcome, asked.count), outcome.unconfirmed);
+    reportDone(this, outcomeText(outcome, asked), outcome.unconfirmed);
 }
 
 void MainWindow::printResults() {

@@ -5,6 +5,7 @@
 #include <QFile>
 #include <QLabel>
 #include <QPushButton>
+#include <QRegularExpression>
 #include <QTest>
 #include <QTreeWidget>
 
@@ -15,6 +16,7 @@
 #include "testmain.h"
 #include "ui/historywindow.h"
 #include "ui/mainwindow.h"
+#include "ui/resultlistmodel.h"
 #include "windowtesting.h"
 
 using namespace raffolo;
@@ -99,6 +101,49 @@ private slots:
         press(window, "cmdCopy");
         QVERIFY(verdict(window).startsWith(QStringLiteral("Draw 1 checks out")));
         QVERIFY(verdict(window).contains(QStringLiteral("copy.dat")));
+    }
+
+    // Sealed from the window, the draw shows its fingerprint and prints its
+    // notice; run with its public value, it fills the main window's results
+    // and checks out; it runs once only.
+    void aSealedDrawRunsOnceAndChecksOut() {
+        MainWindowSession f;
+        QVERIFY(f.openOn(12));
+        QWidget* window = openDrawsWindow();
+        QVERIFY(window);
+        f.dialogs.inputAnswers = {"3", "the three numbers the club's president throws", "3"};
+        press(window, "cmdSeal");
+        QWidget* notice = visibleWindow("frmSeal");
+        QVERIFY(notice);
+        const QString fingerprint = notice->findChild<QLabel*>("lblFingerprint")->text();
+        QVERIFY(QRegularExpression("^[0-9a-f]{4}( [0-9a-f]{4}){3}$").match(fingerprint).hasMatch());
+        QVERIFY(notice->findChild<QLabel*>("lblSealDetails")->text().contains("It will pick 3 people"));
+        auto* draws = window->findChild<QTreeWidget*>("lstDraws");
+        QCOMPARE(draws->topLevelItemCount(), 1);
+        QCOMPARE(draws->topLevelItem(0)->text(4), QStringLiteral("sealed, not drawn yet"));
+
+        f.dialogs.clear();
+        press(notice, "cmdPrintNotice");
+        QCOMPARE(f.dialogs.shown.back().kind, QStringLiteral("editor"));
+        QVERIFY(f.session.read("drawcert.txt")
+                    .contains("Sealed in advance; the fingerprint of its seal: " +
+                              fingerprint.toLatin1()));
+        QVERIFY(verdict(window).contains("is sealed (fingerprint " + fingerprint));
+
+        f.dialogs.clear();
+        f.dialogs.inputAnswers = {"7, 21, 3"};
+        press(window, "cmdRunSealed");
+        QCOMPARE(f.dialogs.messages(), QStringList{"Results have been obtained."});
+        QCOMPARE(results(f.window)->rowCount(), 3);
+        QCOMPARE(draws->topLevelItem(0)->text(4), QStringLiteral("all picked"));
+        press(window, "cmdCheck");
+        QVERIFY(verdict(window).startsWith(QStringLiteral("Draw 1 checks out")));
+
+        f.dialogs.clear();
+        press(window, "cmdRunSealed");
+        QCOMPARE(f.dialogs.messages(),
+                 QStringList{"Draw 1 has already been run; a sealed draw runs once only."});
+        QCOMPARE(results(f.window)->rowCount(), 3);
     }
 };
 
