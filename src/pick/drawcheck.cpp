@@ -268,7 +268,11 @@ bool checkFinished(FileSystem& files, const DrawEntries& entries, const std::str
         return false;
     }
     verdict = "checks out: " + people(static_cast<std::int64_t>(picks.size())) +
-              " from its sealed seed and the database as it was.";
+              " from its sealed seed" +
+              (entries.sealed != nullptr
+                   ? ", the public value " + begin.value("public-value") + " typed at the draw,"
+                   : std::string()) +
+              " and the database as it was.";
     return true;
 }
 

@@ -36,6 +36,12 @@ bool ActivationTracker::eventFilter(QObject* watched, QEvent* event) {
     return QObject::eventFilter(watched, event);
 }
 
+void ActivationTracker::activateNow(QWidget* window) {
+    lastActive_ = window;
+    const auto hook = hooks_.find(window);
+    if (hook != hooks_.end()) hook->second();
+}
+
 void ActivationTracker::runLater(QWidget* window) {
     lastActive_ = window;
     QPointer<QWidget> guard(window);

@@ -24,6 +24,10 @@ public:
     // active, as a command (after the one running, if any); forgetting
     // happens when the window is destroyed.
     void track(QWidget* window, std::function<void()> onActivated);
+    // Runs `window`'s behaviour now, as if it had just become active, so that
+    // its coming forward next does not run it again (a command about to
+    // fill it from another window runs after it, not before).
+    void activateNow(QWidget* window);
     // Forgets which window was active last, so the next activation of any
     // tracked window runs its behaviour (as on a fresh start).
     void reset() { lastActive_.clear(); }

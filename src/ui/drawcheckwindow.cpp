@@ -95,9 +95,10 @@ void DrawCheckWindow::list() {
                                                 : QString::fromStdString(draw.outcome)});
             item->setData(0, Qt::UserRole, QVariant::fromValue<qlonglong>(draw.draw));
         }
-        if (log.draws.empty())
-            verdict_->setText(QStringLiteral("No draw has been made in this folder yet."));
-        else
+        verdict_->setText(log.draws.empty()
+                              ? QStringLiteral("No draw has been made in this folder yet.")
+                              : QString());
+        if (!log.draws.empty())
             draws_->setCurrentItem(draws_->topLevelItem(draws_->topLevelItemCount() - 1));
         for (int column = 0; column < 5; ++column) draws_->resizeColumnToContents(column);
     });

@@ -11,6 +11,7 @@
 #include "reports/listingreport.h"
 #include "reports/listreport.h"
 #include "text/datetext.h"
+#include "ui/activationtracker.h"
 #include "ui/busycursor.h"
 #include "ui/dialogs.h"
 #include "ui/errorboundary.h"
@@ -84,6 +85,12 @@ void MainWindow::pick() {
 }
 
 void MainWindow::runSealedDraw(std::int64_t draw, std::int64_t count, const QString& publicValue) {
+    // The draw's results are to stay in the list when the user comes back to
+    // this window: it comes forward now, its activation (which empties the
+    // list) before the draw instead of after it.
+    ActivationTracker::instance().activateNow(this);
+    raise();
+    activateWindow();
     if (!mayChangeDatabase(this)) return;
     PickRequest request = pickRequest(appState(), count);
     request.sealedDraw = draw;
