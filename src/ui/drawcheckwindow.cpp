@@ -11,7 +11,6 @@
 #include "commands/appstate.h"
 #include "pick/drawcheck.h"
 #include "pick/drawlog.h"
-#include "pick/pickcount.h"
 #include "pick/sealeddraw.h"
 #include "records/programfiles.h"
 #include "reports/reportwriter.h"
@@ -180,20 +179,13 @@ void DrawCheckWindow::printCertificateOf(std::int64_t draw) {
 void DrawCheckWindow::seal() {
     AppState& state = appState();
     const QString caption = QStringLiteral("Seal a Draw");
-    const QString countAnswer = dialogs().inputBox(
+    const std::optional<std::int64_t> count = askPeopleCount(
         this,
         QStringLiteral("A sealed draw picks from the current database, %1, as it is now. How many "
                        "people will it pick?")
             .arg(QString::fromStdString(state.files->absolutePath(state.databasePath))),
         caption, QStringLiteral("1"));
-    const PickCount count = pickCount(toFileText(countAnswer));
-    if (count.kind == PickCount::Kind::Nothing) return;
-    if (count.kind == PickCount::Kind::Invalid) {
-        dialogs().message(this, QStringLiteral("\"%1\" is not a number of people to pick. Enter a "
-                                               "whole number, 1 or more.")
-                                    .arg(countAnswer));
-        return;
-    }
+    if (!count) return;
     const QString source = dialogs().inputBox(
         this,
         QStringLiteral("Which public value, unknown today, will be mixed into the draw? Name it "
@@ -221,7 +213,7 @@ void DrawCheckWindow::seal() {
             request.databasePath = state.databasePath;
             request.historyPath = kHistoryFileName;
             request.logPath = kDrawLogName;
-            request.count = count.count;
+            request.count = *count;
             request.publicSource = toFileText(source);
             request.publicNumbers = numbers;
             request.seed = newDrawSeed();

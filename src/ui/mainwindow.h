@@ -3,6 +3,8 @@
 // count, the last pick's results, and the buttons of every command.
 
 #include <QWidget>
+#include <cstdint>
+#include <optional>
 #include <utility>
 #include <vector>
 
@@ -20,6 +22,11 @@ class QPushButton;
 namespace raffolo {
 
 class ResultListModel;
+
+// Asks how many people to pick; the number, or none when the answer is
+// empty or 0, or (after saying so) not a whole number, 1 or more.
+std::optional<std::int64_t> askPeopleCount(QWidget* parent, const QString& prompt,
+                                           const QString& caption, const QString& defaultText);
 
 class MainWindow : public QWidget {
     Q_OBJECT

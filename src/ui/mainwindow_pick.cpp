@@ -67,21 +67,26 @@ PickRequest pickRequest(const AppState& state, std::int64_t count) {
 
 }  // namespace
 
+std::optional<std::int64_t> askPeopleCount(QWidget* parent, const QString& prompt,
+                                           const QString& caption, const QString& defaultText) {
+    const QString answer = dialogs().inputBox(parent, prompt, caption, defaultText);
+    const PickCount asked = pickCount(toFileText(answer));
+    if (asked.kind == PickCount::Kind::Nothing) return std::nullopt;
+    if (asked.kind == PickCount::Kind::Invalid) {
+        dialogs().message(parent, QStringLiteral("\"%1\" is not a number of people to pick. Enter "
+                                                 "a whole number, 1 or more.")
+                                      .arg(answer));
+        return std::nullopt;
+    }
+    return asked.count;
+}
+
 void MainWindow::pick() {
     if (!mayChangeDatabase(this)) return;
-    const QString answer =
-        dialogs().inputBox(this, QStringLiteral("Enter number of random picks to generate?"),
-                           QStringLiteral("RANDOM PICKS!"), QStringLiteral("0"));
-    const PickCount asked = pickCount(toFileText(answer));
-    if (asked.kind == PickCount::Kind::Nothing) return;
-    if (asked.kind == PickCount::Kind::Invalid) {
-        dialogs().message(this, QStringLiteral("\"%1\" is not a number of people to pick. Enter a "
-                                               "whole number, 1 or more.")
-                                    .arg(answer));
-        return;
-    }
-
-    drawPeople(pickRequest(appState(), asked.count));
+    const std::optional<std::int64_t> count =
+        askPeopleCount(this, QStringLiteral("Enter number of random picks to generate?"),
+                       QStringLiteral("RANDOM PICKS!"), QStringLiteral("0"));
+    if (count) drawPeople(pickRequest(appState(), *count));
 }
 
 void MainWindow::runSealedDraw(std::int64_t draw, std::int64_t count, const QString& publicValue) {
