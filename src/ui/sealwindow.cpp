@@ -20,7 +20,10 @@ SealWindow::SealWindow(const SealedDraw& sealed, QWidget* parent) : QWidget(pare
         QStringLiteral("Draw %1 is sealed. Its fingerprint:").arg(sealed.draw), this);
     auto* fingerprint = new QLabel(QString::fromStdString(sealed.fingerprint), this);
     fingerprint->setObjectName(QStringLiteral("lblFingerprint"));
-    fingerprint->setAccessibleName(QStringLiteral("Fingerprint of sealed draw %1").arg(sealed.draw));
+    // Read out whole, the value with what it is.
+    fingerprint->setAccessibleName(QStringLiteral("Fingerprint of sealed draw %1: %2")
+                                       .arg(sealed.draw)
+                                       .arg(QString::fromStdString(sealed.fingerprint)));
     QFont large = QFontDatabase::systemFont(QFontDatabase::FixedFont);
     large.setPointSizeF(font().pointSizeF() * 3);
     large.setBold(true);
