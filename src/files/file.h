@@ -37,9 +37,8 @@ public:
                             // file on a read-only medium can still be read)
         CreateNew,          // read and write; must not exist yet (when it
                             // does, the FileError's reason is kExistsReason)
-        CreatePrivate,      // as CreateNew, for a secret: on POSIX only its
-                            // owner may read it (Windows keeps the folder's
-                            // permissions)
+        CreatePrivate,      // as CreateNew, for a secret: only its owner
+                            // (and on Windows the system) may open it
     };
 
     // Locks between copies of the program (advisory). A lock belongs to the

@@ -9,6 +9,8 @@
 #endif
 #define WIN32_LEAN_AND_MEAN
 #include <windows.h>
+// After windows.h, which it needs.
+#include <sddl.h>
 
 #include <algorithm>
 #include <cerrno>
@@ -322,9 +324,22 @@ public:
         const std::wstring wide = widePath("open", path);
         // Shared like a POSIX descriptor: other handles may read, write,
         // rename and remove the file while it is open here.
+        // A private file gets an access list of its own, protected from the
+        // folder's: its owner and the system only.
+        SECURITY_ATTRIBUTES privateAccess{sizeof(SECURITY_ATTRIBUTES), nullptr, FALSE};
+        if (mode == File::Mode::CreatePrivate &&
+            !ConvertStringSecurityDescriptorToSecurityDescriptorW(
+                L"D:P(A;;FA;;;OW)(A;;FA;;;SY)", SDDL_REVISION_1,
+                &privateAccess.lpSecurityDescriptor, nullptr))
+            throw windowsError("create", path, GetLastError());
+        struct FreeDescriptor {
+            void* descriptor;
+            ~FreeDescriptor() { LocalFree(descriptor); }
+        } const freeDescriptor{privateAccess.lpSecurityDescriptor};
         const auto create = [&](DWORD how) {
             return CreateFileW(wide.c_str(), access,
-                               FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE, nullptr, how,
+                               FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE,
+                               mode == File::Mode::CreatePrivate ? &privateAccess : nullptr, how,
                                FILE_ATTRIBUTE_NORMAL, nullptr);
         };
         HANDLE handle = create(disposition);
