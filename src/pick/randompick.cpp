@@ -416,10 +416,7 @@ PickOutcome runPick(const PickRequest& request, PersonRecord& current, const Pic
         start.historyPath = files.absolutePath(request.historyPath);
         start.records = outcome.total;
         start.surveyAfter = surveyThreshold(request, outcome.total);
-        {
-            const FileView view = FileView::map(database.file(), true);
-            start.digest = drawDigest(view.data(), outcome.total);
-        }
+        start.digest = drawDigest(database.file(), outcome.total);
         start.asked = request.count;
         start.historyBefore = history.wholeRecords();
         start.pickDate = request.pickDate;
