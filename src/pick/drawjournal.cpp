@@ -128,8 +128,14 @@ Digest drawDigest(const File& file, std::int64_t total) {
     std::vector<char> pieces(static_cast<std::size_t>(kDigestRecords) * kMaxPiece);
     for (std::int64_t n = 0; n < total; n += kDigestRecords) {
         const std::int64_t count = std::min(kDigestRecords, total - n);
-        file.readAt(static_cast<std::uint64_t>(n) * kPersonRecordSize, records.data(),
-                    static_cast<std::size_t>(count) * kPersonRecordSize);
+        const std::size_t bytes = static_cast<std::size_t>(count) * kPersonRecordSize;
+        for (std::size_t done = 0; done < bytes;) {
+            const std::size_t got = file.readSomeAt(
+                static_cast<std::uint64_t>(n) * kPersonRecordSize + done, records.data() + done,
+                bytes - done);
+            if (got == 0) throw FileError("read", file.path(), FileView::kShortenedReason);
+            done += got;
+        }
         hash.update(pieces.data(), digestPieces(records.data(), count, pieces.data()));
     }
     return hash.finish();
