@@ -5,6 +5,7 @@
 #include <limits>
 #include <optional>
 #include <stop_token>
+#include <system_error>
 #include <thread>
 #include <unordered_set>
 #include <vector>
@@ -431,7 +432,13 @@ PickOutcome runPick(const PickRequest& request, PersonRecord& current, const Pic
     if (view.size() < static_cast<std::uint64_t>(outcome.total) * kPersonRecordSize)
         throw FileError("read", database.path(), FileView::kShortenedReason);
     std::optional<PageWarmer> warmer;
-    if (manyPages) warmer.emplace(view);
+    if (manyPages) {
+        try {
+            warmer.emplace(view);
+        } catch (const std::system_error&) {
+            // No thread to spare: the draws read the pages themselves.
+        }
+    }
     std::optional<DrawJournal> journal;
     // The request as the draw runs it: a sealed draw's stream has a key of
     // its own.
