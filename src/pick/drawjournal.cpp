@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <charconv>
+#include <cstring>
 #include <limits>
 #include <map>
 
@@ -51,41 +52,92 @@ StampBytes stampedBytes(const StampBytes& stamp, std::string_view pickDate) {
     return result;
 }
 
+namespace {
+
+// The most bytes one record's piece of the digest takes: the Omit byte, the
+// length, and the longest result line.
+constexpr std::size_t kMaxPiece = 1 + 4 + kCodeField.width + 1 + kFirstNameField.width + 1 +
+                                  kLastNameField.width + 1 + kCityField.width + 2 +
+                                  kStateField.width + 1 + kZipField.width;
+// Records whose pieces go to the hash together (about half a megabyte of
+// them, read from the file in one piece).
+constexpr std::int64_t kDigestRecords = 1024;
+
+// A field as the result line shows it (spaces around it left out), copied
+// to `out`; returns the end of the copy.
+char* putTrimmed(char* out, const char* record, FieldSpec where) {
+    const char* first = record + where.offset;
+    const char* last = first + where.width;
+    while (first < last && *first == ' ') ++first;
+    while (last > first && last[-1] == ' ') --last;
+    std::memcpy(out, first, static_cast<std::size_t>(last - first));
+    return out + (last - first);
+}
+
+// Writes the pieces of `count` records to `out` (room for kMaxPiece bytes
+// a record), each result line built in place as resultLine() builds it;
+// returns the bytes written.
+std::size_t digestPieces(const char* records, std::int64_t count, char* out) {
+    char* const begin = out;
+    for (std::int64_t n = 0; n < count; ++n) {
+        const char* record = records + static_cast<std::size_t>(n) * kPersonRecordSize;
+        char* const piece = out;
+        *out = record[kOmitField.offset];
+        out += 5;  // the line's length, filled in below
+        std::memcpy(out, record + kCodeField.offset, kCodeField.width);
+        out += kCodeField.width;
+        *out++ = ' ';
+        out = putTrimmed(out, record, kFirstNameField);
+        *out++ = ' ';
+        out = putTrimmed(out, record, kLastNameField);
+        *out++ = ' ';
+        out = putTrimmed(out, record, kCityField);
+        *out++ = ',';
+        *out++ = ' ';
+        out = putTrimmed(out, record, kStateField);
+        *out++ = ' ';
+        out = putTrimmed(out, record, kZipField);
+        const auto size = static_cast<std::uint32_t>(out - piece - 5);
+        for (int i = 0; i < 4; ++i) piece[1 + i] = static_cast<char>(size >> (24 - 8 * i));
+    }
+    return static_cast<std::size_t>(out - begin);
+}
+
+}  // namespace
+
 Digest drawDigest(const char* records, std::int64_t total) {
     // A million records take a good part of a second through the hash one
-    // by one: their pieces go to it a megabyte at a time, each result line
-    // built in place from the record's bytes (as resultLine() builds it).
+    // by one: their pieces go to it a few hundred kilobytes at a time.
     Sha256 hash;
-    std::string pieces;
-    constexpr std::size_t kChunk = 1 << 20;
-    pieces.reserve(kChunk + 512);
-    const auto field = [](const char* record, FieldSpec where) {
-        return trimmed(std::string_view(record + where.offset, where.width));
-    };
-    for (std::int64_t n = 0; n < total; ++n) {
-        const char* record = records + static_cast<std::size_t>(n) * kPersonRecordSize;
-        const std::size_t start = pieces.size();
-        pieces += record[kOmitField.offset];
-        pieces.append(4, '\0');  // the line's length, filled in below
-        pieces.append(record + kCodeField.offset, kCodeField.width);
-        pieces += ' ';
-        pieces += field(record, kFirstNameField);
-        pieces += ' ';
-        pieces += field(record, kLastNameField);
-        pieces += ' ';
-        pieces += field(record, kCityField);
-        pieces += ", ";
-        pieces += field(record, kStateField);
-        pieces += ' ';
-        pieces += field(record, kZipField);
-        const auto size = static_cast<std::uint32_t>(pieces.size() - start - 5);
-        for (int i = 0; i < 4; ++i) pieces[start + 1 + i] = static_cast<char>(size >> (24 - 8 * i));
-        if (pieces.size() >= kChunk) {
-            hash.update(pieces);
-            pieces.clear();
-        }
+    std::vector<char> pieces(static_cast<std::size_t>(kDigestRecords) * kMaxPiece);
+    for (std::int64_t n = 0; n < total; n += kDigestRecords) {
+        const std::int64_t count = std::min(kDigestRecords, total - n);
+        hash.update(pieces.data(),
+                    digestPieces(records + static_cast<std::size_t>(n) * kPersonRecordSize, count,
+                                 pieces.data()));
     }
-    hash.update(pieces);
+    return hash.finish();
+}
+
+Digest drawDigest(const File& file, std::int64_t total) {
+    // Read through a small buffer rather than a view of the whole file: the
+    // system copies it out faster than the program could first touch each
+    // page of a fresh view.
+    Sha256 hash;
+    std::vector<char> records(static_cast<std::size_t>(kDigestRecords) * kPersonRecordSize);
+    std::vector<char> pieces(static_cast<std::size_t>(kDigestRecords) * kMaxPiece);
+    for (std::int64_t n = 0; n < total; n += kDigestRecords) {
+        const std::int64_t count = std::min(kDigestRecords, total - n);
+        const std::size_t bytes = static_cast<std::size_t>(count) * kPersonRecordSize;
+        for (std::size_t done = 0; done < bytes;) {
+            const std::size_t got = file.readSomeAt(
+                static_cast<std::uint64_t>(n) * kPersonRecordSize + done, records.data() + done,
+                bytes - done);
+            if (got == 0) throw FileError("read", file.path(), FileView::kShortenedReason);
+            done += got;
+        }
+        hash.update(pieces.data(), digestPieces(records.data(), count, pieces.data()));
+    }
     return hash.finish();
 }
 

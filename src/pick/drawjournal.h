@@ -43,6 +43,9 @@ StampBytes stampedBytes(const StampBytes& stamp, std::string_view pickDate);
 // What the draw depends on: for each record in order, its Omit byte, its
 // result line's length as 4 bytes (most significant first) and the line.
 Digest drawDigest(const char* records, std::int64_t total);
+// The same over the first `total` records of `file`, read a piece at a time;
+// a file shorter than that is a FileError.
+Digest drawDigest(const File& file, std::int64_t total);
 
 // How a run ended, as the log writes it.
 enum class DrawEnd { AllPicked, RanOut, Stopped, Failed };

@@ -4,6 +4,9 @@
 #include <array>
 #include <limits>
 #include <optional>
+#include <stop_token>
+#include <system_error>
+#include <thread>
 #include <unordered_set>
 #include <vector>
 
@@ -72,17 +75,41 @@ bool drawsManyPages(std::int64_t count, std::int64_t total) {
     return count >= total / 32;
 }
 
+// Reads a byte of each page of a view, from its start, on another thread
+// until done or destroyed (which waits for the thread). A mapped page costs
+// the program far more the first time it reads it than afterwards, even
+// loaded, the more so on a virtual machine; a pick that will look at a good
+// part of the file has that paid on the other core meanwhile, while it
+// seals the draw and draws. A file shortened under the view meanwhile is
+// noticed as for any read of the view (FileView::intact()).
+class PageWarmer {
+public:
+    explicit PageWarmer(const FileView& view)
+        : thread_([&view](const std::stop_token& stop) {
+              const volatile char* const data = view.data();
+              char sink = 0;
+              for (std::uint64_t at = 0; at < view.size() && !stop.stop_requested(); at += kPageSize)
+                  sink = static_cast<char>(sink ^ data[at]);
+              static_cast<void>(sink);
+          }) {}
+
+private:
+    std::jthread thread_;
+};
+
 class RandomPick {
 public:
-    RandomPick(const PickRequest& request, RecordFile& database, RecordFile& history,
-               PersonRecord& current, const PickSink& onAccepted, DrawJournal* journal)
+    // `view` maps `database`, `total` records long or more.
+    RandomPick(const PickRequest& request, RecordFile& database, const FileView& view,
+               std::int64_t total, RecordFile& history, PersonRecord& current,
+               const PickSink& onAccepted, DrawJournal* journal)
         : request_(request),
           database_(database),
           history_(history),
           current_(current),
           onAccepted_(onAccepted),
-          total_(database.wholeRecords()),
-          view_(FileView::map(database.file(), drawsManyPages(request.count, total_))),
+          total_(total),
+          view_(view),
           stream_(request.seed),
           journal_(journal),
           picksPerBatch_(request.picksPerBatch > 0 ? request.picksPerBatch : kUsualPicksPerBatch) {
@@ -345,7 +372,7 @@ private:
     PersonRecord& current_;
     const PickSink& onAccepted_;
     const std::int64_t total_;
-    const FileView view_;
+    const FileView& view_;
     DrawStream stream_;
     DrawJournal* journal_;
     // Where the batch being written starts in the history, taken under its
@@ -398,6 +425,20 @@ PickOutcome runPick(const PickRequest& request, PersonRecord& current, const Pic
         return outcome;
     }
     RecordFile history = RecordFile::open(files, request.historyPath, kHistoryRecordSize);
+    // One view for the whole run. Sealing the draw reads the file through a
+    // buffer, which the system serves faster than a fresh view.
+    const bool manyPages = drawsManyPages(request.count, outcome.total);
+    const FileView view = FileView::map(database.file(), manyPages);
+    if (view.size() < static_cast<std::uint64_t>(outcome.total) * kPersonRecordSize)
+        throw FileError("read", database.path(), FileView::kShortenedReason);
+    std::optional<PageWarmer> warmer;
+    if (manyPages) {
+        try {
+            warmer.emplace(view);
+        } catch (const std::system_error&) {
+            // No thread to spare: the draws read the pages themselves.
+        }
+    }
     std::optional<DrawJournal> journal;
     // The request as the draw runs it: a sealed draw's stream has a key of
     // its own.
@@ -416,10 +457,7 @@ PickOutcome runPick(const PickRequest& request, PersonRecord& current, const Pic
         start.historyPath = files.absolutePath(request.historyPath);
         start.records = outcome.total;
         start.surveyAfter = surveyThreshold(request, outcome.total);
-        {
-            const FileView view = FileView::map(database.file(), true);
-            start.digest = drawDigest(view.data(), outcome.total);
-        }
+        start.digest = drawDigest(database.file(), outcome.total);
         start.asked = request.count;
         start.historyBefore = history.wholeRecords();
         start.pickDate = request.pickDate;
@@ -442,7 +480,7 @@ PickOutcome runPick(const PickRequest& request, PersonRecord& current, const Pic
     DrawJournal* const log = journal ? &*journal : nullptr;
     bool stopped = false;
     try {
-        RandomPick pick(drawing, database, history, current, onAccepted, log);
+        RandomPick pick(drawing, database, view, outcome.total, history, current, onAccepted, log);
         outcome.picked = pick.run();
         outcome.recordsExamined = pick.examined();
         stopped = pick.stopped();

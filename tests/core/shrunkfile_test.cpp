@@ -110,6 +110,19 @@ const Reader kReaders[] = {
          request.files = state.files;
          runPick(request, state.currentPerson, [](const std::string&) {});
      }},
+    // Enough to read the file's pages ahead on another thread.
+    {"Large pick",
+     [](AppState& state) {
+         PickRequest request;
+         request.databasePath = state.databasePath;
+         request.historyPath = joinPath(folderOf(state.databasePath), "history.dat");
+         request.count = 1000;
+         request.pickDate = "05-17-2001";
+         request.seed = fixedDrawSeed(7);
+         request.flushToDisk = false;
+         request.files = state.files;
+         runPick(request, state.currentPerson, [](const std::string&) {});
+     }},
 };
 
 // Another program cuts the database down to 10 records just after the
