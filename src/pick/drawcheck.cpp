@@ -158,9 +158,12 @@ bool checkFinished(FileSystem& files, const DrawEntries& entries, const std::str
     }
     RecordFile database = openPeople(files, databasePath, File::Mode::Read);
     const std::int64_t total = database.wholeRecords();
-    const FileView view = FileView::map(database.file(), true);
+    // The digest reads the file through a buffer; the draw again looks at a
+    // few of its records, in the view.
+    const FileView view = FileView::map(database.file(), false);
     const char* records = view.data();
-    const bool sameDigest = total == logged && toHex(drawDigest(records, total)) == begin.value("digest");
+    const bool sameDigest =
+        total == logged && toHex(drawDigest(database.file(), total)) == begin.value("digest");
     std::string changed;
     databaseChanged = !sameDigest;
     if (total != logged)

@@ -432,7 +432,8 @@ PickOutcome runPick(const PickRequest& request, PersonRecord& current, const Pic
     if (view.size() < static_cast<std::uint64_t>(outcome.total) * kPersonRecordSize)
         throw FileError("read", database.path(), FileView::kShortenedReason);
     std::optional<PageWarmer> warmer;
-    if (manyPages) {
+    // Under a megabyte a thread would cost more than it saves.
+    if (manyPages && view.size() >= (std::uint64_t{1} << 20)) {
         try {
             warmer.emplace(view);
         } catch (const std::system_error&) {

@@ -5,7 +5,6 @@
 
 #include "files/fileerror.h"
 #include "files/filepath.h"
-#include "files/fileview.h"
 #include "pick/drawjournal.h"
 #include "pick/drawlog.h"
 #include "pick/randompick.h"
@@ -44,8 +43,7 @@ SealedDraw sealDraw(const SealRequest& request) {
             throw FileError("seal a draw of", start.databasePath,
                             "It holds " + std::to_string(start.records) +
                                 " records; a draw may pick from 1 to that many people");
-        const FileView view = FileView::map(database.file(), true);
-        start.digest = drawDigest(view.data(), start.records);
+        start.digest = drawDigest(database.file(), start.records);
         database.close();
     }
     start.surveyAfter = missesBeforeSurvey(start.records);
