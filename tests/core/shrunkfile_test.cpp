@@ -90,6 +90,18 @@ struct Reader {
     std::function<void(AppState& state)> run;
 };
 
+void pickFrom(AppState& state, std::int64_t count) {
+    PickRequest request;
+    request.databasePath = state.databasePath;
+    request.historyPath = joinPath(folderOf(state.databasePath), "history.dat");
+    request.count = count;
+    request.pickDate = "05-17-2001";
+    request.seed = fixedDrawSeed(7);
+    request.flushToDisk = false;
+    request.files = state.files;
+    runPick(request, state.currentPerson, [](const std::string&) {});
+}
+
 const Reader kReaders[] = {
     {"Locate",
      [](AppState& state) {
@@ -98,31 +110,9 @@ const Reader kReaders[] = {
      }},
     {"Alphabetize", [](AppState& state) { static_cast<void>(alphabetize(state)); }},
     {"Clear Omits", [](AppState& state) { static_cast<void>(clearOmits(state)); }},
-    {"Pick",
-     [](AppState& state) {
-         PickRequest request;
-         request.databasePath = state.databasePath;
-         request.historyPath = joinPath(folderOf(state.databasePath), "history.dat");
-         request.count = 50;
-         request.pickDate = "05-17-2001";
-         request.seed = fixedDrawSeed(7);
-         request.flushToDisk = false;
-         request.files = state.files;
-         runPick(request, state.currentPerson, [](const std::string&) {});
-     }},
+    {"Pick", [](AppState& state) { pickFrom(state, 50); }},
     // Enough to read the file's pages ahead on another thread.
-    {"Large pick",
-     [](AppState& state) {
-         PickRequest request;
-         request.databasePath = state.databasePath;
-         request.historyPath = joinPath(folderOf(state.databasePath), "history.dat");
-         request.count = 1000;
-         request.pickDate = "05-17-2001";
-         request.seed = fixedDrawSeed(7);
-         request.flushToDisk = false;
-         request.files = state.files;
-         runPick(request, state.currentPerson, [](const std::string&) {});
-     }},
+    {"Large pick", [](AppState& state) { pickFrom(state, 1000); }},
 };
 
 // Another program cuts the database down to 10 records just after the
