@@ -99,8 +99,7 @@ bool checkFinished(FileSystem& files, const DrawEntries& entries, const std::str
         verdict = "fails: its closing entry has no readable seed.";
         return false;
     }
-    const std::string commitment = toHex(
-        sha256(std::string_view(reinterpret_cast<const char*>(seed.data()), seed.size())));
+    const std::string commitment = seedCommitment(seed);
     if (commitment != begin.value("commitment")) {
         verdict = "fails: its seed is not the one sealed before the draw (the SHA-256 of the seed "
                   "is " + commitment + ", the first entry sealed " + begin.value("commitment") +

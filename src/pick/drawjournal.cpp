@@ -156,10 +156,6 @@ DrawJournal::DrawJournal(FileSystem& files, const std::string& logPath, bool flu
 
 namespace {
 
-std::string commitmentOf(const DrawSeed& seed) {
-    return toHex(sha256(std::string_view(reinterpret_cast<const char*>(seed.data()), seed.size())));
-}
-
 // The lines a begin entry and a sealed entry share: what the draw is made
 // from, up to the count asked for.
 std::string drawnFrom(const DrawStart& start, bool sealed) {
@@ -189,7 +185,7 @@ void DrawJournal::begin(const DrawStart& start) {
     body += line("history-before", start.historyBefore);
     body += line("pick-date", start.pickDate);
     if (sealed) body += line("public-value", start.publicValue);
-    body += line("commitment", commitmentOf(seed_));
+    body += line("commitment", seedCommitment(seed_));
     if (sealed) {
         log_.appendFirstRun(start.sealedDraw, "begin", body);
         draw_ = start.sealedDraw;
@@ -203,7 +199,7 @@ std::string DrawJournal::seal(const DrawStart& start, std::string_view publicSou
     std::string body = drawnFrom(start, true);
     body += line("public-source", logText(publicSource));
     body += line("public-numbers", publicNumbers);
-    body += line("commitment", commitmentOf(start.seed));
+    body += line("commitment", seedCommitment(start.seed));
     draw_ = log_.beginDraw(kSealedEntryKind, body);
     return log_.lastChain();
 }

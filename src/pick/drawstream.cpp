@@ -15,6 +15,10 @@ DrawSeed fixedDrawSeed(std::uint64_t number) {
     return seed;
 }
 
+std::string seedCommitment(const DrawSeed& seed) {
+    return toHex(sha256(std::string_view(reinterpret_cast<const char*>(seed.data()), seed.size())));
+}
+
 DrawStream::DrawStream(const DrawSeed& seed) : mac_(seed.data(), seed.size()) {}
 
 std::uint64_t DrawStream::next64() {

@@ -30,6 +30,9 @@ DrawSeed newDrawSeed();
 // A seed that repeats a draw at will, for tests and measurements: 24 zero
 // bytes, then `number` as 8 bytes, most significant first.
 DrawSeed fixedDrawSeed(std::uint64_t number);
+// The seed's commitment, as the draw log writes it: SHA-256 of its 32
+// bytes, in hex.
+std::string seedCommitment(const DrawSeed& seed);
 
 class DrawStream {
 public:

@@ -51,9 +51,7 @@ SealedDraw sealDraw(const SealRequest& request) {
     start.seed = request.seed;
 
     // The seed first: a seal in the log whose seed was lost could never run.
-    const std::string commitment =
-        toHex(sha256(std::string_view(reinterpret_cast<const char*>(start.seed.data()),
-                                      start.seed.size())));
+    const std::string commitment = seedCommitment(start.seed);
     const std::string keyPath = seedPath(request.logPath, commitment);
     {
         File key = files.open(keyPath, File::Mode::CreatePrivate);
@@ -184,8 +182,7 @@ DrawSeed sealedSeed(FileSystem& files, const std::string& logPath, const std::st
     if (text.rfind(kSeedFileHeader, 0) != 0 || text.size() < hexStart + 64 ||
         !fromHex(std::string_view(text).substr(hexStart, 64), seed.data(), seed.size()))
         throw FileError("read", files.absolutePath(path), "It is not a sealed draw's seed");
-    if (toHex(sha256(std::string_view(reinterpret_cast<const char*>(seed.data()), seed.size()))) !=
-        commitment)
+    if (seedCommitment(seed) != commitment)
         throw FileError("read", files.absolutePath(path),
                         "Its seed is not the one the draw was sealed with");
     return seed;

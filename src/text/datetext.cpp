@@ -6,20 +6,27 @@
 namespace raffolo {
 
 namespace {
-std::tm localNow() {
-    const std::time_t now = std::time(nullptr);
-    std::tm local{};
+// The time now, in its parts: local, or UTC.
+std::tm now(bool utc = false) {
+    const std::time_t seconds = std::time(nullptr);
+    std::tm parts{};
 #ifdef _WIN32
-    localtime_s(&local, &now);
+    if (utc)
+        gmtime_s(&parts, &seconds);
+    else
+        localtime_s(&parts, &seconds);
 #else
-    localtime_r(&now, &local);
+    if (utc)
+        gmtime_r(&seconds, &parts);
+    else
+        localtime_r(&seconds, &parts);
 #endif
-    return local;
+    return parts;
 }
 }  // namespace
 
 CalendarDate today() {
-    const std::tm local = localNow();
+    const std::tm local = now();
     return {local.tm_year + 1900, local.tm_mon + 1, local.tm_mday};
 }
 
@@ -30,18 +37,12 @@ std::string dateText(CalendarDate date) {
 }
 
 long secondsSinceMidnight() {
-    const std::tm local = localNow();
+    const std::tm local = now();
     return local.tm_hour * 3600L + local.tm_min * 60L + local.tm_sec;
 }
 
 std::string utcTimeText() {
-    const std::time_t now = std::time(nullptr);
-    std::tm parts{};
-#ifdef _WIN32
-    gmtime_s(&parts, &now);
-#else
-    gmtime_r(&now, &parts);
-#endif
+    const std::tm parts = now(true);
     char text[32];
     std::strftime(text, sizeof text, "%Y-%m-%dT%H:%M:%SZ", &parts);
     return text;

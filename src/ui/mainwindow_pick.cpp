@@ -94,8 +94,7 @@ void MainWindow::runSealedDraw(std::int64_t draw, std::int64_t count, const QStr
     // this window: it comes forward now, its activation (which empties the
     // list) before the draw instead of after it.
     ActivationTracker::instance().activateNow(this);
-    raise();
-    activateWindow();
+    showAndRaise(this);
     if (!mayChangeDatabase(this)) return;
     PickRequest request = pickRequest(appState(), count);
     request.sealedDraw = draw;

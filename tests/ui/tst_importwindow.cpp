@@ -40,6 +40,13 @@ const QByteArray kFourByThree =
     "\"Doe\",\"Jane\",\"Springfield\"\r\n\"Roe\",\"Rick\",\"Dover\"\r\n"
     "\"Poe\",\"Ed\",\"Salem\"\r\n\"Lee\",\"Ann\",\"Bristol\"\r\n";
 
+// A thousand people, one code each, "P0" to "P999".
+QByteArray thousandCodes() {
+    QByteArray file;
+    for (int i = 0; i < 1000; ++i) file += "\"P" + QByteArray::number(i) + "\"\r\n";
+    return file;
+}
+
 // Counts the paint events a widget receives.
 class PaintCounter : public QObject {
 public:
@@ -392,9 +399,7 @@ private slots:
     void aLongImportCanBeCancelledKeepingThePeopleAdded() {
         Session session;
         ScriptedDialogs dialogs;
-        QByteArray file;
-        for (int i = 0; i < 1000; ++i) file += "\"P" + QByteArray::number(i) + "\"\r\n";
-        session.write("in.txt", file);
+        session.write("in.txt", thousandCodes());
         ImportWindow* w = openImport();
         filename(w)->setText("in.txt");
         tick(w, {1});
@@ -414,9 +419,7 @@ private slots:
         // Fewer people than one batch write: the bar still moves in steps.
         Session session;
         ScriptedDialogs dialogs;
-        QByteArray file;
-        for (int i = 0; i < 1000; ++i) file += "\"P" + QByteArray::number(i) + "\"\r\n";
-        session.write("in.txt", file);
+        session.write("in.txt", thousandCodes());
         ImportWindow* w = openImport();
         auto* bar = w->findChild<QProgressBar*>("ImportProgress");
         QList<int> values;
