@@ -2,19 +2,23 @@
 
 #include <algorithm>
 #include <charconv>
+#include <limits>
 #include <map>
 #include <optional>
 #include <unordered_set>
 
 #include "crypto/crypto.h"
 #include "files/fileerror.h"
+#include "files/filepath.h"
 #include "files/fileview.h"
 #include "pick/drawjournal.h"
 #include "pick/drawlog.h"
+#include "pick/randompick.h"
 #include "pick/resultline.h"
 #include "pick/sealeddraw.h"
 #include "records/historyrecord.h"
 #include "records/personrecord.h"
+#include "records/programfiles.h"
 #include "records/recordfile.h"
 #include "text/numbers.h"
 
@@ -44,19 +48,49 @@ struct Pick {
     std::string line;  // as logged
 };
 
+using Ranges = std::vector<std::pair<std::int64_t, std::int64_t>>;
+
+// The entry kinds a pick and a seal write (drawjournal.h).
+bool knownKind(std::string_view kind) {
+    return kind == kSealedEntryKind || kind == "begin" || kind == "batch" || kind == "end" ||
+           kind == "completed";
+}
+
 // One draw's entries, gathered from the log.
 struct DrawEntries {
     const DrawLogEntry* sealed = nullptr;  // for a draw sealed in advance
     const DrawLogEntry* begin = nullptr;
     const DrawLogEntry* end = nullptr;
+    const DrawLogEntry* secondBegin = nullptr;
     bool completed = false;
-    bool runAgain = false;  // a second begin entry
     std::vector<const DrawLogEntry*> all;
+    // The first entry that does not follow from the entries before it, in
+    // words ("its end entry at line 9 of ... is a second end entry ...").
+    std::string misplaced;
 };
 
+// "first-last first-last ..." (or "none") into `ranges`; false when damaged.
+bool readRanges(const std::string& text, Ranges& ranges) {
+    if (text == "none") return true;
+    if (text.empty()) return false;
+    std::size_t at = 0;
+    while (at < text.size()) {
+        std::size_t stop = text.find(' ', at);
+        if (stop == std::string::npos) stop = text.size();
+        const std::string_view range(text.data() + at, stop - at);
+        const std::size_t dash = range.find('-');
+        if (dash == std::string_view::npos) return false;
+        const std::int64_t first = wholeNumberOf(range.substr(0, dash));
+        const std::int64_t last = wholeNumberOf(range.substr(dash + 1));
+        if (first <= 0 || last < first) return false;
+        ranges.emplace_back(first, last);
+        at = stop + 1;
+    }
+    return true;
+}
+
 // The logged picks and history ranges of an end entry; false when damaged.
-bool readEnd(const DrawLogEntry& end, std::vector<Pick>& picks,
-             std::vector<std::pair<std::int64_t, std::int64_t>>& ranges) {
+bool readEnd(const DrawLogEntry& end, std::vector<Pick>& picks, Ranges& ranges) {
     for (const std::string& text : end.lines) {
         if (text.rfind("pick ", 0) != 0) continue;
         const std::size_t space = text.find(' ', 5);
@@ -65,33 +99,175 @@ bool readEnd(const DrawLogEntry& end, std::vector<Pick>& picks,
         if (pick.record <= 0) return false;
         picks.push_back(std::move(pick));
     }
-    const std::string rangeText = end.value("history-records");
-    if (rangeText != "none") {
-        std::size_t at = 0;
-        while (at < rangeText.size()) {
-            std::size_t stop = rangeText.find(' ', at);
-            if (stop == std::string::npos) stop = rangeText.size();
-            const std::string_view range(rangeText.data() + at, stop - at);
-            const std::size_t dash = range.find('-');
-            if (dash == std::string_view::npos) return false;
-            const std::int64_t first = wholeNumberOf(range.substr(0, dash));
-            const std::int64_t last = wholeNumberOf(range.substr(dash + 1));
-            if (first <= 0 || last < first) return false;
-            ranges.emplace_back(first, last);
-            at = stop + 1;
+    return readRanges(end.value("history-records"), ranges) &&
+           wholeNumberOf(end.value("picked")) == static_cast<std::int64_t>(picks.size());
+}
+
+// The history records a batch entry says it writes; none when damaged.
+std::optional<std::pair<std::int64_t, std::int64_t>> batchRange(const DrawLogEntry& batch) {
+    const std::int64_t from = wholeNumberOf(batch.value("history-from"));
+    const std::int64_t people = wholeNumberOf(batch.value("people"));
+    if (from <= 0 || people <= 0 || from > std::numeric_limits<std::int64_t>::max() - people)
+        return std::nullopt;
+    return std::make_pair(from, from + people - 1);
+}
+
+// The draws-begun value of each entry of `contents`, by place: the line
+// before its chain line, which the reader keeps out of the entry's lines.
+// -1 where that line is not there.
+std::vector<std::int64_t> drawsBegun(FileSystem& files, const std::string& logPath,
+                                     const DrawLogContents& contents) {
+    std::vector<std::int64_t> begun(contents.entries.size(), -1);
+    if (contents.entries.empty()) return begun;
+    File log = files.open(logPath, File::Mode::Read);
+    std::string text(static_cast<std::size_t>(log.size()), '\0');
+    if (!text.empty()) log.readAt(0, text.data(), text.size());
+    log.close();
+    constexpr std::string_view kBegun = "draws-begun ";
+    std::size_t at = 0;        // where line `line` starts
+    std::int64_t line = 1;
+    for (std::size_t i = 0; i < contents.entries.size(); ++i) {
+        const DrawLogEntry& entry = contents.entries[i];
+        const std::int64_t wanted =
+            entry.lineNumber + 1 + static_cast<std::int64_t>(entry.lines.size());
+        if (wanted < line) continue;
+        while (line < wanted && at < text.size()) {
+            const std::size_t lineEnd = text.find('\n', at);
+            at = lineEnd == std::string::npos ? text.size() : lineEnd + 1;
+            ++line;
+        }
+        if (line != wanted || at >= text.size()) break;
+        const std::size_t lineEnd = std::min(text.find('\n', at), text.size());
+        const std::string_view found(text.data() + at, lineEnd - at);
+        if (found.substr(0, kBegun.size()) == kBegun)
+            begun[i] = wholeNumberOf(found.substr(kBegun.size()));
+    }
+    return begun;
+}
+
+// Gathers the entries of each draw, in the log's order, and notes in each
+// draw the first entry that could not have been written where it stands:
+// numbers of new draws follow one another, draws-begun follows from the
+// entry before, a draw has one begin entry after its seal (if sealed), then
+// batches, at most one end, and nothing after it; only known kinds.
+std::map<std::int64_t, DrawEntries> gatherDraws(const DrawLogContents& contents,
+                                                const std::vector<std::int64_t>& begun,
+                                                const std::string& logPath) {
+    std::map<std::int64_t, DrawEntries> draws;
+    std::int64_t before = 0;  // draws-begun of the entry before
+    for (std::size_t i = 0; i < contents.entries.size(); ++i) {
+        const DrawLogEntry& entry = contents.entries[i];
+        DrawEntries& d = draws[entry.draw];
+        const bool first = d.all.empty();
+        d.all.push_back(&entry);
+        const std::string where = "its " + entry.kind + " entry at line " +
+                                  std::to_string(entry.lineNumber) + " of " + logPath;
+        const auto misplaced = [&](const std::string& why) {
+            if (d.misplaced.empty()) d.misplaced = where + " " + why;
+        };
+        if (!knownKind(entry.kind))
+            misplaced("is of a kind a draw log does not hold (\"" + entry.kind + "\").");
+        // What draws-begun must say here. Once a value is found wrong, the
+        // entries after it are held to what it should have been, so that a
+        // forged value fails its own draw only.
+        const std::int64_t expected = first ? entry.draw : before;
+        if (first && entry.draw != before + 1)
+            misplaced("starts draw " + std::to_string(entry.draw) + ", but the last draw begun "
+                      "before it is draw " + std::to_string(before) + ": draws are numbered one "
+                      "after another, without gaps.");
+        else if (begun[i] != expected)
+            misplaced("says draws-begun " +
+                      (begun[i] < 0 ? std::string("nothing readable") : std::to_string(begun[i])) +
+                      "; after the entry before it, it can only be " + std::to_string(expected) +
+                      ".");
+        before = std::max(before, expected);
+
+        if (entry.kind == kSealedEntryKind) {
+            if (!first) misplaced("seals a draw the log already holds entries of.");
+            else d.sealed = &entry;
+        } else if (entry.kind == "begin") {
+            if (d.begin != nullptr) {
+                if (d.secondBegin == nullptr) d.secondBegin = &entry;
+            } else {
+                if (!first && !(d.sealed != nullptr && d.all.size() == 2))
+                    misplaced("comes after other entries of the draw; a draw starts with it.");
+                d.begin = &entry;
+            }
+        } else if (entry.kind == "end") {
+            if (d.end != nullptr) misplaced("is a second end entry of the draw; a draw ends once.");
+            else if (d.begin == nullptr) misplaced("comes before the draw's begin entry.");
+            else d.end = &entry;
+        } else if (entry.kind == "batch" || entry.kind == "completed") {
+            if (d.begin == nullptr) misplaced("comes before the draw's begin entry.");
+            else if (d.end != nullptr) misplaced("comes after the draw's end entry.");
+            if (entry.kind == "completed") d.completed = true;
         }
     }
-    return wholeNumberOf(end.value("picked")) == static_cast<std::int64_t>(picks.size());
+    return draws;
+}
+
+// What the first entry of a draw (its seal, then its begin entry) says that
+// does not follow from the rest of it: the algorithm, survey-after, a count
+// asked for above the records. Empty when all of it follows.
+std::string underivable(const DrawEntries& entries, const std::string& logPath) {
+    for (const DrawLogEntry* entry : {entries.sealed, entries.begin}) {
+        if (entry == nullptr) continue;
+        const std::string where = "its " + entry->kind + " entry at line " +
+                                  std::to_string(entry->lineNumber) + " of " + logPath;
+        const std::string algorithm = entry->value("algorithm");
+        if (entries.sealed == nullptr && algorithm == kSealedAlgorithmName)
+            return "its first entry says it was sealed in advance, but the log holds no seal "
+                   "for it.";
+        const char* expected = entries.sealed != nullptr ? kSealedAlgorithmName : kDrawAlgorithmName;
+        if (algorithm != expected)
+            return where + " names the algorithm \"" + algorithm + "\"; " +
+                   (entries.sealed != nullptr ? "a draw sealed in advance" : "a draw not sealed "
+                                                                             "in advance") +
+                   " is drawn by \"" + expected + "\".";
+        const std::int64_t records = wholeNumberOf(entry->value("records"));
+        const std::int64_t asked = wholeNumberOf(entry->value("asked"));
+        if (records < 0 || asked <= 0)
+            return where + " is damaged: its records or asked line is no count.";
+        const std::int64_t surveyAfter = missesBeforeSurvey(records);
+        if (entry->value("survey-after") != std::to_string(surveyAfter))
+            return where + " gives survey-after " + entry->value("survey-after") +
+                   "; it follows from its " + std::to_string(records) + " records: " +
+                   std::to_string(surveyAfter) + ".";
+        if (asked > records)
+            return where + " asks for " + std::to_string(asked) + " people from " +
+                   std::to_string(records) + " records; a draw never asks for more.";
+    }
+    return {};
 }
 
 std::string people(std::int64_t n) {
     return n == 1 ? "the 1 person drawn follows" : "the " + std::to_string(n) + " people drawn follow";
 }
 
+// The files a check reads, each named once.
+class FilesRead {
+public:
+    explicit FilesRead(std::vector<std::string>& names) : names_(names) {}
+    void add(const std::string& path) {
+        if (std::find(names_.begin(), names_.end(), path) == names_.end()) names_.push_back(path);
+    }
+
+private:
+    std::vector<std::string>& names_;
+};
+
+// Where a finished draw's files are.
+struct DrawFiles {
+    std::string database;  // to read
+    std::string logged;    // the database's path as the draw logged it
+    std::string history;   // to read
+};
+
 // Checks one finished draw against its files; the verdict's text after
 // "Draw N ".
-bool checkFinished(FileSystem& files, const DrawEntries& entries, const std::string& databasePath,
-                   std::string& verdict, bool& databaseChanged) {
+bool checkFinished(FileSystem& files, const DrawEntries& entries, const DrawFiles& where,
+                   FilesRead& read, std::string& verdict, bool& databaseChanged,
+                   bool& databaseMissing) {
     const DrawLogEntry& begin = *entries.begin;
     const DrawLogEntry& end = *entries.end;
     DrawSeed seed{};
@@ -111,8 +287,8 @@ bool checkFinished(FileSystem& files, const DrawEntries& entries, const std::str
     DrawSeed streamKey = seed;
     if (entries.sealed != nullptr) {
         const DrawLogEntry& seal = *entries.sealed;
-        for (const char* key : {"database", "history", "records", "survey-after", "digest", "asked",
-                                "commitment"})
+        for (const char* key : {"algorithm", "database", "history", "records", "survey-after",
+                                "digest", "asked", "commitment"})
             if (begin.value(key) != seal.value(key)) {
                 verdict = std::string("fails: its run does not match its seal: the seal has ") +
                           key + " \"" + seal.value(key) + "\", the run \"" + begin.value(key) +
@@ -129,13 +305,9 @@ bool checkFinished(FileSystem& files, const DrawEntries& entries, const std::str
             return false;
         }
         streamKey = sealedStreamKey(seed, value, digest, wholeNumberOf(begin.value("asked")));
-    } else if (begin.value("algorithm") == kSealedAlgorithmName) {
-        verdict = "fails: its first entry says it was sealed in advance, but the log holds no "
-                  "seal for it.";
-        return false;
     }
     std::vector<Pick> picks;
-    std::vector<std::pair<std::int64_t, std::int64_t>> ranges;
+    Ranges ranges;
     if (!readEnd(end, picks, ranges)) {
         verdict = "fails: its closing entry (line " + std::to_string(end.lineNumber) +
                   " of the log) is damaged.";
@@ -144,17 +316,31 @@ bool checkFinished(FileSystem& files, const DrawEntries& entries, const std::str
     const std::int64_t asked = wholeNumberOf(begin.value("asked"));
     const std::int64_t surveyAfter = wholeNumberOf(begin.value("survey-after"));
     const std::int64_t logged = wholeNumberOf(begin.value("records"));
-    if (asked <= 0 || surveyAfter <= 0 || logged < 0) {
+    const std::int64_t historyBefore = wholeNumberOf(begin.value("history-before"));
+    if (asked <= 0 || surveyAfter <= 0 || logged < 0 || historyBefore < 0) {
         verdict = "fails: its first entry (line " + std::to_string(begin.lineNumber) +
                   " of the log) is damaged.";
         return false;
     }
-
-    // The database, as it is now.
-    if (!files.fileExists(databasePath)) {
-        verdict = "cannot be checked: the database " + databasePath + " is not there.";
+    if (static_cast<std::int64_t>(picks.size()) > asked) {
+        verdict = "fails: it lists " + std::to_string(picks.size()) + " picks, but " +
+                  std::to_string(asked) + " were asked for.";
         return false;
     }
+
+    // The database, as it is now.
+    const std::string& databasePath = where.database;
+    if (databasePath.empty() || !files.fileExists(databasePath)) {
+        databaseMissing = true;
+        verdict = "cannot be checked: the database " +
+                  (databasePath.empty() ? std::string("it names") : databasePath) +
+                  " is not there" +
+                  (where.logged != databasePath ? " (the draw was made from " + where.logged + ")"
+                                                : std::string()) +
+                  ".";
+        return false;
+    }
+    read.add(databasePath);
     RecordFile database = openPeople(files, databasePath, File::Mode::Read);
     const std::int64_t total = database.wholeRecords();
     // The digest reads the file through a buffer; the draw again looks at a
@@ -172,9 +358,13 @@ bool checkFinished(FileSystem& files, const DrawEntries& entries, const std::str
         changed = "the Omit marks or result lines of the database " + databasePath +
                   " are not those the draw was sealed with";
 
-    // The draw again, from the seed.
+    // The draw again, from the seed; over another number of records than
+    // the draw's only the logged lines are compared. One pick more than
+    // logged shows whether the draw ran out where it says.
+    const auto pickCount = static_cast<std::int64_t>(picks.size());
     const std::vector<std::int64_t> again =
-        replayDraw(streamKey, records, total, asked, surveyAfter, static_cast<std::int64_t>(picks.size()));
+        total == logged ? replayDraw(streamKey, records, total, asked, surveyAfter, pickCount + 1)
+                        : std::vector<std::int64_t>();
     for (std::size_t i = 0; i < picks.size(); ++i) {
         const std::int64_t n = picks[i].record;
         if (n > total) {
@@ -194,6 +384,7 @@ bool checkFinished(FileSystem& files, const DrawEntries& entries, const std::str
                       " pick, is now marked Omit.";
             return false;
         }
+        if (total != logged) continue;
         if (i >= again.size() || again[i] != n) {
             verdict = "fails: its " + ordinal(i + 1) + " pick is record " + std::to_string(n) +
                       " in the log, but the seed over the database gives " +
@@ -203,37 +394,47 @@ bool checkFinished(FileSystem& files, const DrawEntries& entries, const std::str
         }
     }
     const std::string outcome = end.value("outcome");
-    if ((outcome == "all picked") != (static_cast<std::int64_t>(picks.size()) == asked) ||
-        (outcome == "ran out" && again.size() > picks.size())) {
+    if ((outcome == "all picked") != (pickCount == asked) ||
+        (outcome != "all picked" && outcome != "ran out" && outcome != "stopped" &&
+         outcome != "failed")) {
         verdict = "fails: it says \"" + outcome + "\" after " + std::to_string(picks.size()) +
                   " of " + std::to_string(asked) + " picks.";
         return false;
     }
-    if (outcome == "ran out") {
-        const std::vector<std::int64_t> more =
-            replayDraw(streamKey, records, total, asked, surveyAfter, asked);
-        if (more.size() != picks.size()) {
-            verdict = "fails: it says it ran out after " + std::to_string(picks.size()) +
-                      " picks, but the seed over the database gives " + std::to_string(more.size()) + ".";
-            return false;
-        }
+    if (outcome == "ran out" && total == logged &&
+        static_cast<std::int64_t>(again.size()) > pickCount) {
+        verdict = "fails: it says it ran out after " + std::to_string(picks.size()) +
+                  " picks, but the seed over the database gives more.";
+        return false;
     }
 
     // The history records it appended.
     std::int64_t inRanges = 0;
-    for (const auto& [first, last] : ranges) inRanges += last - first + 1;
-    if (inRanges != static_cast<std::int64_t>(picks.size())) {
+    for (const auto& [first, last] : ranges) {
+        if (first <= historyBefore) {
+            verdict = "fails: it lists history record " + std::to_string(first) +
+                      " as appended, but the history held " + std::to_string(historyBefore) +
+                      " records when it began.";
+            return false;
+        }
+        // Counted no further than the picks: the ranges must add up to them.
+        inRanges += std::min(last - first + 1, pickCount + 1);
+        if (inRanges > pickCount) break;
+    }
+    if (inRanges != pickCount) {
         verdict = "fails: it lists " + std::to_string(picks.size()) + " picks but " +
-                  std::to_string(inRanges) + " history records.";
+                  (inRanges > pickCount ? std::string("more") : std::to_string(inRanges)) +
+                  " history records.";
         return false;
     }
-    const std::string historyPath = begin.value("history");
+    const std::string& historyPath = where.history;
     const std::string pickDate = begin.value("pick-date");
     if (!ranges.empty()) {
         if (!files.fileExists(historyPath)) {
             verdict = "cannot be checked: the history " + historyPath + " is not there.";
             return false;
         }
+        read.add(historyPath);
         RecordFile history = RecordFile::open(files, historyPath, kHistoryRecordSize, File::Mode::Read);
         const std::int64_t whole = history.wholeRecords();
         Sha256 digest;
@@ -265,12 +466,13 @@ bool checkFinished(FileSystem& files, const DrawEntries& entries, const std::str
     }
     if (!changed.empty()) {
         verdict = "fails: " + changed +
-                  "; its picks still follow from its seed, but the database is not the one it "
-                  "was drawn from. Check it against a copy of the database from before the draw.";
+                  (total == logged ? "; its picks still follow from its seed, but the database "
+                                     "is not the one it was drawn from."
+                                   : ".") +
+                  " Check it against a copy of the database from before the draw.";
         return false;
     }
-    verdict = "checks out: " + people(static_cast<std::int64_t>(picks.size())) +
-              " from its sealed seed" +
+    verdict = "checks out: " + people(pickCount) + " from its sealed seed" +
               (entries.sealed != nullptr
                    ? ", the public value " + begin.value("public-value") + " typed at the draw,"
                    : std::string()) +
@@ -278,7 +480,56 @@ bool checkFinished(FileSystem& files, const DrawEntries& entries, const std::str
     return true;
 }
 
+// The history records appended after the log's first begin entry that no
+// draw of the log appended (its end entry's ranges, or a batch entry of a
+// draw that never finished): the first run of them, in words; empty when
+// there is none.
+std::string unloggedHistory(const DrawLogContents& contents, const std::string& historyPath,
+                            std::int64_t whole) {
+    std::int64_t from = -1;  // the history's records when the first draw began
+    Ranges appended;
+    for (const DrawLogEntry& entry : contents.entries) {
+        if (entry.kind == "begin" && from < 0) from = wholeNumberOf(entry.value("history-before"));
+        if (entry.kind == "end") readRanges(entry.value("history-records"), appended);
+        if (entry.kind == "batch")
+            if (const auto range = batchRange(entry)) appended.push_back(*range);
+    }
+    if (from < 0) return {};
+    std::sort(appended.begin(), appended.end());
+    std::int64_t next = from + 1;  // the first record not yet accounted for
+    for (const auto& [first, last] : appended) {
+        if (next > whole) break;
+        if (first > next) break;
+        next = std::max(next, last == std::numeric_limits<std::int64_t>::max() ? last : last + 1);
+    }
+    if (next > whole) return {};
+    std::int64_t to = whole;
+    for (const auto& [first, last] : appended)
+        if (first > next) {
+            to = std::min(to, first - 1);
+            break;
+        }
+    return (next == to ? "History record " + std::to_string(next)
+                       : "History records " + std::to_string(next) + " to " + std::to_string(to)) +
+           " of " + historyPath + (next == to ? " was" : " were") +
+           " appended after the log's first draw began, but no draw of the log appended " +
+           (next == to ? "it." : "them.");
+}
+
 }  // namespace
+
+DrawCheckFiles drawCheckFilesIn(const std::string& folder) {
+    return {joinPath(folder, kDrawLogName), joinPath(folder, kHistoryFileName), folder, {}};
+}
+
+std::string databaseToCheck(const DrawCheckFiles& files, const std::string& logged) {
+    if (!files.database.empty()) return files.database;
+    // The name after the last separator of either system: a log written on
+    // Windows is checked anywhere.
+    const std::size_t slash = logged.find_last_of("/\\");
+    const std::string name = slash == std::string::npos ? logged : logged.substr(slash + 1);
+    return name.empty() ? std::string() : joinPath(files.folder, name);
+}
 
 bool DrawLogCheck::passed() const {
     return problems.empty() &&
@@ -328,23 +579,38 @@ std::vector<std::int64_t> replayDraw(const DrawSeed& seed, const char* records, 
 DrawLogCheck checkDrawLog(FileSystem& files, const std::string& logPath,
                           const std::function<std::string(std::int64_t)>& databaseFor,
                           std::int64_t only) {
+    return checkDrawLog(files, drawCheckFilesIn(folderOf(files.absolutePath(logPath))),
+                        databaseFor, only);
+}
+
+DrawLogCheck checkDrawLog(FileSystem& files, const DrawCheckFiles& checked,
+                          const std::function<std::string(std::int64_t)>& databaseFor,
+                          std::int64_t only) {
     DrawLogCheck result;
+    FilesRead read(result.filesRead);
+    const std::string& logPath = checked.log;
+    // The history's length before the log is read: a pick running meanwhile
+    // logs its batch before it appends to the history.
+    if (files.fileExists(logPath)) read.add(logPath);
+    std::int64_t historyRecords = 0;
+    std::string historyProblem;
+    if (only >= 0 && files.fileExists(checked.history)) {
+        try {
+            historyRecords = RecordFile::open(files, checked.history, kHistoryRecordSize,
+                                              File::Mode::Read)
+                                 .wholeRecords();
+            read.add(checked.history);
+        } catch (const FileError& error) {
+            historyProblem = "The history could not be read: " + error.path() + ": " +
+                             error.reason() + ".";
+        }
+    }
     const DrawLogContents contents = readDrawLog(files, logPath);
     if (contents.strayLine > 0)
         result.problems.push_back("The text from line " + std::to_string(contents.strayLine) +
                                   " of " + logPath + " on is no whole entry.");
-    std::map<std::int64_t, DrawEntries> draws;
-    for (const DrawLogEntry& entry : contents.entries) {
-        DrawEntries& d = draws[entry.draw];
-        d.all.push_back(&entry);
-        if (entry.kind == kSealedEntryKind && d.sealed == nullptr) d.sealed = &entry;
-        if (entry.kind == "begin") {
-            if (d.begin == nullptr) d.begin = &entry;
-            else d.runAgain = true;
-        }
-        if (entry.kind == "end" && d.end == nullptr) d.end = &entry;
-        if (entry.kind == "completed") d.completed = true;
-    }
+    const std::map<std::int64_t, DrawEntries> draws =
+        gatherDraws(contents, drawsBegun(files, logPath, contents), logPath);
     for (const auto& [number, entries] : draws) {
         DrawCheck check;
         check.draw = number;
@@ -354,6 +620,8 @@ DrawLogCheck checkDrawLog(FileSystem& files, const std::string& logPath,
             check.database = first->value("database");
             check.asked = wholeNumberOf(first->value("asked"));
         }
+        check.databaseRead = databaseFor ? databaseFor(number) : std::string();
+        if (check.databaseRead.empty()) check.databaseRead = databaseToCheck(checked, check.database);
         if (entries.sealed != nullptr) check.fingerprint = sealFingerprint(entries.sealed->chain);
         check.waiting = entries.sealed != nullptr && entries.all.size() == 1;
         if (entries.end != nullptr) check.outcome = entries.end->value("outcome");
@@ -364,38 +632,53 @@ DrawLogCheck checkDrawLog(FileSystem& files, const std::string& logPath,
         check.checked = true;
         const auto broken = std::find_if(entries.all.begin(), entries.all.end(),
                                          [](const DrawLogEntry* e) { return !e->chainHolds; });
+        const std::string derived = underivable(entries, logPath);
         if (broken != entries.all.end()) {
             check.verdict = name + "fails: its " + (*broken)->kind + " entry at line " +
                             std::to_string((*broken)->lineNumber) + " of " + logPath +
                             " has been changed, or an entry before it removed or changed.";
+        } else if (entries.secondBegin != nullptr) {
+            check.verdict = name + "fails: the log holds more than one run of it (a second begin "
+                                   "entry at line " +
+                            std::to_string(entries.secondBegin->lineNumber) + " of " + logPath +
+                            ").";
+        } else if (entries.begin == nullptr && entries.sealed == nullptr) {
+            check.verdict = name + "fails: the log has no first entry for it.";
+        } else if (!entries.misplaced.empty()) {
+            check.verdict = name + "fails: " + entries.misplaced;
+        } else if (!derived.empty()) {
+            check.verdict = name + "fails: " + derived;
         } else if (check.waiting) {
             check.passed = true;
             check.verdict = name + "is sealed (fingerprint " + check.fingerprint + ", on " +
                             check.time + ") and waits for its public value; nothing has been "
                             "drawn yet.";
-        } else if (entries.runAgain) {
-            check.verdict = name + "fails: the log holds more than one run of it.";
-        } else if (entries.begin == nullptr) {
-            check.verdict = name + "fails: the log has no first entry for it.";
         } else if (entries.end == nullptr) {
             check.verdict = name + "started and never finished" +
                             (entries.completed ? " (the program stopped while writing its picks; "
                                                  "they were completed on the next start)."
                                                : ".");
         } else {
-            std::string path = databaseFor ? databaseFor(number) : std::string();
-            if (path.empty()) path = check.database;
+            const DrawFiles where{check.databaseRead, check.database, checked.history};
             std::string verdict;
             try {
-                check.passed = checkFinished(files, entries, path, verdict, check.databaseChanged);
+                check.passed = checkFinished(files, entries, where, read, verdict,
+                                             check.databaseChanged, check.databaseMissing);
             } catch (const FileError& error) {
                 verdict = "cannot be checked: " + error.path() + ": " + error.reason() + ".";
             } catch (const std::exception& error) {
                 verdict = std::string("cannot be checked: ") + error.what() + ".";
             }
+            check.uncheckable = !check.passed && verdict.rfind("cannot be checked", 0) == 0;
             check.verdict = name + verdict;
         }
         result.draws.push_back(std::move(check));
+    }
+    if (!historyProblem.empty()) {
+        result.problems.push_back(historyProblem);
+    } else if (only >= 0) {
+        const std::string unlogged = unloggedHistory(contents, checked.history, historyRecords);
+        if (!unlogged.empty()) result.problems.push_back(unlogged);
     }
     return result;
 }

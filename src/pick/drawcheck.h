@@ -1,8 +1,9 @@
 #pragma once
 // Checks the draws of a draw log (drawlog.h, drawjournal.h) from the files
-// alone: the log's chain, each seed against its commitment, the draw run
-// again from its seed over the database, and the history records it
-// appended.
+// alone: the log's chain and the values that follow from other values, each
+// seed against its commitment, the draw run again from its seed over the
+// database, and the history records it appended. It reads the files it is
+// given, never the paths the log names.
 
 #include <cstdint>
 #include <functional>
@@ -14,16 +15,39 @@
 
 namespace raffolo {
 
+// The files a check reads. A folder's check reads its draw log and its
+// history, and for each draw the database of the folder with the file name
+// the draw logged.
+struct DrawCheckFiles {
+    std::string log;
+    std::string history;
+    std::string folder;    // where each draw's database is looked for by name
+    std::string database;  // when not empty: every draw's database
+};
+
+// The files of the folder `folder`: draws.log, history.dat and the
+// databases in it.
+DrawCheckFiles drawCheckFilesIn(const std::string& folder);
+
+// The database a check of `files` reads for a draw that logged the path
+// `logged`.
+std::string databaseToCheck(const DrawCheckFiles& files, const std::string& logged);
+
 struct DrawCheck {
     std::int64_t draw = 0;
     std::string time;      // as logged, UTC
-    std::string database;  // full path, as logged
+    std::string database;  // full path, as logged: information only
+    std::string databaseRead;  // the file the check read (or looked for)
     std::int64_t asked = 0;
     std::string outcome;   // as logged; empty when the draw never finished
     bool checked = false;  // false when only listed (checkDrawLog's `only`)
     bool passed = false;
     // The database differs from the one the draw was sealed with.
     bool databaseChanged = false;
+    // The database to read is not there.
+    bool databaseMissing = false;
+    // A file it needs is missing or cannot be read: neither passed nor failed.
+    bool uncheckable = false;
     // Sealed in advance and not run yet: nothing to check but the seal.
     bool waiting = false;
     // For a draw sealed in advance, its seal's fingerprint (sealeddraw.h).
@@ -36,14 +60,20 @@ struct DrawLogCheck {
     // Problems of the log itself, not of one draw (text that is no entry,
     // an entry that belongs to no draw).
     std::vector<std::string> problems;
+    // The files the check read, each once, in the order it read them.
+    std::vector<std::string> filesRead;
     bool passed() const;
 };
 
-// Checks every draw of the log at `logPath`. `databaseFor`, when given,
-// names the database file to check a draw against instead of the one it
-// logged (a copy from before a change), by draw number; empty for the
-// logged one. `only`: 0 checks every draw, a draw number only that one, and
-// -1 none (the draws are listed, unchecked).
+// Checks every draw of the log `checked.log`. `databaseFor`, when given,
+// names the database file to check a draw against instead of the folder's
+// (a copy from before a change), by draw number; empty for the folder's.
+// `only`: 0 checks every draw, a draw number only that one (and the log as a
+// whole), and -1 none (the draws are listed, unchecked).
+DrawLogCheck checkDrawLog(FileSystem& files, const DrawCheckFiles& checked,
+                          const std::function<std::string(std::int64_t)>& databaseFor = nullptr,
+                          std::int64_t only = 0);
+// The same for the folder holding the log at `logPath`.
 DrawLogCheck checkDrawLog(FileSystem& files, const std::string& logPath,
                           const std::function<std::string(std::int64_t)>& databaseFor = nullptr,
                           std::int64_t only = 0);

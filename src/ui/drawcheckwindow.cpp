@@ -52,6 +52,10 @@ DrawCheckWindow::DrawCheckWindow(QWidget* parent) : QWidget(parent, Qt::Window) 
     verdict_->setWordWrap(true);
     verdict_->setTextInteractionFlags(Qt::TextSelectableByMouse);
     verdict_->setMinimumHeight(verdict_->fontMetrics().lineSpacing() * 4);
+    filesRead_ = new QLabel(this);
+    filesRead_->setObjectName(QStringLiteral("lblFilesRead"));
+    filesRead_->setWordWrap(true);
+    filesRead_->setTextInteractionFlags(Qt::TextSelectableByMouse);
     QPushButton* checkButton = makeButton(this, "cmdCheck", "C&heck");
     copyButton_ = makeButton(this, "cmdCopy", "Use a &Copy...");
     copyButton_->setEnabled(false);
@@ -67,6 +71,7 @@ DrawCheckWindow::DrawCheckWindow(QWidget* parent) : QWidget(parent, Qt::Window) 
     auto* layout = new QVBoxLayout(this);
     layout->addWidget(draws_, 1);
     layout->addWidget(verdict_);
+    layout->addWidget(filesRead_);
     layout->addLayout(buttons);
     resize(760, 420);
 
@@ -97,6 +102,7 @@ void DrawCheckWindow::list() {
         verdict_->setText(log.draws.empty()
                               ? QStringLiteral("No draw has been made in this folder yet.")
                               : QString());
+        filesRead_->clear();
         if (!log.draws.empty())
             draws_->setCurrentItem(draws_->topLevelItem(draws_->topLevelItemCount() - 1));
         for (int column = 0; column < 5; ++column) draws_->resizeColumnToContents(column);
@@ -131,8 +137,17 @@ void DrawCheckWindow::check() {
             else if (result.databaseChanged)
                 text += QStringLiteral("\nThe database has changed since the draw: choose \"Use a "
                                        "Copy...\" to check it against a copy from before.");
+            else if (result.databaseMissing)
+                text += QStringLiteral("\nChoose \"Use a Copy...\" to check it against a copy of "
+                                       "the database it was drawn from.");
+            for (const std::string& problem : log.problems)
+                text += QStringLiteral("\n") + QString::fromStdString(problem);
             verdict_->setText(text);
-            copyButton_->setEnabled(result.databaseChanged || copies_.contains(draw));
+            QStringList read;
+            for (const std::string& name : log.filesRead) read << QString::fromStdString(name);
+            filesRead_->setText(QStringLiteral("Files read: %1.").arg(read.join(QStringLiteral(", "))));
+            copyButton_->setEnabled(result.databaseChanged || result.databaseMissing ||
+                                    copies_.contains(draw));
         }
     });
 }

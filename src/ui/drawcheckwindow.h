@@ -1,9 +1,11 @@
 #pragma once
 // The draws window, reached from the history window: lists the draws of the
-// draw log (number, date, database, count, outcome) and checks the chosen
-// one, against the database it was drawn from or a copy of it the user
-// chooses, and prints its certificate. It also seals a draw in advance and,
-// at the event, hands it with its public value to the main window to run.
+// draw log (number, date, database as logged, count, outcome) and checks the
+// chosen one against the files of the log's folder (the database by the
+// file name the draw logged) or a copy of the database the user chooses,
+// saying which files it read, and prints its certificate. It also seals a
+// draw in advance and, at the event, hands it with its public value to the
+// main window to run.
 
 #include <QWidget>
 #include <cstdint>
@@ -34,6 +36,7 @@ private:
 
     QTreeWidget* draws_;
     QLabel* verdict_;
+    QLabel* filesRead_;  // the files the last check read
     QPushButton* copyButton_;
     // The copies of the database chosen for draws, by draw number.
     std::map<std::int64_t, std::string> copies_;

@@ -2,7 +2,6 @@
 
 #include <algorithm>
 #include <cstdio>
-#include <cstring>
 #include <string>
 
 #include "files/fileerror.h"
@@ -10,49 +9,68 @@
 #include "pick/drawcheck.h"
 #include "pick/drawjournal.h"
 #include "pick/drawlog.h"
+#include "ui/commandline.h"
 #include "ui/dialogs.h"
 #include "ui/errorboundary.h"
 #include "ui/session.h"
 
 namespace raffolo {
 
-int runCheckDraws(int argc, char** argv) {
-    if (argc < 2 || std::strcmp(argv[1], "--check-draws") != 0) return -1;
-    if (argc > 3) {
-        std::fprintf(stderr, "Usage: raffolo --check-draws [FOLDER]\n");
-        return 2;
-    }
+int checkDraws(const CommandLine& line) {
     FileSystem& files = *appState().files;
+    const auto cannot = [](const std::string& path, const std::string& reason) {
+        std::fprintf(stderr, "The draws could not be checked: %s: %s\n", path.c_str(),
+                     reason.c_str());
+        return kCannotCheck;
+    };
     try {
-        const std::string folder =
-            files.absolutePath(argc == 3 ? std::string(argv[2]) : files.workingDirectory());
-        const std::string log = joinPath(folder, kDrawLogName);
-        if (!files.fileExists(log)) {
-            std::printf("There is no draw log %s: no draw has been made in this folder.\n",
-                        log.c_str());
-            return 1;
+        const std::string folder = files.absolutePath(
+            line.folders.empty() ? files.workingDirectory() : line.folders.front());
+        // "FOLDER/." is there for a folder only.
+        if (!files.fileExists(folder)) return cannot(folder, "The folder does not exist.");
+        if (!files.fileExists(joinPath(folder, "."))) return cannot(folder, "It is not a folder.");
+        DrawCheckFiles checked = drawCheckFilesIn(folder);
+        for (const auto& [given, target] : {std::pair{&line.database, &checked.database},
+                                            std::pair{&line.history, &checked.history}}) {
+            if (given->empty()) continue;
+            *target = files.absolutePath(*given);
+            if (!files.fileExists(*target)) return cannot(*target, "It is not there.");
         }
-        const DrawLogCheck check = checkDrawLog(files, log);
+        if (!files.fileExists(checked.log)) {
+            std::fprintf(stderr, "There is no draw log %s: no draw has been made in this folder.\n",
+                         checked.log.c_str());
+            return kCannotCheck;
+        }
+        const DrawLogCheck check = checkDrawLog(files, checked);
         for (const DrawCheck& draw : check.draws) std::printf("%s\n", draw.verdict.c_str());
         for (const std::string& problem : check.problems) std::printf("%s\n", problem.c_str());
-        const std::size_t failed = static_cast<std::size_t>(
-            std::count_if(check.draws.begin(), check.draws.end(),
-                          [](const DrawCheck& d) { return !d.passed; }));
-        const auto waiting = static_cast<std::size_t>(
-            std::count_if(check.draws.begin(), check.draws.end(),
-                          [](const DrawCheck& d) { return d.waiting; }));
-        std::printf("%zu of %zu draws check out", check.draws.size() - failed - waiting,
-                    check.draws.size());
+        if (check.draws.empty()) {
+            std::fprintf(stderr, "The draw log %s holds no draw: there is nothing to check.\n",
+                         checked.log.c_str());
+            return kCannotCheck;
+        }
+        const auto count = [&](bool (*which)(const DrawCheck&)) {
+            return static_cast<std::size_t>(
+                std::count_if(check.draws.begin(), check.draws.end(), which));
+        };
+        const std::size_t waiting = count([](const DrawCheck& d) { return d.waiting; });
+        const std::size_t passed = count([](const DrawCheck& d) { return d.passed; });
+        const std::size_t uncheckable = count([](const DrawCheck& d) { return d.uncheckable; });
+        std::printf("%zu of %zu draws check out", passed - waiting, check.draws.size());
         if (waiting > 0) std::printf("; %zu sealed and not run yet", waiting);
         std::printf(".\n");
-        return check.passed() ? 0 : 1;
+        std::string read;
+        for (const std::string& name : check.filesRead) read += (read.empty() ? "" : ", ") + name;
+        std::printf("Files read: %s.\n", read.c_str());
+        if (passed + uncheckable < check.draws.size() || !check.problems.empty())
+            return kADrawFails;
+        return uncheckable > 0 ? kCannotCheck : kDrawsCheckOut;
     } catch (const FileError& error) {
-        std::fprintf(stderr, "The draws could not be checked: %s: %s\n", error.path().c_str(),
-                     error.reason().c_str());
+        return cannot(error.path(), error.reason());
     } catch (const std::exception& error) {
         std::fprintf(stderr, "The draws could not be checked: %s\n", error.what());
     }
-    return 2;
+    return kCannotCheck;
 }
 
 void completeInterruptedPicks() {

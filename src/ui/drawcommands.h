@@ -5,10 +5,12 @@
 
 namespace raffolo {
 
-// Runs --check-draws when the command line asks for it: prints one line per
-// draw and returns the exit status (0 when every draw checks out). Returns
-// -1 when the command line does not ask for it.
-int runCheckDraws(int argc, char** argv);
+struct CommandLine;
+
+// Runs --check-draws as `line` gives it: prints one line per draw, the
+// problems of the log and the files read, and returns the exit status
+// (commandline.h).
+int checkDraws(const CommandLine& line);
 
 // In the work folder, at start: completes the picks a stop of the program
 // left half written, and says so.

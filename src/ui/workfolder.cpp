@@ -6,6 +6,7 @@
 #include <QFileInfo>
 #include <QStandardPaths>
 
+#include "ui/commandline.h"
 #include "ui/dialogs.h"
 
 namespace raffolo {
@@ -77,28 +78,24 @@ QString enterWorkFolder(const WorkFolder& folder) {
 }
 
 bool startInWorkFolder(const QStringList& arguments) {
+    // --help, --version and --check-draws were handled before the windows
+    // (commandline.h); what is left is the folder and the window system's
+    // own options, which the application has taken out.
     QCommandLineParser parser;
-    parser.setApplicationDescription(QStringLiteral(
-        "Keeps a file of people and draws people from it at random. Its files are kept in "
-        "the folder named, else in the folder it is started in from a terminal, else in "
-        "\"Raffolo\" in your documents folder."));
-    parser.addHelpOption();
-    parser.addVersionOption();
-    // Handled before the program starts its windows (drawcommands.h); named
-    // here for the help.
-    parser.addOption(QCommandLineOption(
-        QStringLiteral("check-draws"),
-        QStringLiteral("Check every draw of the draw log (draws.log) of the folder named, or of "
-                       "the current folder, against its files; print a line for each and exit. "
-                       "Needs no display.")));
     parser.addPositionalArgument(QStringLiteral("folder"),
                                  QStringLiteral("The folder to keep the files in."),
                                  QStringLiteral("[folder]"));
-    parser.process(arguments);
+    if (!parser.parse(arguments)) {
+        dialogs().message(nullptr, QStringLiteral("%1\n\n%2")
+                                       .arg(parser.errorText(),
+                                            QString::fromStdString(commandLineHelp())),
+                          QString(), Dialogs::Icon::Critical);
+        return false;
+    }
     const QStringList named = parser.positionalArguments();
     if (named.size() > 1) {
         dialogs().message(nullptr, QStringLiteral("Name one folder at most.\n\n%1")
-                                       .arg(parser.helpText()),
+                                       .arg(QString::fromStdString(commandLineHelp())),
                           QString(), Dialogs::Icon::Critical);
         return false;
     }

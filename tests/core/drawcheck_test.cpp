@@ -4,6 +4,9 @@
 
 #include <cerrno>
 #include <filesystem>
+#include <future>
+#include <memory>
+#include <thread>
 #include <map>
 
 #include "crypto/crypto.h"
@@ -136,7 +139,15 @@ TEST(DrawStreamTest, PickDrawsTheVectors) {
         EXPECT_EQ(lines, expected) << v.count << " asked";
         const DrawLogCheck check = checkDrawLog(systemFiles(), folder.file("draws.log"));
         ASSERT_EQ(check.draws.size(), 1u);
-        EXPECT_TRUE(check.passed()) << check.draws[0].verdict;
+        // survey-after follows from the records; the program never draws with
+        // another, and a log that says another fails.
+        if (v.surveyAfter == 1024)
+            EXPECT_TRUE(check.passed()) << check.draws[0].verdict;
+        else
+            EXPECT_NE(check.draws[0].verdict.find("gives survey-after 1; it follows from its 10 "
+                                                  "records: 1024."),
+                      std::string::npos)
+                << check.draws[0].verdict;
     }
 }
 
@@ -342,6 +353,220 @@ TEST(DrawLogTest, ATornEntryGivesWayForeignTextIsKept) {
     }
     EXPECT_EQ(run.folder.read("draws.log"), foreign);
     EXPECT_EQ(readPeople(run.database()).size(), 20u);
+}
+
+// The auditor's copy: the check reads the folder it is given, never the
+// paths the log names. A folder copied whole and the original removed
+// checks out as the original did; a copy changed fails while the original
+// is intact.
+TEST(DrawLogTest, TheAuditorsCopyIsWhatIsChecked) {
+    const auto verdicts = [](const DrawLogCheck& check) {
+        std::vector<std::string> lines;
+        for (const DrawCheck& d : check.draws) lines.push_back(d.verdict);
+        return lines;
+    };
+    const auto copyFolder = [](const TempFolder& from, const TempFolder& to) {
+        for (const auto& entry : std::filesystem::directory_iterator(from.path()))
+            to.write(entry.path().filename().string(),
+                     from.read(entry.path().filename().string()));
+    };
+    std::vector<std::string> original;
+    TempFolder auditor;
+    {
+        LoggedPick run;
+        std::vector<Person> people = numberedPeople(30, "C");
+        people[6].omit = "Y";
+        writePeople(run.database(), people);
+        run.pick(5, 1);
+        // A second database of the folder, by its own name.
+        writePeople(run.folder.file("club.dat"), numberedPeople(12, "K"));
+        PickRequest club{run.folder.file("club.dat"), run.history(), 4, kToday, fixedDrawSeed(2)};
+        club.logPath = run.log();
+        runPick(club, run.current, [](const std::string&) {});
+        original = verdicts(run.check());
+        ASSERT_TRUE(run.check().passed());
+        copyFolder(run.folder, auditor);
+    }
+    // The original is gone.
+    const DrawLogCheck copy = checkDrawLog(systemFiles(), drawCheckFilesIn(auditor.path().string()));
+    EXPECT_TRUE(copy.passed());
+    EXPECT_EQ(verdicts(copy), original);
+    ASSERT_EQ(copy.draws.size(), 2u);
+    EXPECT_EQ(copy.draws[1].databaseRead, auditor.file("club.dat"));
+    EXPECT_EQ(copy.filesRead, (std::vector<std::string>{auditor.file("draws.log"),
+                                                         auditor.file("history.dat"),
+                                                         auditor.file("people2.dat"),
+                                                         auditor.file("club.dat")}));
+    // The logged path stays information.
+    EXPECT_NE(copy.draws[0].database, copy.draws[0].databaseRead);
+
+    // A copy with an Omit mark changed fails, the original beside it intact.
+    LoggedPick run;
+    writePeople(run.database(), numberedPeople(30, "C"));
+    run.pick(5, 3);
+    TempFolder changed;
+    copyFolder(run.folder, changed);
+    std::vector<PersonRecord> people = readPeople(changed.file("people2.dat"));
+    for (PersonRecord& p : people)
+        if (std::find(run.lines.begin(), run.lines.end(), resultLine(p)) == run.lines.end()) {
+            p.setField(PersonField::Omit, "Y");
+            break;
+        }
+    testing::writePeople(changed.file("people2.dat"), people);
+    EXPECT_TRUE(run.check().passed());
+    const DrawLogCheck check = checkDrawLog(systemFiles(), changed.file("draws.log"));
+    ASSERT_EQ(check.draws.size(), 1u);
+    EXPECT_FALSE(check.draws[0].passed);
+    EXPECT_NE(check.draws[0].verdict.find(changed.file("people2.dat")), std::string::npos)
+        << check.draws[0].verdict;
+
+    // A database the folder does not hold cannot be checked, and says which
+    // file it looked for.
+    std::filesystem::remove(changed.file("people2.dat"));
+    const DrawLogCheck missing = checkDrawLog(systemFiles(), changed.file("draws.log"));
+    ASSERT_EQ(missing.draws.size(), 1u);
+    EXPECT_TRUE(missing.draws[0].databaseMissing);
+    EXPECT_TRUE(missing.draws[0].uncheckable);
+    EXPECT_EQ(missing.draws[0].verdict,
+              "Draw 1 cannot be checked: the database " + changed.file("people2.dat") +
+                  " is not there (the draw was made from " + run.database() + ").");
+    // Named explicitly, any file serves.
+    DrawCheckFiles named = drawCheckFilesIn(changed.path().string());
+    named.database = run.database();
+    EXPECT_TRUE(checkDrawLog(systemFiles(), named).passed());
+}
+
+// Everything in the log that follows from other values is worked out again:
+// a log re-chained after any of them was changed fails, naming the entry
+// and its line; so does a history record no draw appended.
+TEST(DrawLogTest, ValuesThatFollowAreRecomputed) {
+    struct Case {
+        const char* what;
+        std::function<std::string(std::string)> forge;  // the log, re-chained after
+        const char* has;
+    };
+    // Replaces the `nth` (from 0) occurrence of `from` in `text`.
+    const auto replaced = [](std::string text, const std::string& from, const std::string& to,
+                             int nth = 0) {
+        std::size_t at = text.find(from);
+        while (at != std::string::npos && nth-- > 0) at = text.find(from, at + 1);
+        EXPECT_NE(at, std::string::npos) << from;
+        if (at != std::string::npos) text.replace(at, from.size(), to);
+        return text;
+    };
+    const auto entryOf = [](const std::string& text, const std::string& header) {
+        const std::size_t from = text.find(header);
+        const std::size_t chain = text.find("\nchain ", from);
+        return text.substr(from, text.find('\n', chain + 1) + 1 - from);
+    };
+    const Case cases[] = {
+        {"survey-after 1024 to 1",
+         [&](std::string log) { return replaced(log, "survey-after 1024\n", "survey-after 1\n"); },
+         "its begin entry at line 1 of"},
+        {"survey-after 1024 to 1, named",
+         [&](std::string log) { return replaced(log, "survey-after 1024\n", "survey-after 1\n"); },
+         "gives survey-after 1; it follows from its 30 records: 1024."},
+        {"a gap in the draw numbers",
+         [&](std::string log) {
+             for (const char* kind : {"begin", "batch", "end"})
+                 log = replaced(log, std::string("draw 2 ") + kind, std::string("draw 3 ") + kind);
+             for (int i = 0; i < 3; ++i) log = replaced(log, "draws-begun 2\n", "draws-begun 3\n");
+             return log;
+         },
+         "starts draw 3, but the last draw begun before it is draw 1"},
+        {"draws-begun changed",
+         [&](std::string log) { return replaced(log, "draws-begun 1\n", "draws-begun 2\n", 2); },
+         "its end entry at line"},
+        {"draws-begun changed, named",
+         [&](std::string log) { return replaced(log, "draws-begun 1\n", "draws-begun 2\n", 2); },
+         "says draws-begun 2; after the entry before it, it can only be 1."},
+        {"a second end entry",
+         [&](std::string log) { return log + entryOf(log, "draw 2 end"); },
+         "is a second end entry of the draw"},
+        {"an entry of an unknown kind",
+         [&](std::string log) {
+             const std::string note = "draw 1 note\nsaid nothing\ndraws-begun 1\nchain " +
+                                      std::string(64, '0') + "\n";
+             return replaced(log, "draw 1 batch", note + "draw 1 batch");
+         },
+         "is of a kind a draw log does not hold (\"note\")"},
+        {"the algorithm of a draw not sealed",
+         [&](std::string log) {
+             return replaced(log, std::string("algorithm ") + kDrawAlgorithmName,
+                             "algorithm raffolo-draw-0 (a counter)");
+         },
+         "names the algorithm \"raffolo-draw-0 (a counter)\""},
+        {"a begin entry after the batch",
+         [&](std::string log) {
+             const std::string begin = entryOf(log, "draw 2 begin");
+             log = replaced(log, begin, "");
+             return replaced(log, "draw 2 end", begin + "draw 2 end");
+         },
+         "comes before the draw's begin entry"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        LoggedPick run;
+        writePeople(run.database(), numberedPeople(30, "C"));
+        run.pick(5, 1);
+        run.pick(3, 2);
+        ASSERT_TRUE(run.check().passed());
+        run.folder.write("draws.log", rechained(c.forge(run.folder.read("draws.log"))));
+        const DrawLogCheck check = run.check();
+        EXPECT_FALSE(check.passed());
+        std::string all;
+        for (const DrawCheck& d : check.draws) all += d.verdict + "\n";
+        for (const std::string& p : check.problems) all += p + "\n";
+        EXPECT_NE(all.find(c.has), std::string::npos) << all;
+    }
+
+    // A history record no draw appended, after the log's first entry.
+    LoggedPick run;
+    writePeople(run.database(), numberedPeople(30, "C"));
+    run.pick(5, 1);
+    const std::string history = run.folder.read("history.dat");
+    run.folder.write("history.dat", history + history.substr(kHistoryRecordSize, kHistoryRecordSize));
+    run.pick(2, 2);
+    const DrawLogCheck check = run.check();
+    EXPECT_FALSE(check.passed());
+    EXPECT_TRUE(check.draws[0].passed && check.draws[1].passed);
+    EXPECT_EQ(check.problems, std::vector<std::string>{"History record 6 of " + run.history() +
+                                                       " was appended after the log's first draw "
+                                                       "began, but no draw of the log appended it."});
+    // Records from before the log are not its business.
+    LoggedPick earlier;
+    writePeople(earlier.database(), numberedPeople(30, "C"));
+    earlier.folder.write("history.dat", history.substr(0, 2 * kHistoryRecordSize));
+    earlier.pick(3, 4);
+    EXPECT_TRUE(earlier.check().passed()) << earlier.check().draws[0].verdict;
+}
+
+// No value of a log makes its check run on: a survey-after far beyond the
+// database, re-chained, fails at once instead of drawing for ever.
+TEST(DrawLogTest, AHostileSurveyAfterChecksInBoundedTime) {
+    auto run = std::make_shared<LoggedPick>();
+    writePeople(run->database(), vectorPeople());
+    // Seven people can be drawn: asked for eight, the draw runs out.
+    run->pick(8, 5);
+    ASSERT_TRUE(run->check().passed()) << run->check().draws[0].verdict;
+    std::string log = run->folder.read("draws.log");
+    log.replace(log.find("survey-after 1024\n"), 18, "survey-after 9223372036854775807\n");
+    run->folder.write("draws.log", rechained(log));
+    auto done = std::make_shared<std::promise<DrawLogCheck>>();
+    std::future<DrawLogCheck> result = done->get_future();
+    const auto started = std::chrono::steady_clock::now();
+    // On a thread of its own, so that a check that never ends fails the test
+    // instead of hanging it.
+    std::thread([run, done] { done->set_value(run->check()); }).detach();
+    ASSERT_EQ(result.wait_for(std::chrono::seconds(20)), std::future_status::ready)
+        << "the check ran on for 20 seconds";
+    const auto took = std::chrono::steady_clock::now() - started;
+    const DrawLogCheck check = result.get();
+    ASSERT_EQ(check.draws.size(), 1u);
+    EXPECT_FALSE(check.draws[0].passed);
+    EXPECT_NE(check.draws[0].verdict.find("survey-after 9223372036854775807"), std::string::npos)
+        << check.draws[0].verdict;
+    EXPECT_LT(took, std::chrono::seconds(2));
 }
 
 // A cancelled pick checks out for what it picked.

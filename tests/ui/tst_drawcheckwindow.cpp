@@ -103,6 +103,32 @@ private slots:
         QVERIFY(verdict(window).contains(QStringLiteral("copy.dat")));
     }
 
+    // The check reads the files of the log's folder; with the database the
+    // draw logged gone, a copy can still be chosen, and the window says
+    // which files it read.
+    void aDatabaseGoneCanBeReplacedByACopy() {
+        MainWindowSession f;
+        QVERIFY(f.openOn(12));
+        pickLogged(f.session, 4, 7);
+        f.session.write("copy.dat", f.session.read("people2.dat"));
+        QVERIFY(QFile::remove(f.session.path("people2.dat")));
+
+        QWidget* window = openDrawsWindow();
+        QVERIFY(window);
+        press(window, "cmdCheck");
+        const QString database = QString::fromStdString(f.session.filePath("people2.dat"));
+        QVERIFY(verdict(window).startsWith(
+            QStringLiteral("Draw 1 cannot be checked: the database %1 is not there.").arg(database)));
+        QVERIFY(button(*window, "cmdCopy")->isEnabled());
+        f.dialogs.fileAnswers = {f.session.path("copy.dat")};
+        press(window, "cmdCopy");
+        QVERIFY(verdict(window).startsWith(QStringLiteral("Draw 1 checks out")));
+        const QString read = window->findChild<QLabel*>("lblFilesRead")->text();
+        QVERIFY2(read.contains(f.session.path("copy.dat")) && read.contains("draws.log") &&
+                     read.contains("history.dat") && !read.contains(database),
+                 qPrintable(read));
+    }
+
     // Sealed from the window, the draw shows its fingerprint and prints its
     // notice; run with its public value, it fills the main window's results
     // and checks out; it runs once only.

@@ -15,6 +15,7 @@
 #include "records/recordfile.h"
 #include "testmain.h"
 #include "ui/activationtracker.h"
+#include "ui/commandline.h"
 #include "ui/drawcommands.h"
 #include "ui/historywindow.h"
 #include "ui/mainwindow.h"
@@ -145,7 +146,7 @@ private slots:
             char option[] = "--check-draws";
             QByteArray where = folder;
             char* argv[] = {program, option, where.data(), nullptr};
-            return runCheckDraws(3, argv);
+            return runWithoutWindows(3, argv);
         };
         QCOMPARE(check(), 0);
         QByteArray history = f.session.read("history.dat");
@@ -154,7 +155,7 @@ private slots:
         QCOMPARE(check(), 1);
         char program[] = "raffolo";
         char* none[] = {program, nullptr};
-        QCOMPARE(runCheckDraws(1, none), -1);
+        QCOMPARE(runWithoutWindows(1, none), -1);
     }
 
     void tooManyIsRefusedWithAnEmptyList() {

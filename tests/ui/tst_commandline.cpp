@@ -1,0 +1,147 @@
+// The program's command line, tried on the program itself: --help and
+// --version without a display, --check-draws with its options in any order
+// and with "=", and its exit statuses.
+
+#include <QDir>
+#include <QProcess>
+#include <QProcessEnvironment>
+#include <QTest>
+
+#include "pick/drawstream.h"
+#include "pick/randompick.h"
+#include "records/personrecord.h"
+#include "testmain.h"
+#include "windowtesting.h"
+
+using namespace raffolo;
+using namespace raffolo::testing;
+
+namespace {
+
+struct Run {
+    int status = -1;
+    QString out;
+    QString err;
+};
+
+// The program started with `arguments` from `folder`, as on a machine with
+// no display: no DISPLAY, no WAYLAND_DISPLAY, no QT_QPA_PLATFORM.
+Run runProgram(const QStringList& arguments, const QString& folder) {
+    QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
+    for (const char* name : {"DISPLAY", "WAYLAND_DISPLAY", "QT_QPA_PLATFORM"})
+        environment.remove(QString::fromLatin1(name));
+    QProcess program;
+    program.setProcessEnvironment(environment);
+    program.setWorkingDirectory(folder);
+    program.start(QStringLiteral(RAFFOLO_PROGRAM), arguments);
+    Run run;
+    if (!program.waitForFinished(60000)) {
+        program.kill();
+        program.waitForFinished();
+        return run;
+    }
+    run.status = program.exitStatus() == QProcess::NormalExit ? program.exitCode() : -2;
+    run.out = QString::fromUtf8(program.readAllStandardOutput());
+    run.err = QString::fromUtf8(program.readAllStandardError());
+    return run;
+}
+
+// A folder with two draws of its people2.dat, which check out.
+void pickTwice(const FreshSession& session) {
+    writePeople(session.filePath("people2.dat"), numberedPeople(20));
+    for (std::uint64_t seed : {1, 2}) {
+        PickRequest request{session.filePath("people2.dat"), session.filePath("history.dat"), 3,
+                            "12-13-2026", fixedDrawSeed(seed)};
+        request.logPath = session.filePath("draws.log");
+        PersonRecord current;
+        runPick(request, current, [](const std::string&) {});
+    }
+}
+
+}  // namespace
+
+class CommandLineTest : public WindowTest {
+    Q_OBJECT
+
+private slots:
+    void run_data() {
+        QTest::addColumn<QStringList>("arguments");
+        QTest::addColumn<QString>("prepare");  // what is done to the folder first
+        QTest::addColumn<int>("status");
+        QTest::addColumn<QString>("says");     // in the output, "@" standing for the folder
+
+        const QString none;
+        QTest::newRow("help") << QStringList{"--help"} << none << 0 << "Exit statuses of --check-draws";
+        QTest::newRow("help, short") << QStringList{"-h"} << none << 0 << "Usage: raffolo [FOLDER]";
+        QTest::newRow("help among others") << QStringList{"@", "--check-draws", "--help"} << none << 0
+                                           << "--database FILE";
+        QTest::newRow("version") << QStringList{"--version"} << none << 0
+                                 << "Raffolo " RAFFOLO_VERSION_TEXT;
+        QTest::newRow("check, folder after") << QStringList{"--check-draws", "@"} << none << 0
+                                             << "2 of 2 draws check out.";
+        QTest::newRow("check, folder before") << QStringList{"@", "--check-draws"} << none << 0
+                                              << "2 of 2 draws check out.";
+        QTest::newRow("check, with =") << QStringList{"--check-draws=@"} << none << 0
+                                       << "Files read: @/draws.log, @/history.dat, @/people2.dat.";
+        QTest::newRow("check, the current folder") << QStringList{"--check-draws"} << none << 0
+                                                   << "2 of 2 draws check out.";
+        QTest::newRow("check, files named")
+            << QStringList{"--history=@/kept.dat", "--check-draws", "--database", "@/copy.dat", "@"}
+            << "copy" << 0 << "Files read: @/draws.log, @/kept.dat, @/copy.dat.";
+        QTest::newRow("a draw fails") << QStringList{"--check-draws", "@"} << "omit" << 1
+                                      << "0 of 2 draws check out.";
+        QTest::newRow("no such folder") << QStringList{"--check-draws", "@/nowhere"} << none << 2
+                                        << "@/nowhere: The folder does not exist.";
+        QTest::newRow("no draw log") << QStringList{"--check-draws", "@"} << "nolog" << 2
+                                     << "There is no draw log @/draws.log";
+        QTest::newRow("an empty log") << QStringList{"--check-draws", "@"} << "empty" << 2
+                                      << "The draw log @/draws.log holds no draw";
+        QTest::newRow("the database gone") << QStringList{"--check-draws", "@"} << "nodatabase" << 2
+                                           << "cannot be checked: the database @/people2.dat";
+        QTest::newRow("a named file missing")
+            << QStringList{"--check-draws", "@", "--database", "@/none.dat"} << none << 2
+            << "@/none.dat: It is not there.";
+        QTest::newRow("two folders") << QStringList{"--check-draws", "@", "@"} << none << 2
+                                     << "checks one folder; 2 were named";
+        QTest::newRow("an unknown option") << QStringList{"--check-draws", "--fast"} << none << 2
+                                           << "Unknown option --fast.";
+        QTest::newRow("a value missing") << QStringList{"--check-draws", "--database"} << none << 2
+                                         << "--database needs a value";
+        QTest::newRow("a file without the check") << QStringList{"--database", "x.dat"} << none << 2
+                                                  << "go with --check-draws only";
+    }
+
+    void run() {
+        QFETCH(QStringList, arguments);
+        QFETCH(QString, prepare);
+        QFETCH(int, status);
+        QFETCH(QString, says);
+        FreshSession session;
+        pickTwice(session);
+        const QString folder = QDir(session.path(QString())).absolutePath();
+        if (prepare == "copy") {
+            session.write("copy.dat", session.read("people2.dat"));
+            session.write("kept.dat", session.read("history.dat"));
+            QVERIFY(QFile::remove(session.path("people2.dat")));
+            QVERIFY(QFile::remove(session.path("history.dat")));
+        } else if (prepare == "omit") {
+            QByteArray people = session.read("people2.dat");
+            for (int n = 0; n < 20; ++n) people[520 * n + 519] = 'Y';
+            session.write("people2.dat", people);
+        } else if (prepare == "nolog") {
+            QVERIFY(QFile::remove(session.path("draws.log")));
+        } else if (prepare == "empty") {
+            session.write("draws.log", QByteArray());
+        } else if (prepare == "nodatabase") {
+            QVERIFY(QFile::remove(session.path("people2.dat")));
+        }
+        for (QString& argument : arguments) argument.replace('@', folder);
+        const Run run = runProgram(arguments, folder);
+        QCOMPARE(run.status, status);
+        says.replace('@', folder);
+        QVERIFY2((run.out + run.err).contains(says), qPrintable(run.out + run.err));
+    }
+};
+
+RAFFOLO_TEST_MAIN(CommandLineTest)
+#include "tst_commandline.moc"
