@@ -531,6 +531,38 @@ std::string databaseToCheck(const DrawCheckFiles& files, const std::string& logg
     return name.empty() ? std::string() : joinPath(files.folder, name);
 }
 
+std::optional<std::string> readFingerprint(std::string_view typed) {
+    std::string digits;
+    for (const char c : typed) {
+        if (c == ' ' || c == '\t') continue;
+        const char lower = (c >= 'A' && c <= 'F') ? static_cast<char>(c - 'A' + 'a') : c;
+        if (!((lower >= '0' && lower <= '9') || (lower >= 'a' && lower <= 'f'))) return std::nullopt;
+        digits += lower;
+    }
+    if (digits.size() != 16) return std::nullopt;
+    return digits;
+}
+
+FingerprintPlace findFingerprint(const DrawLogCheck& check, std::string_view digits) {
+    FingerprintPlace place;
+    const auto& entries = check.entries;
+    for (std::size_t i = 0; i < entries.size(); ++i) {
+        if (entries[i].chain.substr(0, digits.size()) != digits) continue;
+        place.found = true;
+        place.entry = entries[i];
+        place.entriesAfter = static_cast<std::int64_t>(entries.size() - i - 1);
+        std::int64_t begun = 0;  // the highest draw number up to it
+        for (std::size_t j = 0; j <= i; ++j) begun = std::max(begun, entries[j].draw);
+        for (std::size_t j = i + 1; j < entries.size(); ++j)
+            if (entries[j].draw > begun) {
+                begun = entries[j].draw;
+                ++place.drawsAfter;
+            }
+        return place;
+    }
+    return place;
+}
+
 bool DrawLogCheck::passed() const {
     return problems.empty() &&
            std::all_of(draws.begin(), draws.end(), [](const DrawCheck& d) { return d.passed; });
@@ -611,9 +643,12 @@ DrawLogCheck checkDrawLog(FileSystem& files, const DrawCheckFiles& checked,
                                   " of " + logPath + " on is no whole entry.");
     const std::map<std::int64_t, DrawEntries> draws =
         gatherDraws(contents, drawsBegun(files, logPath, contents), logPath);
+    for (const DrawLogEntry& entry : contents.entries)
+        result.entries.push_back({entry.draw, entry.kind, entry.lineNumber, entry.chain});
     for (const auto& [number, entries] : draws) {
         DrawCheck check;
         check.draw = number;
+        check.lastFingerprint = sealFingerprint(entries.all.back()->chain);
         const std::string name = "Draw " + std::to_string(number) + " ";
         if (const DrawLogEntry* first = entries.begin ? entries.begin : entries.sealed) {
             check.time = first->value("time");

@@ -7,7 +7,9 @@
 
 #include <cstdint>
 #include <functional>
+#include <optional>
 #include <string>
+#include <string_view>
 #include <vector>
 
 #include "files/filesystem.h"
@@ -52,6 +54,8 @@ struct DrawCheck {
     bool waiting = false;
     // For a draw sealed in advance, its seal's fingerprint (sealeddraw.h).
     std::string fingerprint;
+    // The log's fingerprint after the draw's last entry, in the same form.
+    std::string lastFingerprint;
     std::string verdict;   // plain words, one sentence or more
 };
 
@@ -62,8 +66,30 @@ struct DrawLogCheck {
     std::vector<std::string> problems;
     // The files the check read, each once, in the order it read them.
     std::vector<std::string> filesRead;
+    // Each entry of the log, in order: what a fingerprint is looked up in.
+    struct Entry {
+        std::int64_t draw = 0;
+        std::string kind;
+        std::int64_t line = 0;
+        std::string chain;
+    };
+    std::vector<Entry> entries;
     bool passed() const;
 };
+
+// A fingerprint as typed ("cd56 63ff dd0c d111", spaces anywhere, either
+// case): its 16 hex digits in lowercase; none when it is not one.
+std::optional<std::string> readFingerprint(std::string_view typed);
+
+// Where the fingerprint `digits` (readFingerprint()) stands in a checked
+// log: the first entry whose chain starts with it, and what follows it.
+struct FingerprintPlace {
+    bool found = false;
+    DrawLogCheck::Entry entry;
+    std::int64_t entriesAfter = 0;  // entries of the log after it
+    std::int64_t drawsAfter = 0;    // draws begun after it
+};
+FingerprintPlace findFingerprint(const DrawLogCheck& check, std::string_view digits);
 
 // Checks every draw of the log `checked.log`. `databaseFor`, when given,
 // names the database file to check a draw against instead of the folder's

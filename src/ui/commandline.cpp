@@ -3,6 +3,7 @@
 #include <cstdio>
 #include <string_view>
 
+#include "pick/drawcheck.h"
 #include "ui/dialogs.h"
 #include "ui/drawcommands.h"
 
@@ -74,6 +75,9 @@ CommandLine readCommandLine(int argc, char** argv) {
             continue;
         }
         if (target == nullptr) {
+            if (!readFingerprint(given))
+                fail("--expect takes a fingerprint of 16 hex digits, as \"cd56 63ff dd0c d111\" "
+                     "(in quotes) or cd5663ffdd0cd111; \"" + given + "\" is not one.");
             line.expected.push_back(std::move(given));
         } else {
             if (!target->empty()) fail(std::string(name) + " is given more than once.");
@@ -96,6 +100,7 @@ CommandLine readCommandLine(int argc, char** argv) {
 std::string commandLineHelp() {
     return R"(Usage: raffolo [FOLDER]
        raffolo --check-draws [FOLDER] [--database FILE] [--history FILE]
+                             [--expect FINGERPRINT]...
        raffolo --help | --version
 
 Keeps a file of people and draws people from it at random. Its files are kept
@@ -110,10 +115,16 @@ Options:
                          files of that folder: its history (history.dat) and,
                          for each draw, the database in it with the file name
                          the draw logged (the paths in the log are never
-                         followed). Print a line for each draw and the files
-                         read, and exit. Needs no display.
+                         followed). Print a line for each draw with the
+                         fingerprints of its seal and of the log after it,
+                         and the files read, and exit. Needs no display.
   --database FILE        With --check-draws: check every draw against FILE.
   --history FILE         With --check-draws: read the history from FILE.
+  --expect FINGERPRINT   With --check-draws: confirm that the log had this
+                         fingerprint (16 hex digits, as shown before a pick
+                         or on a seal: "cd56 63ff dd0c d111" in quotes) and
+                         say how many entries and draws follow it; a
+                         fingerprint not in the log fails. May be repeated.
 
 Options may come in any order, and take their value after a space or an "="
 (--check-draws=FOLDER, --database=FILE).
@@ -121,7 +132,7 @@ Options may come in any order, and take their value after a space or an "="
 Exit statuses of --check-draws:
   0  every draw checks out (draws sealed in advance and waiting for their
      public value included)
-  1  a draw fails
+  1  a draw fails, or a fingerprint expected is not in the log
   2  the draws cannot be checked: a file is missing or cannot be read, there
      is no draw log or it holds no draw, or the command line cannot be read
 )";

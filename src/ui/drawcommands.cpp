@@ -9,6 +9,7 @@
 #include "pick/drawcheck.h"
 #include "pick/drawjournal.h"
 #include "pick/drawlog.h"
+#include "pick/sealeddraw.h"
 #include "ui/commandline.h"
 #include "ui/dialogs.h"
 #include "ui/errorboundary.h"
@@ -42,8 +43,33 @@ int checkDraws(const CommandLine& line) {
             return kCannotCheck;
         }
         const DrawLogCheck check = checkDrawLog(files, checked);
-        for (const DrawCheck& draw : check.draws) std::printf("%s\n", draw.verdict.c_str());
+        for (const DrawCheck& draw : check.draws) {
+            std::printf("%s\n", draw.verdict.c_str());
+            if (!draw.fingerprint.empty())
+                std::printf("    Fingerprint of its seal: %s\n", draw.fingerprint.c_str());
+            std::printf("    Fingerprint of the log after it: %s\n", draw.lastFingerprint.c_str());
+        }
         for (const std::string& problem : check.problems) std::printf("%s\n", problem.c_str());
+        bool expectedFound = true;
+        for (const std::string& typed : line.expected) {
+            const std::string digits = readFingerprint(typed).value_or(std::string());
+            const FingerprintPlace place = findFingerprint(check, digits);
+            const std::string shown = sealFingerprint(digits);
+            if (!place.found) {
+                expectedFound = false;
+                std::printf("The fingerprint %s is not in the draw log %s.\n", shown.c_str(),
+                            checked.log.c_str());
+                continue;
+            }
+            std::printf("The fingerprint %s is that of the log after its draw %lld %s entry at "
+                        "line %lld; %lld %s it, and %lld %s begun after it.\n",
+                        shown.c_str(), static_cast<long long>(place.entry.draw),
+                        place.entry.kind.c_str(), static_cast<long long>(place.entry.line),
+                        static_cast<long long>(place.entriesAfter),
+                        place.entriesAfter == 1 ? "entry follows" : "entries follow",
+                        static_cast<long long>(place.drawsAfter),
+                        place.drawsAfter == 1 ? "draw was" : "draws were");
+        }
         if (check.draws.empty()) {
             std::fprintf(stderr, "The draw log %s holds no draw: there is nothing to check.\n",
                          checked.log.c_str());
@@ -62,7 +88,8 @@ int checkDraws(const CommandLine& line) {
         std::string read;
         for (const std::string& name : check.filesRead) read += (read.empty() ? "" : ", ") + name;
         std::printf("Files read: %s.\n", read.c_str());
-        if (passed + uncheckable < check.draws.size() || !check.problems.empty())
+        if (passed + uncheckable < check.draws.size() || !check.problems.empty() ||
+            !expectedFound)
             return kADrawFails;
         return uncheckable > 0 ? kCannotCheck : kDrawsCheckOut;
     } catch (const FileError& error) {

@@ -7,7 +7,11 @@
 #include <QProcessEnvironment>
 #include <QTest>
 
+#include <map>
+
+#include "pick/drawlog.h"
 #include "pick/drawstream.h"
+#include "pick/sealeddraw.h"
 #include "pick/randompick.h"
 #include "records/personrecord.h"
 #include "testmain.h"
@@ -107,6 +111,21 @@ private slots:
                                            << "Unknown option --fast.";
         QTest::newRow("a value missing") << QStringList{"--check-draws", "--database"} << none << 2
                                          << "--database needs a value";
+        QTest::newRow("a fingerprint expected") << QStringList{"--check-draws", "@", "--expect", "#1"}
+                                                << none << 0
+                                                << "is that of the log after its draw 1 end entry "
+                                                   "at line 27; 3 entries follow it, and 1 draw "
+                                                   "was begun after it.";
+        QTest::newRow("a fingerprint with =, in one piece")
+            << QStringList{"--expect=#1c", "--check-draws", "@", "--expect", "#2"} << none << 0
+            << "; 0 entries follow it, and 0 draws were begun after it.";
+        QTest::newRow("each draw's fingerprint") << QStringList{"--check-draws", "@"} << none << 0
+                                                 << "    Fingerprint of the log after it: #2\n2 of 2";
+        QTest::newRow("a fingerprint not in the log")
+            << QStringList{"--check-draws", "@", "--expect", "0000 0000 0000 0000"} << none << 1
+            << "The fingerprint 0000 0000 0000 0000 is not in the draw log @/draws.log.";
+        QTest::newRow("no fingerprint") << QStringList{"--check-draws", "--expect", "cd56 63ff"}
+                                        << none << 2 << "--expect takes a fingerprint of 16 hex digits";
         QTest::newRow("a file without the check") << QStringList{"--database", "x.dat"} << none << 2
                                                   << "go with --check-draws only";
     }
@@ -135,10 +154,22 @@ private slots:
         } else if (prepare == "nodatabase") {
             QVERIFY(QFile::remove(session.path("people2.dat")));
         }
-        for (QString& argument : arguments) argument.replace('@', folder);
+        // "#1" and "#2" stand for the log's fingerprint after draw 1 and 2,
+        // "#1c" for the first in one piece.
+        const DrawLogContents log = readDrawLog(systemFiles(), session.filePath("draws.log"));
+        std::map<std::int64_t, std::string> after;
+        for (const DrawLogEntry& entry : log.entries) after[entry.draw] = entry.chain;
+        const auto fill = [&](QString& text) {
+            text.replace('@', folder);
+            if (after.size() < 2) return;
+            text.replace("#1c", QString::fromStdString(after[1].substr(0, 16)));
+            text.replace("#1", QString::fromStdString(sealFingerprint(after[1])));
+            text.replace("#2", QString::fromStdString(sealFingerprint(after[2])));
+        };
+        for (QString& argument : arguments) fill(argument);
         const Run run = runProgram(arguments, folder);
         QCOMPARE(run.status, status);
-        says.replace('@', folder);
+        fill(says);
         QVERIFY2((run.out + run.err).contains(says), qPrintable(run.out + run.err));
     }
 };
