@@ -128,17 +128,19 @@ std::vector<std::int64_t> drawsBegun(FileSystem& files, const std::string& logPa
     std::int64_t line = 1;
     for (std::size_t i = 0; i < contents.entries.size(); ++i) {
         const DrawLogEntry& entry = contents.entries[i];
-        const std::int64_t wanted =
-            entry.lineNumber + 1 + static_cast<std::int64_t>(entry.lines.size());
-        if (wanted < line) continue;
-        while (line < wanted && at < text.size()) {
+        // From the entry's first line to its chain line.
+        if (entry.lineNumber < line) continue;
+        while (line < entry.lineNumber && at < text.size()) {
             const std::size_t lineEnd = text.find('\n', at);
             at = lineEnd == std::string::npos ? text.size() : lineEnd + 1;
             ++line;
         }
-        if (line != wanted || at >= text.size()) break;
-        const std::size_t lineEnd = std::min(text.find('\n', at), text.size());
-        const std::string_view found(text.data() + at, lineEnd - at);
+        if (line != entry.lineNumber) break;
+        const std::size_t chain = text.find("\nchain " + entry.chain + "\n", at);
+        if (chain == std::string::npos) continue;
+        const std::size_t previous = chain > at ? text.rfind('\n', chain - 1) : std::string::npos;
+        const std::size_t from = previous == std::string::npos || previous < at ? at : previous + 1;
+        const std::string_view found(text.data() + from, chain - from);
         if (found.substr(0, kBegun.size()) == kBegun)
             begun[i] = wholeNumberOf(found.substr(kBegun.size()));
     }
