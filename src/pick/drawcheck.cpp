@@ -767,8 +767,9 @@ std::vector<std::string> drawCertificate(FileSystem& files, const std::string& l
         lines.push_back("   count as 8 bytes), the public value written as its numbers in");
         lines.push_back("   ascending order, each followed by \".\", then \"/\".");
     }
-    lines.push_back("Or run: raffolo --check-draws FOLDER   (FOLDER holding draws.log and");
-    lines.push_back("history.dat); it prints a line for each draw of the log.");
+    lines.push_back("Or run: raffolo --check-draws FOLDER   (FOLDER holding draws.log,");
+    lines.push_back("history.dat and the database by its file name); it prints a line for each");
+    lines.push_back("draw of the log.");
     return lines;
 }
 
