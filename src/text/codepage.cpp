@@ -2,6 +2,8 @@
 
 #include <cstdint>
 
+#include "text/nearestletters.h"
+
 namespace raffolo {
 
 namespace {
@@ -24,6 +26,34 @@ char toByte(char32_t code) {
     return '?';
 }
 
+// Whether the code page holds `code` (a "?" of its own included).
+bool held(char32_t code) {
+    return code == U'?' || toByte(code) != '?';
+}
+
+// The character at `at`, `length` bytes of `utf8`; a byte that starts no
+// well-formed sequence is one byte of U+FFFD, the replacement character.
+char32_t decode(std::string_view utf8, std::size_t at, std::size_t& length) {
+    constexpr char32_t kReplacement = 0xFFFD;
+    length = 1;
+    const auto lead = static_cast<unsigned char>(utf8[at]);
+    const int extra = lead < 0x80         ? 0
+                      : (lead >> 5) == 6  ? 1
+                      : (lead >> 4) == 14 ? 2
+                      : (lead >> 3) == 30 ? 3
+                                          : -1;
+    if (extra < 0 || at + extra >= utf8.size() + (extra == 0 ? 1 : 0)) return kReplacement;
+    char32_t code = extra == 0 ? lead : lead & (0x3F >> extra);
+    for (int k = 1; k <= extra; ++k) {
+        const auto next = static_cast<unsigned char>(utf8[at + k]);
+        if ((next & 0xC0) != 0x80) return kReplacement;
+        code = (code << 6) | (next & 0x3F);
+    }
+    length = static_cast<std::size_t>(extra) + 1;
+    if (code > 0x10FFFF || (code >= 0xD800 && code <= 0xDFFF)) return kReplacement;
+    return code;
+}
+
 void appendUtf8(std::string& out, char32_t code) {
     if (code < 0x80) {
         out += static_cast<char>(code);
@@ -40,45 +70,46 @@ void appendUtf8(std::string& out, char32_t code) {
 }  // namespace
 
 std::string utf8ToCp1252(std::string_view utf8, std::size_t* lost) {
-    std::size_t unheld = 0;
     std::string out;
     out.reserve(utf8.size());
+    // Most text is all in the code page: byte for byte until a character is
+    // not.
     std::size_t i = 0;
     while (i < utf8.size()) {
-        const auto lead = static_cast<unsigned char>(utf8[i]);
-        int extra = lead < 0x80         ? 0
-                    : (lead >> 5) == 6  ? 1
-                    : (lead >> 4) == 14 ? 2
-                    : (lead >> 3) == 30 ? 3
-                                        : -1;
-        if (extra < 0 || i + extra >= utf8.size() + (extra == 0 ? 1 : 0)) {
-            out += '?';
-            ++unheld;
-            ++i;
-            continue;
-        }
-        char32_t code = extra == 0 ? lead : lead & (0x3F >> extra);
-        bool valid = true;
-        for (int k = 1; k <= extra; ++k) {
-            const auto next = static_cast<unsigned char>(utf8[i + k]);
-            if ((next & 0xC0) != 0x80) {
-                valid = false;
-                break;
-            }
-            code = (code << 6) | (next & 0x3F);
-        }
-        if (!valid) {
-            out += '?';
-            ++unheld;
-            ++i;
-            continue;
-        }
-        const char byte = toByte(code);
-        if (byte == '?' && code != U'?') ++unheld;
-        out += byte;
-        i += extra + 1;
+        std::size_t length = 0;
+        const char32_t code = decode(utf8, i, length);
+        if (!held(code)) break;
+        out += toByte(code);
+        i += length;
     }
-    if (lost) *lost = unheld;
+    std::size_t changed = 0;
+    if (i < utf8.size()) {
+        // Composed first, as a letter and its accents may be one character
+        // the code page holds; then each run of characters it lacks becomes
+        // its nearest letters, and what has none "?".
+        std::u32string codes;
+        codes.reserve(utf8.size());
+        for (std::size_t at = 0; at < utf8.size();) {
+            std::size_t length = 0;
+            codes += decode(utf8, at, length);
+            at += length;
+        }
+        codes = composed(codes);
+        out.clear();
+        for (std::size_t k = 0; k < codes.size();) {
+            if (held(codes[k])) {
+                out += toByte(codes[k++]);
+                continue;
+            }
+            std::size_t end = k;
+            while (end < codes.size() && !held(codes[end])) ++end;
+            changed += end - k;
+            for (const char32_t code : nearestLetters(std::u32string_view(codes).substr(k, end - k)))
+                out += held(code) ? toByte(code) : '?';
+            k = end;
+        }
+    }
+    if (lost) *lost = changed;
     return out;
 }
 
