@@ -1,6 +1,7 @@
 #include "text/codepage.h"
 
 #include <cstdint>
+#include <cstring>
 
 #include "text/nearestletters.h"
 
@@ -54,17 +55,19 @@ char32_t decode(std::string_view utf8, std::size_t at, std::size_t& length) {
     return code;
 }
 
-void appendUtf8(std::string& out, char32_t code) {
+// Writes `code`, below U+10000, as UTF-8 at `out`; returns the end.
+char* putUtf8(char* out, char32_t code) {
     if (code < 0x80) {
-        out += static_cast<char>(code);
+        *out++ = static_cast<char>(code);
     } else if (code < 0x800) {
-        out += static_cast<char>(0xC0 | (code >> 6));
-        out += static_cast<char>(0x80 | (code & 0x3F));
+        *out++ = static_cast<char>(0xC0 | (code >> 6));
+        *out++ = static_cast<char>(0x80 | (code & 0x3F));
     } else {
-        out += static_cast<char>(0xE0 | (code >> 12));
-        out += static_cast<char>(0x80 | ((code >> 6) & 0x3F));
-        out += static_cast<char>(0x80 | (code & 0x3F));
+        *out++ = static_cast<char>(0xE0 | (code >> 12));
+        *out++ = static_cast<char>(0x80 | ((code >> 6) & 0x3F));
+        *out++ = static_cast<char>(0x80 | (code & 0x3F));
     }
+    return out;
 }
 
 }  // namespace
@@ -149,19 +152,28 @@ void Utf8Check::feed(std::string_view bytes) {
 }
 
 std::string cp1252ToUtf8(std::string_view bytes) {
-    std::string out;
-    out.reserve(bytes.size());
-    for (const char c : bytes) {
-        const auto b = static_cast<unsigned char>(c);
-        if (b < 0x80) {
-            out += c;
-        } else if (b < 0xA0) {
-            const char32_t code = kHighControls[b - 0x80];
-            appendUtf8(out, code ? code : b);
-        } else {
-            appendUtf8(out, b);
+    // Written in place into room for the longest result (three bytes a
+    // character), runs of ASCII eight bytes at a time: reports of a million
+    // lines pass through here.
+    std::string out(bytes.size() * 3, '\0');
+    char* end = out.data();
+    std::size_t at = 0;
+    while (at < bytes.size()) {
+        std::size_t ascii = at;
+        for (std::uint64_t word = 0; ascii + 8 <= bytes.size(); ascii += 8) {
+            std::memcpy(&word, bytes.data() + ascii, 8);
+            if (word & 0x8080808080808080u) break;
         }
+        while (ascii < bytes.size() && static_cast<unsigned char>(bytes[ascii]) < 0x80) ++ascii;
+        std::memcpy(end, bytes.data() + at, ascii - at);
+        end += ascii - at;
+        at = ascii;
+        if (at == bytes.size()) break;
+        const auto b = static_cast<unsigned char>(bytes[at++]);
+        const char32_t code = b < 0xA0 && kHighControls[b - 0x80] != 0 ? kHighControls[b - 0x80] : b;
+        end = putUtf8(end, code);
     }
+    out.resize(static_cast<std::size_t>(end - out.data()));
     return out;
 }
 

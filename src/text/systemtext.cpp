@@ -8,6 +8,8 @@
 
 namespace raffolo {
 
+#ifdef _WIN32
+
 namespace {
 
 bool isAscii(std::string_view text) {
@@ -17,8 +19,6 @@ bool isAscii(std::string_view text) {
 }
 
 }  // namespace
-
-#ifdef _WIN32
 
 std::string systemTextFromUtf8(std::string_view text) {
     const UINT page = GetACP();
@@ -47,7 +47,6 @@ std::string systemTextFromUtf8(std::string_view text) {
 }
 
 std::string systemTextFromFileText(std::string_view text) {
-    if (isAscii(text)) return std::string(text);
     return cp1252ToUtf8(text);
 }
 

@@ -14,6 +14,22 @@ TEST(CodePageTest, EveryByteSurvivesTheRoundTrip) {
     }
 }
 
+// A long text converts as its bytes do one by one, wherever a byte above
+// 127 falls among runs of ASCII (which are taken eight bytes at a time).
+TEST(CodePageTest, LongTextConvertsAsItsBytesDoOneByOne) {
+    for (std::size_t lead = 0; lead <= 17; ++lead) {
+        std::string text(lead, 'a');
+        std::string expected = text;
+        for (int b = 255; b >= 0; --b) {
+            const std::string byte(1, static_cast<char>(b));
+            text += byte + std::string(static_cast<std::size_t>(b % 11), ' ');
+            expected += cp1252ToUtf8(byte) + std::string(static_cast<std::size_t>(b % 11), ' ');
+        }
+        EXPECT_EQ(cp1252ToUtf8(text), expected) << lead;
+        EXPECT_EQ(utf8ToCp1252(expected), text) << lead;
+    }
+}
+
 TEST(CodePageTest, CharactersWithoutANearerOneBecomeQuestionMarks) {
     const struct {
         const char* utf8;
