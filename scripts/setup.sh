@@ -11,7 +11,7 @@ set -euo pipefail
 cd "$(dirname "$0")/.."
 purpose="${1:-run}"
 
-packages=(build-essential cmake ninja-build qt6-base-dev libgl-dev xdg-utils libssl-dev)
+packages=(build-essential cmake ninja-build qt6-base-dev libgl-dev xdg-utils libssl-dev libicu-dev)
 if [ "$purpose" = test ]; then
   packages+=(libgtest-dev libgmock-dev libbenchmark-dev
              clang libclang-rt-14-dev sqlite3 e2fsprogs coreutils

@@ -53,6 +53,7 @@
 #include "files/fileerror.h"
 #include "files/filesystem.h"
 #include "text/fixedtext.h"
+#include "text/systemtext.h"
 #include "records/historyrecord.h"
 #include "commands/historysearch.h"
 #include "commands/locate.h"
@@ -250,7 +251,8 @@ void checkLocate(const FilesUnderTest& files, const Records& people, std::string
         require(bytesOf(last) == people.at(people.whole()), "Locate's last record is wrong");
 }
 
-// The listing report: one line per whole record, in order.
+// The listing report: one line per whole record, in order, in the system's
+// encoding.
 void checkListing(const FilesUnderTest& files, const Records& people) {
     PersonRecord current;
     const std::int64_t listed = writeListingReport(files.fs, files.listing, files.people, current);
@@ -259,7 +261,7 @@ void checkListing(const FilesUnderTest& files, const Records& people) {
     expected.reserve(static_cast<std::size_t>(people.whole() + 5) * 128);
     expected.append(kListingTitle).append("\r\n").append(kReportRuleWidth, '=').append("\r\n\r\n");
     for (std::int64_t n = 1; n <= people.whole(); ++n)
-        expected.append(listingLine(personOf(people.at(n)))).append("\r\n");
+        expected.append(systemTextFromFileText(listingLine(personOf(people.at(n))))).append("\r\n");
     expected.append("\r\n");
     require(files.get(files.listing) == expected, "the listing report is wrong");
     if (people.whole() > 0)

@@ -40,7 +40,8 @@ struct ImportOutcome : ChangeOutcome {
     bool cancelled = false;     // stopped by the caller after `appended` people
     PersonRecord lastAppended;  // the last person written, if any
     // People stored otherwise than the file gives them: a letter the code
-    // page lacks became "?", or a value longer than its field was cut.
+    // page lacks became the nearest it holds (or "?"), or a value longer
+    // than its field was cut.
     std::int64_t changedToFit = 0;
     std::int64_t firstChangedToFitLine = 0;  // the line of the first one's first value
     PersonRecord firstChangedToFit;

@@ -16,9 +16,9 @@
 // - a UTF-8 byte-order mark makes the file UTF-8, and so does a file without
 //   one whose bytes are all well-formed UTF-8 with at least one above 127 (a
 //   Windows-1252 text with accents is hardly ever also well-formed UTF-8);
-//   the mark is skipped and each value is converted to the code page ("?"
-//   for what the code page lacks). Any other file's bytes are kept as they
-//   are. A UTF-16 file is refused.
+//   the mark is skipped and each value is converted to the code page (the
+//   nearest letters it holds, or "?", for what it lacks: codepage.h). Any
+//   other file's bytes are kept as they are. A UTF-16 file is refused.
 // Problems are FileErrors naming the file and the reason.
 
 #include <cstdint>
@@ -60,7 +60,8 @@ public:
     void skip();
     void close();
 
-    // How many characters of the last value read by next() became "?".
+    // How many characters of the last value read by next() the code page
+    // lacks (stored as their nearest letters, or "?").
     std::size_t lastValueLost() const { return lost_; }
     // The line on which the last value read began.
     std::int64_t valueLine() const { return valueLine_; }

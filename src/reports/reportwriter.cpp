@@ -2,14 +2,22 @@
 
 #include "files/fileerror.h"
 #include "files/tempname.h"
+#include "text/systemtext.h"
 
 namespace raffolo {
 
-ReportWriter::ReportWriter(FileSystem& files, const std::string& path)
-    : replacement_(files, path, processTempPath(path)), out_(replacement_.temp(), kBufferSize) {}
+ReportWriter::ReportWriter(FileSystem& files, const std::string& path, ReportText given)
+    : replacement_(files, path, processTempPath(path)),
+      out_(replacement_.temp(), kBufferSize),
+      given_(given) {}
+
+void ReportWriter::write(std::string_view text) {
+    out_.append(given_ == ReportText::Utf8 ? systemTextFromUtf8(text)
+                                           : systemTextFromFileText(text));
+}
 
 void ReportWriter::line(std::string_view text) {
-    out_.append(text);
+    write(text);
     out_.append("\r\n");
 }
 

@@ -1,7 +1,9 @@
 #pragma once
 // A report file, written line by line through one buffer (so a report of a
 // million lines costs a few hundred writes) into a new file that takes the
-// old one's place whole when it is closed (wholefilereplace.h).
+// old one's place whole when it is closed (wholefilereplace.h). The report
+// holds its text in the system's encoding (text/systemtext.h), for the text
+// editor that shows it.
 
 #include <string>
 #include <string_view>
@@ -12,15 +14,19 @@
 
 namespace raffolo {
 
+// What the text a report is given is in.
+enum class ReportText { FileCodePage, Utf8 };
+
 class ReportWriter {
 public:
     // Starts the new content of the file at `path`; the file itself is
     // left as it is until close().
-    ReportWriter(FileSystem& files, const std::string& path);
+    ReportWriter(FileSystem& files, const std::string& path,
+                 ReportText given = ReportText::FileCodePage);
     ReportWriter(const ReportWriter&) = delete;
     ReportWriter& operator=(const ReportWriter&) = delete;
 
-    void write(std::string_view text) { out_.append(text); }
+    void write(std::string_view text);
     // `text` followed by a carriage return and a line feed.
     void line(std::string_view text);
     // Writes what is buffered and puts the report in place; failures are
@@ -31,6 +37,7 @@ private:
     static constexpr std::size_t kBufferSize = 1 << 16;
     WholeFileReplacement replacement_;
     BlockWriter out_;
+    ReportText given_;
 };
 
 // Refuses, with a FileError naming the report, to write the report

@@ -1,6 +1,9 @@
 #include "text/codepage.h"
 
 #include <cstdint>
+#include <cstring>
+
+#include "text/nearestletters.h"
 
 namespace raffolo {
 
@@ -24,61 +27,92 @@ char toByte(char32_t code) {
     return '?';
 }
 
-void appendUtf8(std::string& out, char32_t code) {
-    if (code < 0x80) {
-        out += static_cast<char>(code);
-    } else if (code < 0x800) {
-        out += static_cast<char>(0xC0 | (code >> 6));
-        out += static_cast<char>(0x80 | (code & 0x3F));
-    } else {
-        out += static_cast<char>(0xE0 | (code >> 12));
-        out += static_cast<char>(0x80 | ((code >> 6) & 0x3F));
-        out += static_cast<char>(0x80 | (code & 0x3F));
+// Whether the code page holds `code` (a "?" of its own included).
+bool held(char32_t code) {
+    return code == U'?' || toByte(code) != '?';
+}
+
+// The character at `at`, `length` bytes of `utf8`; a byte that starts no
+// well-formed sequence is one byte of U+FFFD, the replacement character.
+char32_t decode(std::string_view utf8, std::size_t at, std::size_t& length) {
+    constexpr char32_t kReplacement = 0xFFFD;
+    length = 1;
+    const auto lead = static_cast<unsigned char>(utf8[at]);
+    const int extra = lead < 0x80         ? 0
+                      : (lead >> 5) == 6  ? 1
+                      : (lead >> 4) == 14 ? 2
+                      : (lead >> 3) == 30 ? 3
+                                          : -1;
+    if (extra < 0 || at + extra >= utf8.size() + (extra == 0 ? 1 : 0)) return kReplacement;
+    char32_t code = extra == 0 ? lead : lead & (0x3F >> extra);
+    for (int k = 1; k <= extra; ++k) {
+        const auto next = static_cast<unsigned char>(utf8[at + k]);
+        if ((next & 0xC0) != 0x80) return kReplacement;
+        code = (code << 6) | (next & 0x3F);
     }
+    length = static_cast<std::size_t>(extra) + 1;
+    if (code > 0x10FFFF || (code >= 0xD800 && code <= 0xDFFF)) return kReplacement;
+    return code;
+}
+
+// Writes `code`, below U+10000, as UTF-8 at `out`; returns the end.
+char* putUtf8(char* out, char32_t code) {
+    if (code < 0x80) {
+        *out++ = static_cast<char>(code);
+    } else if (code < 0x800) {
+        *out++ = static_cast<char>(0xC0 | (code >> 6));
+        *out++ = static_cast<char>(0x80 | (code & 0x3F));
+    } else {
+        *out++ = static_cast<char>(0xE0 | (code >> 12));
+        *out++ = static_cast<char>(0x80 | ((code >> 6) & 0x3F));
+        *out++ = static_cast<char>(0x80 | (code & 0x3F));
+    }
+    return out;
 }
 
 }  // namespace
 
 std::string utf8ToCp1252(std::string_view utf8, std::size_t* lost) {
-    std::size_t unheld = 0;
     std::string out;
     out.reserve(utf8.size());
+    // Most text is all in the code page: byte for byte until a character is
+    // not.
     std::size_t i = 0;
     while (i < utf8.size()) {
-        const auto lead = static_cast<unsigned char>(utf8[i]);
-        int extra = lead < 0x80         ? 0
-                    : (lead >> 5) == 6  ? 1
-                    : (lead >> 4) == 14 ? 2
-                    : (lead >> 3) == 30 ? 3
-                                        : -1;
-        if (extra < 0 || i + extra >= utf8.size() + (extra == 0 ? 1 : 0)) {
-            out += '?';
-            ++unheld;
-            ++i;
-            continue;
-        }
-        char32_t code = extra == 0 ? lead : lead & (0x3F >> extra);
-        bool valid = true;
-        for (int k = 1; k <= extra; ++k) {
-            const auto next = static_cast<unsigned char>(utf8[i + k]);
-            if ((next & 0xC0) != 0x80) {
-                valid = false;
-                break;
-            }
-            code = (code << 6) | (next & 0x3F);
-        }
-        if (!valid) {
-            out += '?';
-            ++unheld;
-            ++i;
-            continue;
-        }
-        const char byte = toByte(code);
-        if (byte == '?' && code != U'?') ++unheld;
-        out += byte;
-        i += extra + 1;
+        std::size_t length = 0;
+        const char32_t code = decode(utf8, i, length);
+        if (!held(code)) break;
+        out += toByte(code);
+        i += length;
     }
-    if (lost) *lost = unheld;
+    std::size_t changed = 0;
+    if (i < utf8.size()) {
+        // Composed first, as a letter and its accents may be one character
+        // the code page holds; then each run of characters it lacks becomes
+        // its nearest letters, and what has none "?".
+        std::u32string codes;
+        codes.reserve(utf8.size());
+        for (std::size_t at = 0; at < utf8.size();) {
+            std::size_t length = 0;
+            codes += decode(utf8, at, length);
+            at += length;
+        }
+        codes = composed(codes);
+        out.clear();
+        for (std::size_t k = 0; k < codes.size();) {
+            if (held(codes[k])) {
+                out += toByte(codes[k++]);
+                continue;
+            }
+            std::size_t end = k;
+            while (end < codes.size() && !held(codes[end])) ++end;
+            changed += end - k;
+            for (const char32_t code : nearestLetters(std::u32string_view(codes).substr(k, end - k)))
+                out += held(code) ? toByte(code) : '?';
+            k = end;
+        }
+    }
+    if (lost) *lost = changed;
     return out;
 }
 
@@ -118,19 +152,28 @@ void Utf8Check::feed(std::string_view bytes) {
 }
 
 std::string cp1252ToUtf8(std::string_view bytes) {
-    std::string out;
-    out.reserve(bytes.size());
-    for (const char c : bytes) {
-        const auto b = static_cast<unsigned char>(c);
-        if (b < 0x80) {
-            out += c;
-        } else if (b < 0xA0) {
-            const char32_t code = kHighControls[b - 0x80];
-            appendUtf8(out, code ? code : b);
-        } else {
-            appendUtf8(out, b);
+    // Written in place into room for the longest result (three bytes a
+    // character), runs of ASCII eight bytes at a time: reports of a million
+    // lines pass through here.
+    std::string out(bytes.size() * 3, '\0');
+    char* end = out.data();
+    std::size_t at = 0;
+    while (at < bytes.size()) {
+        std::size_t ascii = at;
+        for (std::uint64_t word = 0; ascii + 8 <= bytes.size(); ascii += 8) {
+            std::memcpy(&word, bytes.data() + ascii, 8);
+            if (word & 0x8080808080808080u) break;
         }
+        while (ascii < bytes.size() && static_cast<unsigned char>(bytes[ascii]) < 0x80) ++ascii;
+        std::memcpy(end, bytes.data() + at, ascii - at);
+        end += ascii - at;
+        at = ascii;
+        if (at == bytes.size()) break;
+        const auto b = static_cast<unsigned char>(bytes[at++]);
+        const char32_t code = b < 0xA0 && kHighControls[b - 0x80] != 0 ? kHighControls[b - 0x80] : b;
+        end = putUtf8(end, code);
     }
+    out.resize(static_cast<std::size_t>(end - out.data()));
     return out;
 }
 

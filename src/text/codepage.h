@@ -1,8 +1,9 @@
 #pragma once
 // Conversion between UTF-8 and the file code page, Windows-1252. A character
-// the code page lacks becomes "?". Every byte survives the way there and
-// back: the five bytes Windows-1252 leaves undefined read as the controls
-// U+0081, U+008D, U+008F, U+0090 and U+009D.
+// the code page lacks becomes the nearest letters it holds (Łukasz gives
+// Lukasz, Иван Ivan: nearestletters.h), or "?" where there are none. Every
+// byte survives the way there and back: the five bytes Windows-1252 leaves
+// undefined read as the controls U+0081, U+008D, U+008F, U+0090 and U+009D.
 
 #include <cstddef>
 #include <string>
@@ -10,8 +11,9 @@
 
 namespace raffolo {
 
-// `lost`, when given, receives how many characters became "?" (a malformed
-// byte counts as one); a "?" in the text itself is not counted.
+// `lost`, when given, receives how many characters the code page could not
+// hold, and so were stored otherwise (a malformed byte counts as one); a "?"
+// in the text itself is not counted.
 std::string utf8ToCp1252(std::string_view utf8, std::size_t* lost = nullptr);
 std::string cp1252ToUtf8(std::string_view bytes);
 

@@ -182,7 +182,8 @@ void DrawCheckWindow::printCertificateOf(std::int64_t draw) {
     if (checkedDraw_ != draw) return;
     if (guarded(this, [&] {
             FileSystem& files = *appState().files;
-            ReportWriter report(files, kCertificateName);
+            // The certificate quotes the draw log, which is UTF-8.
+            ReportWriter report(files, kCertificateName, ReportText::Utf8);
             for (const std::string& line :
                  drawCertificate(files, files.absolutePath(kDrawLogName), draw, checkedVerdict_))
                 report.line(line);

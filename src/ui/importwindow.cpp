@@ -8,6 +8,7 @@
 #include "exchange/columnmap.h"
 #include "exchange/importpeople.h"
 #include "text/fixedtext.h"
+#include "text/nearestletters.h"
 #include "text/numbers.h"
 #include "ui/activationtracker.h"
 #include "ui/dialogs.h"
@@ -56,13 +57,15 @@ QString changedPeopleText(const ImportOutcome& outcome) {
     QString text =
         outcome.changedToFit == 1
             ? QStringLiteral("\n\n1 person was changed to fit the database: letters it cannot "
-                             "hold became \"?\", or values longer than their field were cut. "
+                             "hold became %3, or values longer than their field were cut. "
                              "It is on line %1 of the file")
             : QStringLiteral("\n\n%2 people were changed to fit the database: letters it "
-                             "cannot hold became \"?\", or values longer than their field were "
+                             "cannot hold became %3, or values longer than their field were "
                              "cut. The first is on line %1 of the file");
     text = text.arg(outcome.firstChangedToFitLine);
     if (outcome.changedToFit > 1) text = text.arg(outcome.changedToFit);
+    text = text.arg(transliterates() ? QStringLiteral("the nearest letters it has (or \"?\")")
+                                     : QStringLiteral("\"?\""));
     const PersonRecord& first = outcome.firstChangedToFit;
     const QString last = toQString(trimmed(first.field(PersonField::LastName)));
     const QString given = toQString(trimmed(first.field(PersonField::FirstName)));

@@ -9,6 +9,7 @@
 #include "exchangeticks.h"
 #include "peoplefixture.h"
 #include "files/fileerror.h"
+#include "text/nearestletters.h"
 
 namespace raffolo {
 namespace {
@@ -119,7 +120,7 @@ TEST(ValueReaderTest, InputTheExportNeverWrites) {
         {"comma at the end of the file", "\"Doe\",", Values{"Doe", ""}},
         {"line of commas", ",,\r\n", Values{"", "", ""}},
         {"UTF-8 byte-order mark", "\xEF\xBB\xBF\"Jos\xC3\xA9\",\"\xE2\x82\xAC\xE4\xB8\xAD\"\r\n",
-         Values{"Jos\xE9", "\x80?"}},
+         Values{"Jos\xE9", transliterates() ? "\x80Zhong" : "\x80?"}},
         {"bytes the code page lacks are kept", std::string("\"\x81\x8D\x00\x9D\",\xFF\r\n", 9),
          Values{std::string("\x81\x8D\x00\x9D", 4), "\xFF"}},
         {"quote never closed", "\"Doe,Jane\r\n\"Roe\r\n", std::nullopt},

@@ -10,6 +10,7 @@
 #include "testing/faultyfilesystem.h"
 #include "peoplefixture.h"
 #include "text/fixedtext.h"
+#include "text/nearestletters.h"
 #include "records/recordfile.h"
 #include "tempfolder.h"
 
@@ -238,9 +239,50 @@ TEST_F(ImportTest, PeopleChangedToFitAreCountedWithTheFirst) {
     EXPECT_EQ(outcome.appended, 5);
     EXPECT_EQ(outcome.changedToFit, 3);
     EXPECT_EQ(outcome.firstChangedToFitLine, 2);
-    EXPECT_EQ(trimmed(outcome.firstChangedToFit.field(PersonField::FirstName)), "Ay?e");
+    EXPECT_EQ(trimmed(outcome.firstChangedToFit.field(PersonField::FirstName)),
+              transliterates() ? "Ayse" : "Ay?e");
     EXPECT_EQ(trimmed(record(4).field(PersonField::LastName)), "Abcdefghijklmnopqrstuvwxy");
     EXPECT_EQ(trimmed(record(2).field(PersonField::LastName)), "\xC7" "elik");
+}
+
+// A UTF-8 file of members from many countries: the letters the code page
+// holds are stored as they are, the others as the nearest it holds (as "?"
+// without a transliteration library), and only people with such letters are
+// counted as changed.
+TEST_F(ImportTest, NamesInOtherScriptsAreStoredAsTheNearestLetters) {
+    const struct {
+        const char* last;
+        const char* first;
+        const char* storedLast;  // Windows-1252
+        const char* storedFirst;
+    } people[] = {
+        {"M\xC3\xBCller", "Jos\xC3\xA9", "M\xFCller", "Jos\xE9"},
+        {"Kowalska", "Ma\xC5\x82gorzata", "Kowalska", "Malgorzata"},
+        {"\xC5\xA0\xC5\xA5" "astn\xC3\xBD", "Ji\xC5\x99\xC3\xAD", "\x8A" "tastn\xFD", "Jir\xED"},
+        {"Nguy\xE1\xBB\x85n", "Th\xE1\xBB\x8B", "Nguyen", "Thi"},
+        {"\xD0\x98\xD0\xB2\xD0\xB0\xD0\xBD\xD0\xBE\xD0\xB2", "\xD0\x98\xD0\xB2\xD0\xB0\xD0\xBD", "Ivanov", "Ivan"},
+        {"\xE7\x8E\x8B", "\xE5\xB0\x8F\xE6\x98\x8E", "Wang", "Xiao Ming"},
+        {"Strau\xC3\x9F", "Zo\xC3\xAB", "Strau\xDF", "Zo\xEB"},
+    };
+    std::string file;
+    for (const auto& p : people) file += std::string("\"") + p.last + "\",\"" + p.first + "\"\r\n";
+    const ImportOutcome outcome = run(file, firstTicks(2));
+    ASSERT_TRUE(outcome.succeeded());
+    EXPECT_EQ(outcome.appended, 7);
+    EXPECT_EQ(outcome.changedToFit, 5);
+    EXPECT_EQ(outcome.firstChangedToFitLine, 2);
+    for (std::int64_t n = 1; n <= 7; ++n) {
+        const auto& p = people[n - 1];
+        const std::string last(trimmed(record(n).field(PersonField::LastName)));
+        const std::string first(trimmed(record(n).field(PersonField::FirstName)));
+        const bool changed = n >= 2 && n <= 6;
+        if (transliterates() || !changed) {
+            EXPECT_EQ(last, p.storedLast) << n;
+            EXPECT_EQ(first, p.storedFirst) << n;
+        } else {
+            EXPECT_NE((last + first).find('?'), std::string::npos) << n;
+        }
+    }
 }
 
 TEST_F(ImportTest, TheDatabaseItselfIsRefused) {

@@ -2,11 +2,16 @@
 
 #include <filesystem>
 #include <functional>
+#include <map>
 
 #include "files/fileerror.h"
 #include "peoplefixture.h"
 #include "reports/listingreport.h"
 #include "reports/listreport.h"
+#include "text/codepage.h"
+#include "text/fixedtext.h"
+#include "text/nearestletters.h"
+#include "text/systemtext.h"
 #include "tempfolder.h"
 
 namespace raffolo {
@@ -14,6 +19,7 @@ namespace {
 
 using testing::makePerson;
 using testing::Person;
+using testing::readPeople;
 using testing::TempFolder;
 using testing::writePeople;
 
@@ -95,6 +101,49 @@ TEST(ListingReportTest, ReportThatCannotBeCreatedIsAFileError) {
     EXPECT_THROW(
         writeResultsReport(systemFiles(), folder.file("no/such/folder/results.txt"), "x", {"a"}),
         FileError);
+}
+
+// The reports are for the text editor: their text is in the system's
+// encoding (UTF-8 on Linux), while the database keeps its Windows-1252
+// bytes. An accent, the euro sign, a name the import gave its nearest
+// letters, and a byte Windows-1252 leaves undefined (a control in UTF-8).
+TEST(ListingReportTest, ReportsAreInTheSystemsEncodingAndTheDatabaseKeepsItsBytes) {
+    TempFolder folder;
+    const std::string imported = utf8ToCp1252("Ma\xC5\x82gorzata \xD0\x98\xD0\xB2\xD0\xB0\xD0\xBD");
+    writePeople(folder.file("club.dat"), {{"A1", "Jos\xE9", imported, "\x80uro\x81"}});
+    const std::string database = folder.read("club.dat");
+    const std::string listed = listingLine(readPeople(folder.file("club.dat")).at(0));
+    const std::string title = "Raffolo 2.00 Random Pick Results For 05-17-2001\r\n" + kRule + "\r\n\r\n";
+
+    PersonRecord current;
+    writeListingReport(systemFiles(), folder.file("listing.txt"), folder.file("club.dat"), current);
+    writeResultsReport(systemFiles(), folder.file("results.txt"), "05-17-2001", {listed});
+
+    // In UTF-8, as this system's editor reads it.
+    const std::string line = cp1252ToUtf8(listed);
+    if (transliterates()) {
+        EXPECT_NE(line.find("A1" + std::string(14, ' ') + " Jos\xC3\xA9" + std::string(21, ' ') +
+                            " Malgorzata Ivan"),
+                  std::string::npos);
+    }
+    EXPECT_NE(line.find("\xE2\x82\xAC" "uro\xC2\x81"), std::string::npos);
+    const std::map<std::string, std::string> expected = {
+        {"listing.txt",
+         "Raffolo 2.00 Complete Database Listing\r\n" + kRule + "\r\n\r\n" + line + "\r\n\r\n"},
+        {"results.txt", title + line + "\r\n\r\n"},
+    };
+    for (const auto& [name, text] : expected) {
+#ifdef _WIN32
+        EXPECT_EQ(folder.read(name), systemTextFromUtf8(text)) << name;
+#else
+        EXPECT_EQ(folder.read(name), text) << name;
+        Utf8Check check;
+        check.feed(folder.read(name));
+        EXPECT_TRUE(check.wellFormed()) << name;
+#endif
+    }
+    EXPECT_EQ(folder.read("club.dat"), database);
+    EXPECT_EQ(current.field(PersonField::LastName), fixedText("Jos\xE9", 25));
 }
 
 // A report whose name leads to the current database (the same path, or a

@@ -353,15 +353,19 @@ private slots:
         press(w, "Command1");
         const bool utf8 = QString::fromUtf8(file).contains(QChar(0x0141));
         const QString lead = QStringLiteral("Records  4/ 4 imported.\n\n");
+        // Ł and ź, which the code page lacks, are stored as L and z: as the
+        // Windows-1252 file gives them.
         QCOMPARE(dialogs.messages(),
                  QStringList{lead + (utf8 ? QStringLiteral(
                                                 "2 people were changed to fit the database: "
-                                                "letters it cannot hold became \"?\", or values "
+                                                "letters it cannot hold became the nearest "
+                                                "letters it has (or \"?\"), or values "
                                                 "longer than their field were cut. The first is "
-                                                "on line 2 of the file: \"Nowak, ?ukasz\".")
+                                                "on line 2 of the file: \"Nowak, Lukasz\".")
                                           : QStringLiteral(
                                                 "1 person was changed to fit the database: "
-                                                "letters it cannot hold became \"?\", or values "
+                                                "letters it cannot hold became the nearest "
+                                                "letters it has (or \"?\"), or values "
                                                 "longer than their field were cut. It is on line "
                                                 "3 of the file: \"M\u00FCller, J\u00FCrgen\"."))});
         RecordFile db = openPeople(systemFiles(), "people2.dat", File::Mode::Read);
@@ -370,8 +374,8 @@ private slots:
         };
         QCOMPARE(field(1, PersonField::LastName), QStringLiteral("\u00C7elik"));
         QCOMPARE(field(1, PersonField::City), QStringLiteral("K\u00F6ln"));
-        QCOMPARE(field(2, PersonField::FirstName),
-                 utf8 ? QStringLiteral("?ukasz") : QStringLiteral("Lukasz"));
+        QCOMPARE(field(2, PersonField::FirstName), QStringLiteral("Lukasz"));
+        QCOMPARE(field(2, PersonField::City), QStringLiteral("L\u00F3dz"));
         QCOMPARE(field(3, PersonField::City), QStringLiteral("Garmisch-Partenkirchen im"));
         QCOMPARE(field(4, PersonField::LastName), QStringLiteral("\u0160imek"));
         QCOMPARE(field(4, PersonField::FirstName), QStringLiteral("\u017Dofia"));

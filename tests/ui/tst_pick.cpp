@@ -241,8 +241,9 @@ private slots:
     }
 
     // Bytes of every kind, the five Windows-1252 leaves undefined among them,
-    // reach the report as the database holds them.
-    void printResultsCopiesTheResultLineByteForByte() {
+    // reach the report as the characters the database holds, in UTF-8 for
+    // the editor; the database keeps its bytes.
+    void printResultsCopiesTheResultLineCharacterForCharacter() {
         MainWindowSession f;
         PersonRecord p = person(1);
         p.setField(PersonField::LastName, "\x81\x8D\x8F\x90\x9D");
@@ -257,9 +258,13 @@ private slots:
         f.dialogs.inputAnswers = {"1"};
         press(&f.window, "cmdPick");
         press(&f.window, "cmdResults");
-        const QByteArray line =
-            "C1" + QByteArray(14, ' ') + " Ren\xE9\x80\x9F \x81\x8D\x8F\x90\x9D Dover, DE 12345";
+        const QByteArray line = "C1" + QByteArray(14, ' ') +
+                                " Ren\xC3\xA9\xE2\x82\xAC\xC5\xB8 \xC2\x81\xC2\x8D\xC2\x8F\xC2\x90\xC2\x9D "
+                                "Dover, DE 12345";
         QVERIFY(f.session.read("results.txt").contains("\r\n\r\n" + line + "\r\n\r\n"));
+        const QByteArray stored = f.session.read("people2.dat");
+        QCOMPARE(stored.mid(16, 5), QByteArray("\x81\x8D\x8F\x90\x9D"));
+        QCOMPARE(stored.mid(41, 6), QByteArray("Ren\xE9\x80\x9F"));
     }
 
     void printListingWritesEveryRecord() {

@@ -10,6 +10,7 @@
 
 #include "scripteddialogs.h"
 #include "text/datetext.h"
+#include "text/nearestletters.h"
 #include "records/recordfile.h"
 #include "testmain.h"
 #include "ui/mainwindow.h"
@@ -61,6 +62,23 @@ private slots:
         QCOMPARE(box(f.window, "txtLastName")->text(), QString());
         QCOMPARE(box(f.window, "txtDateEntered")->text(), QString::fromStdString(dateText()));
         QCOMPARE(box(f.window, "txtOmit")->text(), QStringLiteral("N"));
+    }
+
+    // Typed letters the code page lacks are stored as the nearest it holds
+    // (without a transliteration library, as "?"); those it holds stay.
+    void typedLettersTheCodePageLacksAreStoredAsTheNearest() {
+        MainWindowSession f;
+        QVERIFY(f.openOn(1));
+        box(f.window, "txtLastName")->setText(QString::fromUtf8("Šťastný"));
+        box(f.window, "txtFirstName")->setText(QString::fromUtf8("Małgorzata"));
+        box(f.window, "txtCity")->setText(QString::fromUtf8("Hà Nội"));
+        click(f.window, "cmdUpdate1");
+        QCOMPARE(f.dialogs.messages(), QStringList{"Record has been added!"});
+        const QByteArray record = f.session.read("people2.dat").mid(520);
+        const bool nearest = transliterates();
+        QCOMPARE(record.mid(16, 7), QByteArray(nearest ? "\x8Atastn\xFD" : "\x8A?astn\xFD"));
+        QCOMPARE(record.mid(41, 10), QByteArray(nearest ? "Malgorzata" : "Ma?gorzata"));
+        QCOMPARE(record.mid(149, 7), QByteArray(nearest ? "H\xE0 Noi " : "H\xE0 N?i "));
     }
 
     void timesPickedRoundsHalfToEvenAndIgnoresTheSignSpace_data() {
