@@ -6,7 +6,8 @@
 // columns (FixedText, no trimming), with DateEntered, TimesPicked 0, Omit "N".
 // Records are written in batches; a failure cuts the database back to its
 // last whole person and the outcome says how many were appended before it.
-// The database itself is refused as the file to import.
+// The database itself and the program's own files (records/programfiles.h)
+// are refused as the file to import.
 // The progress's `advance` returning false stops the second pass: the people
 // appended so far stay, and the outcome says how many (`cancelled`).
 
