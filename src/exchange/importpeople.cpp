@@ -53,11 +53,16 @@ void appendPeople(const ImportRequest& request, const Progress& progress,
     const std::int64_t first = database.nextRecord();
     // Another program may have replaced, removed or cut short the database
     // meanwhile: that says more than the write it stopped, and the success
-    // would be untrue.
+    // would be untrue. Only the people the file at the path still holds
+    // count as appended.
     const auto confirm = [&] {
-        if (std::optional<FileError> misplaced = confirmAppended(
-                *request.files, database.file(), request.databasePath, first, outcome.appended))
+        std::int64_t inFile = 0;
+        if (std::optional<FileError> misplaced =
+                confirmAppended(*request.files, database.file(), request.databasePath, first,
+                                outcome.appended, &inFile)) {
+            outcome.appended = inFile;
             throw *misplaced;
+        }
     };
     PersonRecord person;
     // Counts the people written so far; true when there are new ones, the

@@ -36,7 +36,9 @@ struct ImportRequest {
 // `stoppedBy` is the failure that ended the import.
 struct ImportOutcome : ChangeOutcome {
     std::int64_t count = 0;     // people the first pass found
-    std::int64_t appended = 0;  // people written to the database
+    // People written to the database and found in the file at its path at
+    // the end (another program may have replaced, removed or cut it short).
+    std::int64_t appended = 0;
     bool secondPass = false;    // the failure came after the first pass
     bool cancelled = false;     // stopped by the caller after `appended` people
     PersonRecord lastAppended;  // the last person written, if any

@@ -119,10 +119,13 @@ public:
         if (fd_ >= 0) ::close(fd_);
     }
 
+    // The end as a seek finds it: the same length as fstat() gives, for a
+    // fraction of its cost, which counts now that every write asks for it.
+    // Reads and writes name their offsets, so the seek moves nothing they use.
     std::uint64_t size() const override {
-        struct stat info {};
-        if (::fstat(fd_, &info) != 0) throw systemError("read the size of", path(), errno);
-        return static_cast<std::uint64_t>(info.st_size);
+        const off_t end = ::lseek(fd_, 0, SEEK_END);
+        if (end < 0) throw systemError("read the size of", path(), errno);
+        return static_cast<std::uint64_t>(end);
     }
 
     std::size_t readSomeAt(std::uint64_t offset, char* buffer, std::size_t size) const override {

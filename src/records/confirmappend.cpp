@@ -38,32 +38,37 @@ File createRecoveryFile(FileSystem& files, const std::string& databasePath) {
 
 std::optional<FileError> confirmAppended(FileSystem& files, const File& file,
                                          const std::string& path, std::int64_t first,
-                                         std::int64_t count) {
+                                         std::int64_t count, std::int64_t* inFile) {
     if (count <= 0) return std::nullopt;
-    const std::string shown = files.absolutePath(path);
+    std::int64_t held = 0;
+    const auto failed = [&](std::string reason) {
+        if (inFile) *inFile = held;
+        return FileError("change", files.absolutePath(path), std::move(reason));
+    };
     const std::uint64_t from = static_cast<std::uint64_t>(first - 1) * kPersonRecordSize;
     const std::uint64_t end = from + static_cast<std::uint64_t>(count) * kPersonRecordSize;
-    const std::string added = "the " + peopleText(count) + " added";
+    const std::string added = "the " + peopleText(count) + " written";
     const std::string records =
         "records " + std::to_string(first) + " to " + std::to_string(first + count - 1);
     try {
         const std::uint64_t now = file.size();
         if (file.isAt(path)) {
             if (now == end) return std::nullopt;
-            if (now > end)
-                return FileError("change", shown,
-                                 "It was lengthened or written over by another program while "
+            if (now > end) {
+                held = count;
+                return failed("It was lengthened or written over by another program while "
                                  "people were added to it, so " +
-                                     added + " (" + records + ") may have been written over");
-            const std::int64_t left = std::clamp<std::int64_t>(
+                              added + " (" + records + ") may have been written over");
+            }
+            held = std::clamp<std::int64_t>(
                 static_cast<std::int64_t>(now / kPersonRecordSize) - (first - 1), 0, count);
-            return FileError("change", shown,
-                             "It was cut short or written over by another program while people "
+            return failed("It was cut short or written over by another program while people "
                              "were added to it: of " +
-                                 added + " (" + records + "), at most " + std::to_string(left) +
+                                 added + " (" + records + "), at most " + std::to_string(held) +
                                  " are still in it");
         }
     } catch (const FileError& error) {
+        if (inFile) *inFile = 0;
         return error;
     }
     // Another file is at the path now, or none: the people are only in the
@@ -83,8 +88,7 @@ std::optional<FileError> confirmAppended(FileSystem& files, const File& file,
             recovery.sync();
             recovery.close();
             if (whole < end - from)
-                return FileError("change", shown,
-                                 what + ". Of them, " + peopleText(static_cast<std::int64_t>(
+                return failed(what + ". Of them, " + peopleText(static_cast<std::int64_t>(
                                                             whole / kPersonRecordSize)) +
                                      " could still be kept, in \"" + kept +
                                      "\", which can be chosen as a database");
@@ -93,12 +97,10 @@ std::optional<FileError> confirmAppended(FileSystem& files, const File& file,
             throw;
         }
     } catch (const FileError& error) {
-        return FileError("change", shown,
-                         what + ", and they could not be kept in a file beside it: " +
+        return failed(what + ", and they could not be kept in a file beside it: " +
                              error.what());
     }
-    return FileError("change", shown,
-                     what + ". They have been kept in \"" + kept +
+    return failed(what + ". They have been kept in \"" + kept +
                          "\", which can be chosen as a database");
 }
 

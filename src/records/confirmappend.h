@@ -17,10 +17,12 @@ namespace raffolo {
 // Checks that `file`, in which this command appended `count` people from
 // record `first` on, is still the file at `path` with those people as its
 // last records. No value when it is (or `count` is 0); otherwise the failure
-// to report, saying what happened and where the people went.
+// to report, saying what happened and where the people went, and
+// `inFile`, when given, receives how many of them the file at the path may
+// still hold.
 std::optional<FileError> confirmAppended(FileSystem& files, const File& file,
                                          const std::string& path, std::int64_t first,
-                                         std::int64_t count);
+                                         std::int64_t count, std::int64_t* inFile = nullptr);
 
 // The free name "<name>-recovered.dat" (then "-recovered-2.dat", ...) beside
 // `databasePath`, created empty and open.

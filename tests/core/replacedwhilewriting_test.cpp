@@ -137,8 +137,8 @@ TEST(ReplacedWhileWritingTest, AnImportIntoARemovedFileKeepsItsPeople) {
                                                    return true;
                                                }});
     ASSERT_TRUE(outcome.stoppedBy.has_value()) << "reported as a success";
-    EXPECT_EQ(outcome.appended, 5000);
-    EXPECT_NE(outcome.stoppedBy->reason().find("5000 people added are not in the file there"),
+    EXPECT_EQ(outcome.appended, 0) << "none is in the file at the path";
+    EXPECT_NE(outcome.stoppedBy->reason().find("5000 people written are not in the file there"),
               std::string::npos)
         << outcome.stoppedBy->what();
     const std::vector<PersonRecord> kept = readPeople(folder.file("club-recovered.dat"));
