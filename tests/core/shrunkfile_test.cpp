@@ -4,10 +4,19 @@
 // under another copy that still reads it.
 
 #include <gtest/gtest.h>
+#ifndef _WIN32
+#include <signal.h>
+#include <sys/wait.h>
+#include <unistd.h>
+#endif
 
+#include <chrono>
+#include <cstdio>
 #include <filesystem>
 #include <functional>
+#include <random>
 #include <string>
+#include <thread>
 #include <utility>
 
 #include "commands/alphabetize.h"
@@ -30,6 +39,7 @@ using testing::OtherCopy;
 using testing::recordBytes;
 using testing::stateFor;
 using testing::TempFolder;
+using testing::writePeople;
 
 // An open file that runs `hook` once a view of it is made, before anything
 // is read through that view.
@@ -234,6 +244,56 @@ TEST(ShrunkFileTest, APickNeverLengthensAFileCutShortWhileItWrites) {
         EXPECT_EQ(folder.size("history.dat"), 0u);
     }
 }
+
+#ifndef _WIN32
+// A pick of many people runs in one process while another program cuts the
+// database to 4 MB at a moment drawn at random. Whatever the moment, the
+// file is never longer than the cut left it and holds no record of zeros;
+// and the pick ends within a time limit, which fails the test instead of
+// hanging it.
+TEST(ShrunkFileTest, APickCutShortAtAnyMomentNeverLengthensTheFileAgain) {
+    constexpr int kMany = 20000;  // about 10 MB
+    constexpr std::uint64_t kCut = std::uint64_t{4} << 20;
+    constexpr auto kLimit = std::chrono::seconds(60);
+    std::mt19937 random(20261213);
+    for (int attempt = 0; attempt < 8; ++attempt) {
+        SCOPED_TRACE(attempt);
+        TempFolder folder;
+        const std::string path = folder.file("club.dat");
+        writePeople(path, numberedPeople(kMany));
+        std::fflush(nullptr);
+        const pid_t picker = ::fork();
+        ASSERT_GE(picker, 0);
+        if (picker == 0) {
+            try {
+                AppState state = stateFor(path, 1);
+                pickFrom(state, kMany / 2);
+            } catch (...) {
+            }
+            ::_exit(0);
+        }
+        std::this_thread::sleep_for(
+            std::chrono::microseconds(std::uniform_int_distribution<int>(0, 150000)(random)));
+        std::filesystem::resize_file(path, kCut);
+        const auto deadline = std::chrono::steady_clock::now() + kLimit;
+        int status = 0;
+        while (::waitpid(picker, &status, WNOHANG) == 0) {
+            if (std::chrono::steady_clock::now() > deadline) {
+                ::kill(picker, SIGKILL);
+                ::waitpid(picker, &status, 0);
+                FAIL() << "the pick did not end within the time limit";
+            }
+            std::this_thread::sleep_for(std::chrono::milliseconds(5));
+        }
+        EXPECT_LE(folder.size("club.dat"), kCut);
+        const std::string bytes = folder.read("club.dat");
+        const std::string zeros(kPersonRecordSize, '\0');
+        for (std::size_t at = 0; at + kPersonRecordSize <= bytes.size(); at += kPersonRecordSize)
+            ASSERT_NE(bytes.compare(at, kPersonRecordSize, zeros), 0)
+                << "record " << at / kPersonRecordSize + 1 << " is zeros";
+    }
+}
+#endif
 
 // All Delete in one copy while another copy searches: the search reads the
 // records it started on, whole, and the database is empty after.
