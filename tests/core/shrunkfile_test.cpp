@@ -4,11 +4,9 @@
 // under another copy that still reads it.
 
 #include <gtest/gtest.h>
-#ifndef _WIN32
 #include <signal.h>
 #include <sys/wait.h>
 #include <unistd.h>
-#endif
 
 #include <chrono>
 #include <cstdio>
@@ -245,7 +243,6 @@ TEST(ShrunkFileTest, APickNeverLengthensAFileCutShortWhileItWrites) {
     }
 }
 
-#ifndef _WIN32
 // A pick of many people runs in one process while another program cuts the
 // database to 4 MB at a moment drawn at random. Whatever the moment, the
 // file is never longer than the cut left it and holds no record of zeros;
@@ -293,7 +290,6 @@ TEST(ShrunkFileTest, APickCutShortAtAnyMomentNeverLengthensTheFileAgain) {
                 << "record " << at / kPersonRecordSize + 1 << " is zeros";
     }
 }
-#endif
 
 // All Delete in one copy while another copy searches: the search reads the
 // records it started on, whole, and the database is empty after.
