@@ -14,7 +14,7 @@ namespace raffolo {
 
 // Database: makes `path` current, creating it empty when missing. Returns
 // false when it can neither be opened nor created, or is one of the
-// program's own files (the history, a report, a temporary file), with the
+// program's own files (records/programfiles.h), with the
 // reason in `failure` when given; then an empty `path` leaves databasePath
 // empty (the default database comes back on the main window's next
 // activation) and any other keeps the previous database current.

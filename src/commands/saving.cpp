@@ -4,6 +4,7 @@
 #include <limits>
 
 #include "files/changeoutcome.h"
+#include "records/confirmappend.h"
 #include "records/recordfile.h"
 
 namespace raffolo {
@@ -60,7 +61,8 @@ MultiSaveResult multiSave(AppState& state, std::int64_t copies,
     // command began, whatever happens to the shared buffer meanwhile.
     const PersonRecord person = state.currentPerson;
     RecordFile file = openPeople(*state.files, state.databasePath);
-    std::int64_t n = file.nextRecord() - 1;
+    const std::int64_t first = file.nextRecord();
+    std::int64_t n = first - 1;
     try {
         while (result.written < copies) {
             writePerson(file, n + 1, person);
@@ -72,7 +74,6 @@ MultiSaveResult multiSave(AppState& state, std::int64_t copies,
             }
         }
         file.sync();
-        file.close();
     } catch (const FileError& error) {
         result.stoppedBy = error;
         // The copies already written stay; flush them so the count the
@@ -80,6 +81,18 @@ MultiSaveResult multiSave(AppState& state, std::int64_t copies,
         try {
             file.sync();
         } catch (const FileError&) {
+        }
+    }
+    // Another program may have replaced, removed or cut short the file
+    // meanwhile: that says more than the write it stopped.
+    if (std::optional<FileError> misplaced =
+            confirmAppended(*state.files, file.file(), state.databasePath, first, result.written))
+        result.stoppedBy = std::move(misplaced);
+    if (!result.stoppedBy) {
+        try {
+            file.close();
+        } catch (const FileError& error) {
+            result.stoppedBy = error;
         }
     }
     result.changed = result.written > 0;

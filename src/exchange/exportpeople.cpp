@@ -9,6 +9,7 @@
 #include "files/blockwriter.h"
 #include "files/file.h"
 #include "files/fileerror.h"
+#include "records/programfiles.h"
 #include "records/recordfile.h"
 #include "files/tempname.h"
 #include "files/wholefilereplace.h"
@@ -26,6 +27,7 @@ std::string exportTemporaryPath(const std::string& exportPath) {
 }
 
 ExportOutcome exportPeople(const ExportRequest& request, const Progress& progress) {
+    refuseProgramFile(*request.files, request.exportPath, ProgramFileUse::Export);
     if (request.files->sameFile(request.exportPath, request.databasePath))
         throw FileError("write", request.exportPath,
                         "It is the current database; choose another file for the export");

@@ -5,8 +5,9 @@
 // content or the complete new one, keeps its permissions, stays a link when
 // it is one (a link of the user's own or of its folder's owner; another's is
 // refused), and is refused when it could not be written or no temporary file
-// can be made beside it. Failures are FileErrors; the temporary file is then
-// removed.
+// can be made beside it. The database and the program's own files
+// (records/programfiles.h) are refused as the file to export to. Failures
+// are FileErrors; the temporary file is then removed.
 
 #include <cstdint>
 #include <optional>

@@ -4,6 +4,8 @@
 #include "exchange/valuereader.h"
 #include "files/blockwriter.h"
 #include "files/file.h"
+#include "records/confirmappend.h"
+#include "records/programfiles.h"
 #include "records/recordfile.h"
 
 namespace raffolo {
@@ -48,6 +50,20 @@ void appendPeople(const ImportRequest& request, const Progress& progress,
                     static_cast<std::uint64_t>(database.wholeRecords()) * kPersonRecordSize,
                     database.sizeInBytes());
     out.expect(static_cast<std::uint64_t>(outcome.count) * kPersonRecordSize);
+    const std::int64_t first = database.nextRecord();
+    // Another program may have replaced, removed or cut short the database
+    // meanwhile: that says more than the write it stopped, and the success
+    // would be untrue. Only the people the file at the path still holds
+    // count as appended.
+    const auto confirm = [&] {
+        std::int64_t inFile = 0;
+        if (std::optional<FileError> misplaced =
+                confirmAppended(*request.files, database.file(), request.databasePath, first,
+                                outcome.appended, &inFile)) {
+            outcome.appended = inFile;
+            throw *misplaced;
+        }
+    };
     PersonRecord person;
     // Counts the people written so far; true when there are new ones, the
     // last of them being `person`.
@@ -85,14 +101,28 @@ void appendPeople(const ImportRequest& request, const Progress& progress,
     } catch (const FileError&) {
         // The file changed since the first pass: keep the whole people read
         // before the problem, as a record-by-record append would.
-        out.flush();
+        try {
+            out.flush();
+        } catch (const FileError&) {
+            countWritten();
+            confirm();
+            throw;
+        }
         countWritten();
+        confirm();
         throw;
     }
-    out.flush();
+    try {
+        out.flush();
+    } catch (const FileError&) {
+        countWritten();
+        confirm();
+        throw;
+    }
     if (countWritten()) progress.reach(outcome.appended);
     reader.close();
     database.sync();
+    confirm();
     database.close();
 }
 
@@ -121,6 +151,7 @@ ImportOutcome importPeople(const ImportRequest& request, const Progress& progres
     const int n = static_cast<int>(assignColumns(request.ticks).size());
     ExchangeEncoding encoding = ExchangeEncoding::Bytes;
     try {
+        refuseProgramFile(*request.files, request.exchangePath, ProgramFileUse::Import);
         if (request.files->sameFile(request.exchangePath, request.databasePath))
             throw FileError("read", request.exchangePath,
                             "It is the current database; choose another file to import");

@@ -6,7 +6,8 @@
 // columns (FixedText, no trimming), with DateEntered, TimesPicked 0, Omit "N".
 // Records are written in batches; a failure cuts the database back to its
 // last whole person and the outcome says how many were appended before it.
-// The database itself is refused as the file to import.
+// The database itself and the program's own files (records/programfiles.h)
+// are refused as the file to import.
 // The progress's `advance` returning false stops the second pass: the people
 // appended so far stay, and the outcome says how many (`cancelled`).
 
@@ -35,7 +36,9 @@ struct ImportRequest {
 // `stoppedBy` is the failure that ended the import.
 struct ImportOutcome : ChangeOutcome {
     std::int64_t count = 0;     // people the first pass found
-    std::int64_t appended = 0;  // people written to the database
+    // People written to the database and found in the file at its path at
+    // the end (another program may have replaced, removed or cut it short).
+    std::int64_t appended = 0;
     bool secondPass = false;    // the failure came after the first pass
     bool cancelled = false;     // stopped by the caller after `appended` people
     PersonRecord lastAppended;  // the last person written, if any

@@ -23,7 +23,8 @@ OpenFile& File::impl() const {
 }
 
 std::uint64_t File::size() const {
-    return impl().size();
+    seenLength_ = impl().size();
+    return *seenLength_;
 }
 
 std::size_t File::readSomeAt(std::uint64_t offset, char* buffer, std::size_t size) const {
@@ -39,16 +40,52 @@ void File::readAt(std::uint64_t offset, char* buffer, std::size_t size) const {
     }
 }
 
+void File::checkLength(std::uint64_t offset, std::uint64_t size) const {
+    // One look at the length per write: a file cut short between that look
+    // and the write is the only case left, for a moment instead of a command.
+    const std::uint64_t now = impl().size();
+    if (!seenLength_) seenLength_ = now;
+    if (now < *seenLength_) throw FileError("write", path_, kShortenedReason);
+    if (now > *seenLength_) throw FileError("write", path_, kLengthenedReason);
+    if (offset > now && size > 0)
+        throw FileError("write", path_,
+                        "The write would begin past its end and leave a gap of zeros in it");
+}
+
+void File::wrote(std::optional<std::uint64_t> end) {
+    if (end) {
+        seenLength_ = std::max(seenLength_.value_or(0), *end);
+        return;
+    }
+    // A failed write may have lengthened the file part-way.
+    try {
+        seenLength_ = impl().size();
+    } catch (const FileError&) {
+        seenLength_.reset();
+    }
+}
+
 void File::writeAt(std::uint64_t offset, const char* data, std::size_t size) {
-    impl().writeAt(offset, data, size);
+    checkLength(offset, size);
+    try {
+        impl().writeAt(offset, data, size);
+    } catch (const FileError&) {
+        wrote(std::nullopt);
+        throw;
+    }
+    wrote(offset + size);
 }
 
 void File::restoreAt(std::uint64_t offset, const char* data, std::size_t size) {
-    impl().restoreAt(offset, data, size);
+    const std::uint64_t now = impl().size();
+    if (offset >= now) return;
+    impl().restoreAt(offset, data,
+                     static_cast<std::size_t>(std::min<std::uint64_t>(size, now - offset)));
 }
 
 void File::cutBack(std::uint64_t size) {
-    impl().cutBack(size);
+    if (impl().size() > size) impl().cutBack(size);
+    seenLength_ = impl().size();
 }
 
 void File::sync() {

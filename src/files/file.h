@@ -3,10 +3,18 @@
 // a File, which a FileSystem (filesystem.h) opens. Each call checks its result
 // (short reads and writes included) and throws FileError naming the file and
 // the reason. The path functions of filepath.h come along.
+//
+// A File keeps the length its holder last saw (through size() or its own
+// writes), and no write goes to a file whose length another program has
+// changed since: a write past the end of a file cut short meanwhile would
+// lengthen it again with zeros, and one into a file grown meanwhile would
+// overwrite what the other program put there. A write lengthens the file
+// only as an append at the end its holder knows.
 
 #include <chrono>
 #include <cstdint>
 #include <memory>
+#include <optional>
 #include <string>
 #include <string_view>
 
@@ -55,6 +63,13 @@ public:
     static constexpr const char* kInUseReason = "It is in use by another copy of Raffolo";
     // The reason given when a file opened with CreateNew is already there.
     static constexpr const char* kExistsReason = "It already exists";
+    // The reasons a write is refused when the file's length changed under it.
+    static constexpr const char* kShortenedReason =
+        "It was shortened by another program while it was being written, so nothing more was "
+        "written to it";
+    static constexpr const char* kLengthenedReason =
+        "It was lengthened by another program while it was being written, so nothing more was "
+        "written to it";
 
     File() = default;
     // Takes over a file a FileSystem has opened at `path`.
@@ -67,19 +82,24 @@ public:
 
     const std::string& path() const { return path_; }
     bool isOpen() const { return open_ != nullptr; }
+    // The file's length now; the holder has seen it from here on.
     std::uint64_t size() const;
 
     // Reads exactly `size` bytes at `offset`; fails on a short read.
     void readAt(std::uint64_t offset, char* buffer, std::size_t size) const;
     // Reads up to `size` bytes at `offset`; returns how many (0 at the end).
     std::size_t readSomeAt(std::uint64_t offset, char* buffer, std::size_t size) const;
-    // Writes all `size` bytes at `offset`; a short write is a failure.
+    // Writes all `size` bytes at `offset`; a short write is a failure. Refused
+    // (kShortenedReason, kLengthenedReason) when the file is no longer the
+    // length last seen, and when it would leave a gap past the end.
     void writeAt(std::uint64_t offset, const char* data, std::size_t size);
-    // Cuts the file back to `size` after a failed append. Shrinking needs no
-    // space, so the test seam leaves this repair step alone.
+    // Cuts the file back to `size` after a failed append; a file already
+    // shorter (cut by another program) is left as it is, never lengthened.
+    // Shrinking needs no space, so the test seam leaves this repair step alone.
     void cutBack(std::uint64_t size);
     // Puts back bytes that a failed write overwrote, as they were read before
-    // it. A repair step like cutBack: the test seam leaves it alone.
+    // it; what now lies past the end is not put back, so the file never
+    // grows. A repair step like cutBack: the test seam leaves it alone.
     void restoreAt(std::uint64_t offset, const char* data, std::size_t size);
     // Flushes the file's data to the disk.
     void sync();
@@ -109,8 +129,13 @@ private:
     friend void copyBetween(const File& from, std::uint64_t fromOffset, std::uint64_t size,
                             File& to, std::uint64_t toOffset);
     OpenFile& impl() const;
+    // Refuses a write of `size` bytes at `offset` that the length rule forbids.
+    void checkLength(std::uint64_t offset, std::uint64_t size) const;
+    // After a write that reached `end`, or failed (no value): the length now.
+    void wrote(std::optional<std::uint64_t> end);
     std::unique_ptr<OpenFile> open_;
     std::string path_;
+    mutable std::optional<std::uint64_t> seenLength_;
 };
 
 // What a FileSystem implements for each file it opens; File is its handle.

@@ -119,10 +119,13 @@ public:
         if (fd_ >= 0) ::close(fd_);
     }
 
+    // The end as a seek finds it: the same length as fstat() gives, for a
+    // fraction of its cost, which counts now that every write asks for it.
+    // Reads and writes name their offsets, so the seek moves nothing they use.
     std::uint64_t size() const override {
-        struct stat info {};
-        if (::fstat(fd_, &info) != 0) throw systemError("read the size of", path(), errno);
-        return static_cast<std::uint64_t>(info.st_size);
+        const off_t end = ::lseek(fd_, 0, SEEK_END);
+        if (end < 0) throw systemError("read the size of", path(), errno);
+        return static_cast<std::uint64_t>(end);
     }
 
     std::size_t readSomeAt(std::uint64_t offset, char* buffer, std::size_t size) const override {
@@ -285,11 +288,7 @@ public:
                 break;
         }
         if (path.empty()) throw FileError("open", path, "No file name was given");
-        // Without blocking: opening a pipe waits for its other end, which may
-        // never come. Only an ordinary file is kept, so the flag has done its
-        // work once the kind is known.
-        const int fd = ::open(path.c_str(), flags | O_NONBLOCK | O_NOCTTY,
-                              mode == File::Mode::CreatePrivate ? 0600 : 0666);
+        const int fd = openFollowingOwnLinks(path, flags, mode);
         if (fd < 0) {
             if ((mode == File::Mode::CreateNew || mode == File::Mode::CreatePrivate) &&
                 errno == EEXIST)
@@ -309,6 +308,31 @@ public:
             throw FileError("open", path, notOrdinaryReason(info.st_mode));
         }
         return std::make_unique<PosixFile>(fd, path);
+    }
+
+    // Opens `path` as ::open would, except that a file opened to be written
+    // (or created) is reached through a symbolic link only when the link is
+    // the user's or its folder owner's (linkOwner): the links are followed
+    // here, and the file they lead to is opened without following another,
+    // so one planted after the look is refused too. A new file (CreateNew,
+    // CreatePrivate) is never made through a link at all. A failure is -1
+    // with errno set; a refused link is a FileError.
+    int openFollowingOwnLinks(const std::string& path, int flags, File::Mode mode) {
+        // Without blocking: opening a pipe waits for its other end, which may
+        // never come. Only an ordinary file is kept, so the flag has done its
+        // work once the kind is known.
+        flags |= O_NONBLOCK | O_NOCTTY;
+        const mode_t access = mode == File::Mode::CreatePrivate ? 0600 : 0666;
+        if (mode == File::Mode::Read || (flags & O_EXCL) != 0)
+            return ::open(path.c_str(), flags, access);
+        for (int attempt = 0; attempt < 3; ++attempt) {
+            const std::string target = followLinks(path);
+            const int fd = ::open(target.c_str(), flags | O_NOFOLLOW, access);
+            if (fd >= 0 || errno != ELOOP) return fd;
+            // A link put there since the look: look again.
+        }
+        errno = ELOOP;
+        return -1;
     }
 
     bool fileExists(const std::string& path) override {

@@ -33,7 +33,15 @@ void copyBetween(const File& from, std::uint64_t fromOffset, std::uint64_t size,
     std::vector<char> buffer;
     while (size > 0) {
         const std::size_t want = static_cast<std::size_t>(std::min(size, kBlock));
-        std::size_t done = to.impl().copyFrom(from.impl(), fromOffset, want, toOffset);
+        to.checkLength(toOffset, want);
+        std::size_t done = 0;
+        try {
+            done = to.impl().copyFrom(from.impl(), fromOffset, want, toOffset);
+        } catch (const FileError&) {
+            to.wrote(std::nullopt);
+            throw;
+        }
+        if (done > 0) to.wrote(toOffset + done);
         if (done == 0) {
             // No copy inside the system here: through a buffer instead.
             done = static_cast<std::size_t>(std::min<std::uint64_t>(want, kBufferBlock));

@@ -1,5 +1,5 @@
 #pragma once
-// The draw log, "draws.log" beside the history: UTF-8 text, only ever
+// The draw log, kDrawLogName ("draws.log") beside the history: UTF-8 text, only ever
 // appended. An entry is
 //     draw <number> <kind>
 //     <lines of the entry>
@@ -19,10 +19,10 @@
 #include <vector>
 
 #include "files/filesystem.h"
+#include "records/programfiles.h"
 
 namespace raffolo {
 
-inline constexpr const char* kDrawLogName = "draws.log";
 // The kind of the entry that seals a draw in advance (sealeddraw.h).
 inline constexpr std::string_view kSealedEntryKind = "sealed";
 

@@ -279,9 +279,8 @@ private:
         }
         // Writing past the end of a file shortened meanwhile would lengthen
         // it again with zeros. The batch began with the file whole; a read
-        // that has met its end since says it is no longer (asking the
-        // system for the length at every write would cost a pick of 100,000
-        // about a tenth of its time).
+        // that has met its end since says it is no longer, and the file
+        // layer refuses a write to a file whose length changed (file.h).
         if (!view_.intact())
             throw FileError("read", database_.path(), FileView::kShortenedReason);
         try {

@@ -8,6 +8,7 @@
 #include "pick/drawjournal.h"
 #include "pick/drawlog.h"
 #include "pick/randompick.h"
+#include "records/programfiles.h"
 #include "records/recordfile.h"
 #include "text/datetext.h"
 #include "text/numbers.h"
@@ -17,10 +18,11 @@ namespace raffolo {
 namespace {
 
 constexpr std::string_view kSeedFileHeader = "Raffolo sealed draw seed\n";
+static_assert(kSeedFileHeader.substr(0, kKeyHeaderStart.size()) == kKeyHeaderStart);
 
 // The seed's file: beside the log, named by the start of the commitment.
 std::string seedPath(const std::string& logPath, const std::string& commitment) {
-    return joinPath(folderOf(logPath), "seal-" + commitment.substr(0, 16) + ".key");
+    return keyFilePath(logPath, kSealKeyKind, commitment);
 }
 
 }  // namespace

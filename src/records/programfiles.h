@@ -1,6 +1,14 @@
 #pragma once
-// The names of the files the program keeps in the folder it works in. Bare
-// names: they resolve against the working directory.
+// The files the program keeps or writes in the folder it works in and
+// beside the database, and the one check that none of them is taken for a
+// database, a file to import or a file to export to. Bare names resolve
+// against the working directory. A new kind of file the program keeps goes
+// in this list and in refuseProgramFile().
+
+#include <string>
+#include <string_view>
+
+#include "files/filesystem.h"
 
 namespace raffolo {
 
@@ -8,5 +16,27 @@ inline constexpr const char* kDefaultDatabaseName = "people2.dat";
 inline constexpr const char* kHistoryFileName = "history.dat";
 inline constexpr const char* kResultsReportName = "results.txt";
 inline constexpr const char* kListingReportName = "listing.txt";
+// The draw log, beside the history (pick/drawlog.h).
+inline constexpr const char* kDrawLogName = "draws.log";
+
+// The files that hold a draw's secret seed until the draw is run: beside
+// the log, named "<kind>-<first 16 hex digits of the seed's commitment>.key",
+// holding one header line starting "Raffolo " and the seed as 64 hex digits.
+inline constexpr std::string_view kKeyFileSuffix = ".key";
+inline constexpr std::string_view kKeyHeaderStart = "Raffolo ";
+inline constexpr std::string_view kSealKeyKind = "seal";
+// The key file of `kind` for `commitment` (hex), beside the log at `logPath`.
+std::string keyFilePath(const std::string& logPath, std::string_view kind,
+                        std::string_view commitment);
+
+// What a chosen file is wanted for.
+enum class ProgramFileUse { Database, Import, Export };
+
+// Throws a FileError naming `path` in full and what it is when it is one
+// of the program's own files: the history, the draw log and the reports of
+// the working folder (by any name or link); a key file or a temporary file,
+// in any folder; or, whatever its name, a file that holds a draw log or a
+// key. A missing or unreadable file is left to the command to report.
+void refuseProgramFile(FileSystem& files, const std::string& path, ProgramFileUse use);
 
 }  // namespace raffolo

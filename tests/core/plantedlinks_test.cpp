@@ -1,7 +1,8 @@
-// Files the program replaces whole (the reports and the export): a symbolic
-// link is followed only when it belongs to the user or to the owner of its
-// folder, and a folder where no temporary file can be made is refused
-// naming the file the user chose.
+// Files the program replaces whole (the reports and the export), and those
+// it writes in place (the draw log, the history, the database, a seal's
+// key): a symbolic link is followed only when it belongs to the user or to
+// the owner of its folder, and a folder where no temporary file can be made
+// is refused naming the file the user chose.
 
 #include <gtest/gtest.h>
 #ifndef _WIN32
@@ -14,9 +15,15 @@
 #include <filesystem>
 #include <functional>
 
+#include "commands/saving.h"
 #include "exchange/exportpeople.h"
 #include "files/fileerror.h"
 #include "peoplefixture.h"
+#include "pick/drawlog.h"
+#include "pick/drawstream.h"
+#include "pick/randompick.h"
+#include "pick/sealeddraw.h"
+#include "records/programfiles.h"
 #include "reports/listingreport.h"
 #include "reports/listreport.h"
 #include "tempfolder.h"
@@ -26,6 +33,7 @@ namespace raffolo {
 namespace {
 
 using testing::makePeople;
+using testing::makePerson;
 using testing::numberedPeople;
 using testing::recordBytes;
 using testing::TempFolder;
@@ -111,6 +119,112 @@ TEST(PlantedLinksTest, OnlyALinkOfTheUserOrOfTheFolderOwnerIsFollowed) {
         EXPECT_EQ(systemFiles().linkOwner(link), FileSystem::LinkOwner::User);
         writer.write(systemFiles(), link, database);
         EXPECT_NE(folder.read("victim.txt"), "precious");
+    }
+}
+
+// The files written in place or appended to, each opened for writing
+// through `link`: the draw log, the history, the database, a seal's key.
+struct InPlaceWriter {
+    const char* name;
+    std::function<void(const std::string& link, const std::string& database)> write;
+};
+
+PickRequest pickThrough(const std::string& database, const std::string& history) {
+    PickRequest request;
+    request.databasePath = database;
+    request.historyPath = history;
+    request.count = 1;
+    request.pickDate = "05-17-2001";
+    request.seed = fixedDrawSeed(7);
+    request.flushToDisk = false;
+    return request;
+}
+
+const InPlaceWriter kInPlaceWriters[] = {
+    {"draw log",
+     [](const std::string& link, const std::string&) {
+         DrawLog(systemFiles(), link, false).beginDraw("pick", "people 3\n");
+     }},
+    {"history",
+     [](const std::string& link, const std::string& database) {
+         PersonRecord current;
+         runPick(pickThrough(database, link), current, [](const std::string&) {});
+     }},
+    {"database",
+     [](const std::string& link, const std::string&) {
+         AppState state = testing::stateFor(link, 1);
+         state.currentPerson = makePerson({"c", "Copy"});
+         const MultiSaveResult result = multiSave(state, 2);
+         if (result.stoppedBy) throw *result.stoppedBy;
+     }},
+    {"seal key",
+     [](const std::string& link, const std::string& database) {
+         SealRequest request;
+         request.databasePath = database;
+         request.historyPath = joinPath(folderOf(link), "history.dat");
+         request.logPath = joinPath(folderOf(link), kDrawLogName);
+         request.count = 1;
+         request.publicSource = "a lottery";
+         request.publicNumbers = 1;
+         request.seed = fixedDrawSeed(7);
+         request.flushToDisk = false;
+         static_cast<void>(sealDraw(request));
+     }},
+};
+
+// The name each writer above writes under in the shared folder.
+std::string inPlaceName(const InPlaceWriter& writer) {
+    const std::string name = writer.name;
+    if (name == "draw log") return kDrawLogName;
+    if (name == "history") return kHistoryFileName;
+    if (name == "database") return "club.dat";
+    return fileNameOf(keyFilePath(kDrawLogName, kSealKeyKind, seedCommitment(fixedDrawSeed(7))));
+}
+
+// In a sticky folder that every user may write, another user plants a link
+// where the program writes in place: to a file of the user's (existing), or
+// to where none is yet (dangling). Opening it to write is refused naming
+// the link, and nothing is written or made where it leads; the user's own
+// link is followed.
+TEST(PlantedLinksTest, TheFilesWrittenInPlaceFollowTheSameRule) {
+    if (::geteuid() != 0) GTEST_SKIP() << "needs root to give a link to another user";
+    for (const InPlaceWriter& writer : kInPlaceWriters) {
+        for (const bool dangling : {false, true}) {
+            SCOPED_TRACE(std::string(writer.name) + (dangling ? ", dangling" : ", existing"));
+            TempFolder folder;
+            const std::string database = folder.file("people.dat");
+            writePeople(database, numberedPeople(3));
+            const std::string shared = folder.file("shared");
+            std::filesystem::create_directory(shared);
+            std::filesystem::permissions(shared, std::filesystem::perms::all |
+                                                     std::filesystem::perms::sticky_bit);
+            if (!dangling) folder.write("victim", "precious");
+            const std::string link = joinPath(shared, inPlaceName(writer));
+            std::filesystem::create_symlink(folder.file("victim"), link);
+            ASSERT_EQ(::lchown(link.c_str(), kOtherUser, kOtherUser), 0) << std::strerror(errno);
+            const std::string target = writer.name == std::string("database") ? link : database;
+            try {
+                writer.write(link, target);
+                ADD_FAILURE() << "wrote through another user's link";
+            } catch (const FileError& error) {
+                EXPECT_EQ(error.path(), link) << error.what();
+                // A key is only ever a new file: no link at all is taken.
+                if (writer.name != std::string("seal key"))
+                    EXPECT_EQ(error.reason(), FileSystem::kForeignLinkReason) << error.what();
+            }
+            if (dangling)
+                EXPECT_FALSE(folder.exists("victim"));
+            else
+                EXPECT_EQ(folder.read("victim"), "precious");
+
+            // The user's own link is followed.
+            if (writer.name == std::string("seal key")) continue;
+            ASSERT_EQ(::lchown(link.c_str(), 0, 0), 0) << std::strerror(errno);
+            if (!dangling) folder.write("victim", "");
+            writer.write(link, target);
+            EXPECT_TRUE(folder.exists("victim") && folder.size("victim") > 0);
+            EXPECT_EQ(linkTargetOf(link), folder.file("victim"));
+        }
     }
 }
 #endif

@@ -4,10 +4,18 @@
 // under another copy that still reads it.
 
 #include <gtest/gtest.h>
+#include <signal.h>
+#include <sys/wait.h>
+#include <unistd.h>
 
+#include <chrono>
+#include <cstdio>
 #include <filesystem>
 #include <functional>
+#include <random>
 #include <string>
+#include <thread>
+#include <utility>
 
 #include "commands/alphabetize.h"
 #include "commands/clearomits.h"
@@ -29,6 +37,7 @@ using testing::OtherCopy;
 using testing::recordBytes;
 using testing::stateFor;
 using testing::TempFolder;
+using testing::writePeople;
 
 // An open file that runs `hook` once a view of it is made, before anything
 // is read through that view.
@@ -147,6 +156,138 @@ TEST(ShrunkFileTest, ACommandReadingAFileCutShortFailsAndWritesNothing) {
                                 std::filesystem::directory_iterator()),
                   folder.exists("history.dat") ? 2 : 1)
             << "a temporary file was left";
+    }
+}
+
+// An open file that runs `hook` once after its first write.
+class AfterFirstWrite final : public OpenFile {
+public:
+    AfterFirstWrite(std::unique_ptr<OpenFile> inner, std::function<void()> hook)
+        : OpenFile(inner->path()), inner_(std::move(inner)), hook_(std::move(hook)) {}
+
+    std::uint64_t size() const override { return inner_->size(); }
+    std::size_t readSomeAt(std::uint64_t offset, char* buffer, std::size_t size) const override {
+        return inner_->readSomeAt(offset, buffer, size);
+    }
+    void writeAt(std::uint64_t offset, const char* data, std::size_t size) override {
+        inner_->writeAt(offset, data, size);
+        if (hook_) std::exchange(hook_, nullptr)();
+    }
+    void cutBack(std::uint64_t size) override { inner_->cutBack(size); }
+    void sync() override { inner_->sync(); }
+    void close() override { inner_->close(); }
+    bool tryLock(File::LockKind kind) override { return inner_->tryLock(kind); }
+    void unlock() noexcept override { inner_->unlock(); }
+    bool isAt(const std::string& path) const override { return inner_->isAt(path); }
+    FileIdentity identity() const override { return inner_->identity(); }
+    void takeAccessOf(const std::string& path) override { inner_->takeAccessOf(path); }
+    FileView map(bool sequential) const override { return inner_->map(sequential); }
+    std::size_t copyFrom(const OpenFile& from, std::uint64_t fromOffset, std::size_t size,
+                         std::uint64_t toOffset) override {
+        return inner_->copyFrom(from, fromOffset, size, toOffset);
+    }
+
+private:
+    std::unique_ptr<OpenFile> inner_;
+    std::function<void()> hook_;
+};
+
+// The real file system; the first write to the file at `path` runs `hook`.
+class AfterWriting final : public FileSystemWrapper {
+public:
+    AfterWriting(std::string path, std::function<void()> hook)
+        : FileSystemWrapper(systemFiles()), path_(std::move(path)), hook_(std::move(hook)) {}
+    std::unique_ptr<OpenFile> openFile(const std::string& path, File::Mode mode) override {
+        std::unique_ptr<OpenFile> file = FileSystemWrapper::openFile(path, mode);
+        if (path != path_ || !hook_) return file;
+        return std::make_unique<AfterFirstWrite>(std::move(file), std::exchange(hook_, nullptr));
+    }
+
+private:
+    std::string path_;
+    std::function<void()> hook_;
+};
+
+// Another program cuts the database short after the pick has read it whole
+// and while it writes the batch (its history records are on file, its
+// stamps not yet). The file is one page, so what the pick still reads past
+// the new end are zeros, not a fault: the stamps meant for records now past
+// the end are not written, the file is not lengthened again with records of
+// zeros, and the batch is taken back from the history.
+TEST(ShrunkFileTest, APickNeverLengthensAFileCutShortWhileItWrites) {
+    const std::uint64_t cuts[] = {2 * kPersonRecordSize, 2 * kPersonRecordSize + 260};
+    for (const std::uint64_t cut : cuts) {
+        SCOPED_TRACE(cut);
+        TempFolder folder;
+        const std::string path = folder.file("club.dat");
+        const std::string history = folder.file("history.dat");
+        const std::string bytes = recordBytes(makePeople(numberedPeople(7)));
+        folder.write("club.dat", bytes);
+        OtherCopy cutter({[path, cut](AppState&) {
+            std::filesystem::resize_file(path, cut);
+            return std::string("cut");
+        }});
+        AfterWriting files(history, [&] { EXPECT_EQ(cutter.step(), "cut"); });
+        AppState state = stateFor(path, 1);
+        state.files = &files;
+        try {
+            pickFrom(state, 5);
+            ADD_FAILURE() << "no failure";
+        } catch (const FileError& error) {
+            EXPECT_EQ(error.path(), path) << error.what();
+            EXPECT_EQ(error.reason(), File::kShortenedReason) << error.what();
+        }
+        EXPECT_EQ(folder.size("club.dat"), cut);
+        EXPECT_EQ(folder.read("club.dat"), bytes.substr(0, cut));
+        EXPECT_EQ(folder.size("history.dat"), 0u);
+    }
+}
+
+// A pick of many people runs in one process while another program cuts the
+// database to 4 MB at a moment drawn at random. Whatever the moment, the
+// file is never longer than the cut left it and holds no record of zeros;
+// and the pick ends within a time limit, which fails the test instead of
+// hanging it.
+TEST(ShrunkFileTest, APickCutShortAtAnyMomentNeverLengthensTheFileAgain) {
+    constexpr int kMany = 20000;  // about 10 MB
+    constexpr std::uint64_t kCut = std::uint64_t{4} << 20;
+    constexpr auto kLimit = std::chrono::seconds(60);
+    std::mt19937 random(20261213);
+    for (int attempt = 0; attempt < 8; ++attempt) {
+        SCOPED_TRACE(attempt);
+        TempFolder folder;
+        const std::string path = folder.file("club.dat");
+        writePeople(path, numberedPeople(kMany));
+        std::fflush(nullptr);
+        const pid_t picker = ::fork();
+        ASSERT_GE(picker, 0);
+        if (picker == 0) {
+            try {
+                AppState state = stateFor(path, 1);
+                pickFrom(state, kMany / 2);
+            } catch (...) {
+            }
+            ::_exit(0);
+        }
+        std::this_thread::sleep_for(
+            std::chrono::microseconds(std::uniform_int_distribution<int>(0, 150000)(random)));
+        std::filesystem::resize_file(path, kCut);
+        const auto deadline = std::chrono::steady_clock::now() + kLimit;
+        int status = 0;
+        while (::waitpid(picker, &status, WNOHANG) == 0) {
+            if (std::chrono::steady_clock::now() > deadline) {
+                ::kill(picker, SIGKILL);
+                ::waitpid(picker, &status, 0);
+                FAIL() << "the pick did not end within the time limit";
+            }
+            std::this_thread::sleep_for(std::chrono::milliseconds(5));
+        }
+        EXPECT_LE(folder.size("club.dat"), kCut);
+        const std::string bytes = folder.read("club.dat");
+        const std::string zeros(kPersonRecordSize, '\0');
+        for (std::size_t at = 0; at + kPersonRecordSize <= bytes.size(); at += kPersonRecordSize)
+            ASSERT_NE(bytes.compare(at, kPersonRecordSize, zeros), 0)
+                << "record " << at / kPersonRecordSize + 1 << " is zeros";
     }
 }
 

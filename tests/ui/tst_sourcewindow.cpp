@@ -217,19 +217,27 @@ private slots:
         QCOMPARE(appState().currentRecord, 1);
     }
 
-    // The history, the reports and the temporary files are refused as the
-    // database, naming the file and why, and the database stays as it was;
-    // printing the listing afterwards then writes the listing, not over it.
+    // The history, the reports, the draw log, a draw's key and the
+    // temporary files are refused as the database, naming the file and why,
+    // and the database stays as it was; so is a draw log under another name.
+    // Printing the listing afterwards then writes the listing, not over it.
     void theProgramsOwnFilesAreNoDatabase() {
         Fixture f;
         writeCount(f.session.filePath("people2.dat"), 3);
         f.session.write("listing.txt", "old listing");
         f.session.write("results.txt", "old results");
         f.session.write("history.dat", QByteArray(106, 'h'));
+        const QByteArray log = "draw 1 begin\npeople 3\ndraws-begun 1\nchain " +
+                               QByteArray(64, 'a') + "\n";
+        f.session.write("draws.log", log);
+        f.session.write("event.dat", log);
+        f.session.write("seal-0123456789abcdef.key", "Raffolo sealed draw seed\n" +
+                                                         QByteArray(64, '0') + "\n");
         const QByteArray people = f.session.read("people2.dat");
         QVERIFY(f.open());
         for (const char* name : {"listing.txt", "results.txt", "history.dat", "temp2.dat",
-                                 "tempdb.dat", "out.csv.4242.tmp"}) {
+                                 "tempdb.dat", "out.csv.4242.tmp", "draws.log", "event.dat",
+                                 "seal-0123456789abcdef.key"}) {
             const QString path = f.session.path(QString::fromLatin1(name));
             f.dialogs.clear();
             f.dialogs.fileAnswers = {path};
@@ -255,6 +263,8 @@ private slots:
         }
         QCOMPARE(f.session.read("results.txt"), QByteArray("old results"));
         QCOMPARE(f.session.read("history.dat"), QByteArray(106, 'h'));
+        QCOMPARE(f.session.read("draws.log"), log);
+        QCOMPARE(f.session.read("event.dat"), log);
         QVERIFY(!QFile::exists(f.session.path("temp2.dat")));
 
         QVERIFY(activate(&f.window));
