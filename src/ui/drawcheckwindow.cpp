@@ -53,7 +53,7 @@ DrawCheckWindow::DrawCheckWindow(QWidget* parent) : QWidget(parent, Qt::Window) 
     verdict_->setTextInteractionFlags(Qt::TextSelectableByMouse);
     verdict_->setMinimumHeight(verdict_->fontMetrics().lineSpacing() * 4);
     QPushButton* checkButton = makeButton(this, "cmdCheck", "C&heck");
-    copyButton_ = makeButton(this, "cmdCopy", "Use a &Copy...");
+    copyButton_ = makeButton(this, "cmdCopy", "&Use a Copy...");
     copyButton_->setEnabled(false);
     QPushButton* certificateButton = makeButton(this, "cmdCertificate", "&Print Certificate");
     QPushButton* sealButton = makeButton(this, "cmdSeal", "&Seal a Draw...");

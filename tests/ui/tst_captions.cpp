@@ -12,6 +12,7 @@
 #include <QCheckBox>
 #include <QFrame>
 #include <QLabel>
+#include <QMap>
 #include <QPointer>
 #include <QScopeGuard>
 #include <QScreen>
@@ -21,6 +22,7 @@
 
 #include "scripteddialogs.h"
 #include "testmain.h"
+#include "ui/drawcheckwindow.h"
 #include "ui/exportwindow.h"
 #include "ui/historywindow.h"
 #include "ui/importexportwindow.h"
@@ -203,6 +205,35 @@ private slots:
         QTRY_COMPARE(QToolTip::text(), longLine);
         tipAt(0);  // shown whole: no tooltip
         QTRY_VERIFY(!QToolTip::isVisible());
+    }
+
+    void noTwoControlsOfAWindowShareAnAccessKey() {
+        MainWindowSession f;
+        std::vector<std::unique_ptr<QWidget>> owned;
+        owned.emplace_back(new SearchWindow(&f.window));
+        owned.emplace_back(new SourceWindow);
+        owned.emplace_back(new HistoryWindow);
+        owned.emplace_back(new ImportWindow);
+        owned.emplace_back(new ExportWindow);
+        owned.emplace_back(new DrawCheckWindow);
+        // Not the main window: its captions are given as they are, and two
+        // pairs of its buttons share a key there (Alt+R, Alt+L).
+        std::vector<QWidget*> windows{ImportExportWindow::open()};
+        for (const auto& w : owned) windows.push_back(w.get());
+        QStringList faults;
+        for (QWidget* w : windows) {
+            QMap<QChar, QString> keys;
+            for (QAbstractButton* b : w->findChildren<QAbstractButton*>()) {
+                const QKeySequence key = QKeySequence::mnemonic(b->text());
+                if (key.isEmpty()) continue;
+                const QChar letter = key.toString().back().toUpper();
+                if (keys.contains(letter))
+                    faults << nameOf(b) + QStringLiteral(" and ") + keys[letter] +
+                                  QStringLiteral(": Alt+") + letter;
+                keys[letter] = nameOf(b);
+            }
+        }
+        QVERIFY2(faults.isEmpty(), qPrintable(faults.join(QLatin1Char('\n'))));
     }
 
     void captionBlueReadsOnLightAndDarkPalettes() {
