@@ -14,6 +14,8 @@
 #include <QLabel>
 #include <QMap>
 #include <QPointer>
+#include <QScrollBar>
+#include <QStyle>
 #include <QScopeGuard>
 #include <QScreen>
 #include <QTest>
@@ -205,6 +207,32 @@ private slots:
         QTRY_COMPARE(QToolTip::text(), longLine);
         tipAt(0);  // shown whole: no tooltip
         QTRY_VERIFY(!QToolTip::isVisible());
+    }
+
+    void locatesListShowsItsWidestNumberWhole() {
+        MainWindowSession f;
+        QVERIFY(f.openOn(12000));
+        // Locate's list shows its widest line whole, record number included.
+        auto* search = new SearchWindow(&f.window);
+        const std::unique_ptr<QWidget> owned(search);
+        QVERIFY(activate(search));
+        click(search, "Command1");
+        auto* list = search->findChild<QListWidget*>("lbResults");
+        QCOMPARE(list->count(), 12000);
+        // No line is cut short, nor scrolled out of sight.
+        QString widest;
+        for (int row = 0; row < list->count(); ++row)
+            if (list->item(row)->text().size() > widest.size()) widest = list->item(row)->text();
+        QCOMPARE(widest.split(QLatin1Char(' ')).last().size(), 5);  // five digits
+        const int margin =
+            2 * (list->style()->pixelMetric(QStyle::PM_FocusFrameHMargin, nullptr, list) + 1);
+        QTRY_VERIFY2(list->viewport()->width() >=
+                         list->fontMetrics().horizontalAdvance(widest) + margin,
+                     qPrintable(QStringLiteral("%1 < %2").arg(list->viewport()->width()).arg(
+                         list->fontMetrics().horizontalAdvance(widest) + margin)));
+        QCOMPARE(list->horizontalScrollBar()->maximum(), 0);
+        QVERIFY(search->frameGeometry().right() <=
+                QGuiApplication::primaryScreen()->availableGeometry().right());
     }
 
     void noTwoControlsOfAWindowShareAnAccessKey() {
