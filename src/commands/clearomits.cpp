@@ -12,6 +12,7 @@ namespace raffolo {
 namespace {
 
 constexpr char kNotOmitted = 'N';
+constexpr char kOmitted = 'Y';
 constexpr std::uint64_t kPage = 4096;
 constexpr std::uint64_t kLongestRun = 8 << 20;
 
@@ -40,6 +41,20 @@ std::vector<Run> runsToRewrite(const FileView& view, std::int64_t whole) {
 }
 
 }  // namespace
+
+std::int64_t countOmitted(FileSystem& files, const std::string& databasePath) {
+    RecordFile database = openPeople(files, databasePath, File::Mode::Read);
+    const std::int64_t whole = database.wholeRecords();
+    if (whole == 0) return 0;
+    const FileView view = FileView::map(database.file());
+    std::int64_t omitted = 0;
+    for (std::int64_t i = 0; i < whole; ++i)
+        if (view.data()[static_cast<std::uint64_t>(i) * kPersonRecordSize + kOmitField.offset] ==
+            kOmitted)
+            ++omitted;
+    view.checkWhole(database.file());
+    return omitted;
+}
 
 ChangeOutcome clearOmits(AppState& state) {
     ChangeOutcome outcome;

@@ -1,6 +1,9 @@
 #pragma once
 // Clear Omits: every record's Omit mark set to "N".
 
+#include <cstdint>
+#include <string>
+
 #include "commands/appstate.h"
 #include "files/changeoutcome.h"
 
@@ -13,5 +16,9 @@ namespace raffolo {
 // last write is done the marks stay cleared, and a failing flush is
 // reported as the change not confirmed on disk.
 ChangeOutcome clearOmits(AppState& state);
+
+// How many whole records of the database are marked "Y", left out of
+// random picks: what Clear Omits would give back to the draw.
+std::int64_t countOmitted(FileSystem& files, const std::string& databasePath);
 
 }  // namespace raffolo

@@ -12,12 +12,65 @@ namespace raffolo {
 
 namespace {
 
-FileError notMultiple(const std::string& path, std::int64_t values, int n) {
-    return FileError("read", path,
-                     "The file holds " + std::to_string(values) +
-                         " values, which is not a whole number of people of " + std::to_string(n) +
-                         (n == 1 ? " field" : " fields"));
+std::string valuesText(std::int64_t values) {
+    return std::to_string(values) + (values == 1 ? " value" : " values");
 }
+
+// Where the values of a file fall on its lines, to name the line where a
+// count that is not a whole number of people goes wrong.
+class ValueLines {
+public:
+    explicit ValueLines(int n) : n_(n) {}
+
+    // The next value, on `line`, the first of a person or not.
+    void value(std::int64_t line, bool firstOfPerson) {
+        if (line != line_) closeLine(line);
+        ++onLine_;
+        if (firstOfPerson) {
+            personLine_ = line;
+            personValues_ = 0;
+        }
+        ++personValues_;
+    }
+
+    // Why `values` are not a whole number of people.
+    FileError notMultiple(const std::string& path, std::int64_t values) {
+        closeLine(0);
+        std::string reason = "The file holds " + valuesText(values) +
+                             ", which is not a whole number of people of " + std::to_string(n_) +
+                             (n_ == 1 ? " field" : " fields");
+        if (firstLineValues_ % n_ == 0 && firstOddLine_ > 0)
+            reason += ". It first goes wrong on line " + std::to_string(firstOddLine_) +
+                      ", which holds " + valuesText(firstOddValues_);
+        else
+            reason += ". The last person, which begins on line " + std::to_string(personLine_) +
+                      ", has only " + valuesText(personValues_) + " of " + std::to_string(n_);
+        return FileError("read", path, reason);
+    }
+
+private:
+    // The line being read ends; `next` begins (0 for none).
+    void closeLine(std::int64_t next) {
+        if (line_ > 0) {
+            if (firstLineValues_ == 0) firstLineValues_ = onLine_;
+            if (firstOddLine_ == 0 && onLine_ % n_ != 0) {
+                firstOddLine_ = line_;
+                firstOddValues_ = onLine_;
+            }
+        }
+        line_ = next;
+        onLine_ = 0;
+    }
+
+    int n_;
+    std::int64_t line_ = 0;
+    std::int64_t onLine_ = 0;
+    std::int64_t firstLineValues_ = 0;
+    std::int64_t firstOddLine_ = 0;
+    std::int64_t firstOddValues_ = 0;
+    std::int64_t personLine_ = 0;
+    std::int64_t personValues_ = 0;
+};
 
 // The person of the values just read into `columns`, as an import adds it.
 PersonRecord importedPerson(const ColumnMap& columns, const std::string& dateEntered) {
@@ -44,6 +97,7 @@ void appendPeople(const ImportRequest& request, const Progress& progress,
                   ExchangeEncoding encoding, ImportOutcome& outcome) {
     ColumnMap columns = assignColumns(request.ticks);
     ValueReader reader(*request.files, request.exchangePath, encoding);
+    if (request.firstLineNames && !reader.atEnd()) reader.skipLine();
     RecordFile database = openPeople(*request.files, request.databasePath);
     BlockWriter out(database.file(),
                     static_cast<std::size_t>(kImportBatchRecords) * kPersonRecordSize,
@@ -129,15 +183,18 @@ void appendPeople(const ImportRequest& request, const Progress& progress,
 }  // namespace
 
 std::int64_t countGroups(FileSystem& files, const std::string& exchangePath, int n,
-                         ExchangeEncoding* encoding) {
+                         ExchangeEncoding* encoding, bool firstLineNames) {
     // The values are only skipped here; what the whole file holds decides
     // how the second pass reads them.
     ValueReader reader(files, exchangePath, ExchangeEncoding::Bytes);
+    if (firstLineNames && !reader.atEnd()) reader.skipLine();
+    ValueLines lines(n);
     std::int64_t count = 0;
     while (!reader.atEnd()) {
         for (int k = 0; k < n; ++k) {
-            if (k > 0 && reader.atEnd()) throw notMultiple(exchangePath, count * n + k, n);
+            if (k > 0 && reader.atEnd()) throw lines.notMultiple(exchangePath, count * n + k);
             reader.skip();
+            lines.value(reader.valueLine(), k == 0);
         }
         ++count;
     }
@@ -155,7 +212,8 @@ ImportOutcome importPeople(const ImportRequest& request, const Progress& progres
         if (request.files->sameFile(request.exchangePath, request.databasePath))
             throw FileError("read", request.exchangePath,
                             "It is the current database; choose another file to import");
-        outcome.count = countGroups(*request.files, request.exchangePath, n, &encoding);
+        outcome.count = countGroups(*request.files, request.exchangePath, n, &encoding,
+                                    request.firstLineNames);
     } catch (const FileError& error) {
         outcome.stoppedBy = error;
         return outcome;

@@ -31,6 +31,7 @@ struct ImportRequest {
     ExchangeTicks ticks{};     // at least one ticked
     std::string dateEntered;   // SystemDateText
     FileSystem* files = &systemFiles();
+    bool firstLineNames = false;  // the first line holds column names: skipped
 };
 
 // `stoppedBy` is the failure that ended the import.
@@ -56,10 +57,13 @@ inline constexpr std::int64_t kImportBatchRecords = 2048;
 
 ImportOutcome importPeople(const ImportRequest& request, const Progress& progress = {});
 
-// Counts the groups of `n` values in the file; a FileError when the file
-// cannot be read or its values are not a multiple of `n`. `encoding`, when
-// given, receives how the values are to be read (valuereader.h).
+// Counts the groups of `n` values in the file, after its first line when
+// `firstLineNames`; a FileError when the file cannot be read or its values
+// are not a multiple of `n`, naming the first line where they go wrong: in a
+// file whose first line holds whole people, the first line that does not;
+// otherwise the line where the last, incomplete person begins. `encoding`,
+// when given, receives how the values are to be read (valuereader.h).
 std::int64_t countGroups(FileSystem& files, const std::string& exchangePath, int n,
-                         ExchangeEncoding* encoding = nullptr);
+                         ExchangeEncoding* encoding = nullptr, bool firstLineNames = false);
 
 }  // namespace raffolo

@@ -126,6 +126,11 @@ void ValueReader::skip() {
     read(nullptr);
 }
 
+void ValueReader::skipLine() {
+    do skip();
+    while (!lineStart_);
+}
+
 void ValueReader::close() {
     file_.close();
 }

@@ -58,6 +58,8 @@ public:
     void next(std::string& value);
     // The next value, not kept.
     void skip();
+    // Skips every value of the line the next value begins on.
+    void skipLine();
     void close();
 
     // How many characters of the last value read by next() the code page
@@ -65,6 +67,8 @@ public:
     std::size_t lastValueLost() const { return lost_; }
     // The line on which the last value read began.
     std::int64_t valueLine() const { return valueLine_; }
+    // True when the last value read was the last of its line.
+    bool endedLine() const { return lineStart_; }
     // Once every byte has been read: how the rule reads this file.
     ExchangeEncoding encodingRead() const;
 

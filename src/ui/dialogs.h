@@ -4,6 +4,7 @@
 // QtDialogs; tests install a scripted one with setDialogs().
 
 #include <QString>
+#include <functional>
 #include <memory>
 
 class QWidget;
@@ -43,8 +44,10 @@ public:
     virtual QString saveFileName(QWidget* parent, const QString& title,
                                  const QString& defaultSuffix, const QString& lastName) = 0;
     // Starts the text editor on a report in the working folder, without
-    // waiting; false when it could not be started.
-    virtual bool startEditor(const QString& fileName) = 0;
+    // waiting. When it cannot be started, `failed` runs with the reason: at
+    // once, or as soon as the launcher gives up.
+    virtual void startEditor(const QString& fileName,
+                             std::function<void(const QString& reason)> failed) = 0;
     // A progress window with a Cancel button for work from 0 to `maximum`.
     virtual std::unique_ptr<ProgressWindow> startProgress(QWidget* parent, const QString& text,
                                                     qint64 maximum) = 0;

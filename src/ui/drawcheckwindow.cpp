@@ -57,7 +57,7 @@ DrawCheckWindow::DrawCheckWindow(QWidget* parent) : QWidget(parent, Qt::Window) 
     filesRead_->setWordWrap(true);
     filesRead_->setTextInteractionFlags(Qt::TextSelectableByMouse);
     QPushButton* checkButton = makeButton(this, "cmdCheck", "C&heck");
-    copyButton_ = makeButton(this, "cmdCopy", "Use a &Copy...");
+    copyButton_ = makeButton(this, "cmdCopy", "&Use a Copy...");
     copyButton_->setEnabled(false);
     QPushButton* certificateButton = makeButton(this, "cmdCertificate", "&Print Certificate");
     QPushButton* sealButton = makeButton(this, "cmdSeal", "&Seal a Draw...");

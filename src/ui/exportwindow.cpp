@@ -107,7 +107,9 @@ void ExportWindow::runExport() {
     });
     if (outcome.written > 0) state.currentPerson = outcome.lastRead;
     if (!finished) return;
-    QString done = QStringLiteral("Export Complete!");
+    // Where the file went, whatever name was typed.
+    QString done = QStringLiteral("Export Complete!\n") +
+                   fromPath(state.files->absolutePath(state.exportFileName));
     if (outcome.formulaLike == 1)
         done += QStringLiteral("\n\n1 value begins with = + - or @; a spreadsheet may read it as "
                                "a formula.");

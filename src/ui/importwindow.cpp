@@ -1,11 +1,13 @@
 #include "ui/importwindow.h"
 
+#include <QCheckBox>
 #include <QLabel>
 #include <QLineEdit>
 #include <QProgressBar>
 #include <QPushButton>
 
 #include "exchange/columnmap.h"
+#include "exchange/columnnames.h"
 #include "exchange/importpeople.h"
 #include "text/fixedtext.h"
 #include "text/nearestletters.h"
@@ -52,6 +54,36 @@ QString importFailureText(const ImportOutcome& outcome) {
     return text;
 }
 
+QString valueOrderText(const ExchangeTicks& ticks) {
+    QString text = QStringLiteral("Values are taken in this order:");
+    if (tickedCount(ticks) == 0) return text + QStringLiteral("\n(no field ticked)");
+    int column = 0;
+    for (const Column& c : assignColumns(ticks))
+        text += QStringLiteral("\n%1. %2").arg(++column).arg(
+            QString::fromLatin1(exchangeField(c.fieldCode).caption));
+    return text;
+}
+
+namespace {
+
+constexpr const char* kColumnNamesCaption = "the &first line holds column names";
+constexpr int kNamesShown = 4;
+
+// The note under the buttons when the first line of the file looks like
+// column names.
+QString columnNamesNote(const std::vector<std::string>& names) {
+    QStringList shown;
+    for (std::size_t i = 0; i < names.size() && i < kNamesShown; ++i)
+        shown << toQString(trimmed(names[i]));
+    if (names.size() > kNamesShown) shown << QStringLiteral("...");
+    return QStringLiteral("The first line looks like column names (%1), so it has been ticked "
+                          "to be skipped. Untick \"the first line holds column names\" to import "
+                          "it as a person.")
+        .arg(shown.join(QStringLiteral(", ")));
+}
+
+}  // namespace
+
 QString changedPeopleText(const ImportOutcome& outcome) {
     if (outcome.changedToFit == 0) return QString();
     QString text =
@@ -97,19 +129,82 @@ ImportWindow::ImportWindow() {
          {"Label3", 1920, 5040}, {2280, 5040, 2655, 255}, {"Label4", 5040, 5040}});
     filename_ = part.fileName;
     progress_ = part.progress;
+    addColumnNamesPart(layout);
     layout.finish(7410, 6150);
+    showValueOrder();
+    columnNamesNote_->clear();
 
     connectFilePart(this, part, &ImportWindow::browse, &ImportWindow::runImport);
     pressOnEscape(this, part.cancel);
+    for (int code = 1; code <= kExchangeFieldCount; ++code)
+        connect(checks_->box(code), &QCheckBox::toggled, this, &ImportWindow::showValueOrder);
+    connect(filename_, &QLineEdit::editingFinished, this, &ImportWindow::suggestColumnNames);
+    // Once the user has decided, the note no longer speaks for the box.
+    connect(columnNames_, &QCheckBox::clicked, this, [this] {
+        suggestedTick_ = false;
+        columnNamesNote_->clear();
+    });
 
     ActivationTracker::instance().track(this, [this] { activate(); });
 }
 
 ImportWindow::~ImportWindow() = default;
 
+void ImportWindow::addColumnNamesPart(TwipsLayout& layout) {
+    // Left of the boxes, which field each value goes to.
+    valueOrder_ = new QLabel(this);
+    valueOrder_->setObjectName(QStringLiteral("lblValueOrder"));
+    valueOrder_->setWordWrap(true);
+    valueOrder_->setAlignment(Qt::AlignLeft | Qt::AlignTop);
+    // The longest it gets, so that the layout leaves it the room.
+    ExchangeTicks all;
+    all.fill(true);
+    valueOrder_->setText(valueOrderText(all));
+    layout.place(valueOrder_, 120, 600, 2040, 3240);
+
+    columnNames_ = new QCheckBox(QString::fromLatin1(kColumnNamesCaption), this);
+    columnNames_->setObjectName(QStringLiteral("chkColumnNames"));
+    layout.place(columnNames_, 2280, 3600, 4680, 285);
+    setTabOrder(checks_->box(kExchangeFieldCount), columnNames_);
+    setTabOrder(columnNames_, filename_);
+
+    columnNamesNote_ = new QLabel(this);
+    columnNamesNote_->setObjectName(QStringLiteral("lblColumnNames"));
+    columnNamesNote_->setWordWrap(true);
+    columnNamesNote_->setAlignment(Qt::AlignLeft | Qt::AlignTop);
+    columnNamesNote_->setText(columnNamesNote(
+        {"Member No", "Last Name", "First Name", "Address 1", "Address 2"}));
+    layout.place(columnNamesNote_, 240, 5520, 6930, 540);
+}
+
 void ImportWindow::activate() {
     filename_->clear();
     checks_->untickAll();
+    columnNames_->setChecked(false);
+    columnNamesNote_->clear();
+    suggestedFor_.clear();
+    suggestedTick_ = false;
+}
+
+void ImportWindow::showValueOrder() {
+    valueOrder_->setText(valueOrderText(checks_->ticks()));
+}
+
+void ImportWindow::suggestColumnNames() {
+    const QString name = filename_->text();
+    if (name == suggestedFor_) return;
+    suggestedFor_ = name;
+    // A tick the window gave for another file is taken back; the user's
+    // own stays.
+    if (suggestedTick_) columnNames_->setChecked(false);
+    suggestedTick_ = false;
+    columnNamesNote_->clear();
+    if (columnNames_->isChecked() || trimmed(toFileText(name)).empty()) return;
+    const auto firstLine = readFirstLine(*appState().files, toPath(name));
+    if (!firstLine || !namesFields(*firstLine)) return;
+    columnNames_->setChecked(true);
+    suggestedTick_ = true;
+    columnNamesNote_->setText(columnNamesNote(*firstLine));
 }
 
 void ImportWindow::browse() {
@@ -117,6 +212,7 @@ void ImportWindow::browse() {
     if (chosen.isEmpty()) return;  // cancelled: the box keeps its name
     dialogName_ = chosen;
     filename_->setText(chosen);
+    suggestColumnNames();
 }
 
 void ImportWindow::runImport() {
@@ -147,8 +243,9 @@ void ImportWindow::runImport() {
             bar.advance(done);
             return !window || window->update(done);
         };
-        outcome = importPeople(
-            {toPath(name), state.databasePath, ticks, systemDateText(), state.files}, progress);
+        outcome = importPeople({toPath(name), state.databasePath, ticks, systemDateText(),
+                                state.files, columnNames_->isChecked()},
+                               progress);
     });
     if (outcome.appended > 0) state.currentPerson = outcome.lastAppended;
     if (!finished) return;
@@ -156,14 +253,18 @@ void ImportWindow::runImport() {
         dialogs().message(this, importFailureText(outcome), QString(), Dialogs::Icon::Critical);
         return;
     }
+    const QString skipped =
+        columnNames_->isChecked()
+            ? QStringLiteral("\n\nThe first line, holding column names, was not imported.")
+            : QString();
     if (outcome.cancelled) {
-        dialogs().message(this, importedText(outcome.appended, outcome.count) +
+        dialogs().message(this, importedText(outcome.appended, outcome.count) + skipped +
                                     changedPeopleText(outcome) +
                                     QStringLiteral("\n\nThe import was cancelled; the people "
                                                    "imported before that remain in the database."));
         return;
     }
-    dialogs().message(this, importedText(outcome.appended, outcome.count) +
+    dialogs().message(this, importedText(outcome.appended, outcome.count) + skipped +
                                 changedPeopleText(outcome));
     ImportExportWindow::hideChooser();
     close();

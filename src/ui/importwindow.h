@@ -9,12 +9,17 @@
 #include <cstdint>
 #include <memory>
 
+#include "exchange/exchangefields.h"
+
+class QCheckBox;
+class QLabel;
 class QLineEdit;
 class QProgressBar;
 
 namespace raffolo {
 
 class ExchangeChecks;
+class TwipsLayout;
 struct ImportOutcome;
 
 // "Records  3/ 3 imported.": each count after the place of its sign.
@@ -25,6 +30,8 @@ QString changedPeopleText(const ImportOutcome& outcome);
 // The failure message: the import's own sentence, the file and the reason,
 // and after the first pass how many people were added before the problem.
 QString importFailureText(const ImportOutcome& outcome);
+// "Values are taken in this order:" and the ticked fields, one a line.
+QString valueOrderText(const ExchangeTicks& ticks);
 
 class ImportWindow : public QWidget {
     Q_OBJECT
@@ -40,7 +47,19 @@ public slots:
     void runImport();
 
 private:
+    void addColumnNamesPart(TwipsLayout& layout);
+    // Shows which field each value goes to, in the order they are taken.
+    void showValueOrder();
+    // Ticks "the first line holds column names", with a note saying so,
+    // when the named file's first line names the fields.
+    void suggestColumnNames();
+
     std::unique_ptr<ExchangeChecks> checks_;
+    QCheckBox* columnNames_ = nullptr;
+    QLabel* valueOrder_ = nullptr;
+    QLabel* columnNamesNote_ = nullptr;
+    QString suggestedFor_;        // the file name the suggestion was made for
+    bool suggestedTick_ = false;  // the column names box was ticked by the window
     QLineEdit* filename_ = nullptr;
     QProgressBar* progress_ = nullptr;
     QString dialogName_;  // the name the open-file dialog last held

@@ -104,6 +104,7 @@ void MainWindow::createRecordBoxes() {
     notesLabel->setBuddy(txtNotes_);
     layout_.placeLabel(notesLabel, 240, 2790);
     layout_.place(txtNotes_, 1080, 2760, 4695, 495);
+    keepFrameWhole(txtNotes_);
 
     txtDateEntered_ = addBox("txtDateEntered", "Date Entered:", 6000, 1080, 975, 285, 6000, 840);
     txtLastPicked_ = addBox("txtLastPicked", "Last Picked:", 6000, 1800, 975, 285, 6000, 1560);
@@ -137,6 +138,7 @@ void MainWindow::createCountAndResults() {
     resultsList_->setAccessibleName(QStringLiteral("Results of the last random pick"));
     resultsLabel->setBuddy(resultsList_);
     layout_.place(resultsList_, 240, 3840, 3615, 2205);
+    keepFrameWhole(resultsList_);
 }
 
 void MainWindow::createButtons() {

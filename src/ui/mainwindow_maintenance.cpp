@@ -37,6 +37,20 @@ QString personNamed(const PersonRecord& person) {
     return QStringLiteral("Code: %1\nName: %2").arg(code, name);
 }
 
+// Names what Clear Omits would undo, and where.
+QString clearOmitsQuestion(std::int64_t omitted, const AppState& state) {
+    const QString marked =
+        omitted == 0   ? QStringLiteral("Nobody is marked Omit (left out of random picks).")
+        : omitted == 1 ? QStringLiteral("1 person is marked Omit (left out of random picks).")
+                       : QStringLiteral("%1 people are marked Omit (left out of random picks).")
+                             .arg(omitted);
+    return QStringLiteral("Set the Omit mark of every person in the database to 'No'?\n\n") +
+           marked +
+           QStringLiteral(" Afterwards everybody can be picked again; the marks cannot be "
+                          "restored.\n\nDatabase: ") +
+           fromPath(state.files->absolutePath(state.databasePath));
+}
+
 }  // namespace
 
 void MainWindow::editRecord() {
@@ -116,6 +130,17 @@ void MainWindow::deleteAll() {
 
 void MainWindow::clearOmits() {
     if (!mayChangeDatabase(this)) return;
+    AppState& state = appState();
+    // Every mark is lost at once and cannot be told back: ask first, with No
+    // the answer to a key pressed by mistake.
+    if (state.currentRecord != 0) {
+        std::int64_t omitted = 0;
+        if (!guarded(this, [&] { omitted = countOmitted(*state.files, state.databasePath); }))
+            return;
+        if (!dialogs().askYesNo(this, clearOmitsQuestion(omitted, state),
+                                QStringLiteral("Clear Omits"), Dialogs::Icon::Warning))
+            return;
+    }
     ChangeOutcome outcome;
     if (!guarded(this, [&] {
             const BusyCursor busy;

@@ -3,12 +3,15 @@
 #include <QApplication>
 #include <QDesktopServices>
 #include <QDir>
+#include <QElapsedTimer>
+#include <QStandardPaths>
 #include <QFileDialog>
 #include <QInputDialog>
 #include <QMessageBox>
 #include <QProcess>
 #include <QProgressDialog>
 #include <QUrl>
+#include <utility>
 
 #ifdef Q_OS_WIN
 #include <qt_windows.h>
@@ -88,6 +91,63 @@ private:
     int sinceEvents_ = 0;
 };
 
+#ifndef Q_OS_WIN
+// Runs the desktop's launcher on a file and waits for its verdict without
+// blocking. The launcher gives up within moments when no editor can be
+// found; with no desktop of its own it waits for the editor it started. A
+// failure in the first seconds is the launcher's and goes to `failed` with
+// the last line the launcher wrote; the editor's own ending later does not.
+class LauncherWatch : public QObject {
+public:
+    LauncherWatch(const QString& launcher, const QString& path,
+                  std::function<void(const QString& reason)> failed)
+        : QObject(QCoreApplication::instance()), launcher_(launcher), failed_(std::move(failed)) {
+        process_.setProgram(launcher);
+        process_.setArguments({path});
+        process_.setStandardOutputFile(QProcess::nullDevice());
+        connect(&process_, &QProcess::readyReadStandardError, this, &LauncherWatch::keepSaid);
+        connect(&process_, &QProcess::finished, this, &LauncherWatch::ended);
+        connect(&process_, &QProcess::errorOccurred, this, &LauncherWatch::notStarted);
+        clock_.start();
+        process_.start();
+    }
+
+private:
+    static constexpr qint64 kVerdictMs = 10000;
+
+    void keepSaid() {
+        said_ += process_.readAllStandardError();
+        if (said_.size() > 4096) said_ = said_.right(4096);
+    }
+    void ended(int code, QProcess::ExitStatus status) {
+        keepSaid();
+        if ((status != QProcess::NormalExit || code != 0) && clock_.elapsed() < kVerdictMs) {
+            const QByteArray last = said_.trimmed().split('\n').back().trimmed();
+            giveUp(last.isEmpty() ? QStringLiteral("%1 ended with code %2")
+                                        .arg(QDir::toNativeSeparators(launcher_))
+                                        .arg(code)
+                                  : QString::fromLocal8Bit(last));
+        }
+        deleteLater();
+    }
+    void notStarted(QProcess::ProcessError error) {
+        if (error != QProcess::FailedToStart) return;
+        giveUp(QStringLiteral("%1 could not be started (%2)")
+                   .arg(QDir::toNativeSeparators(launcher_), process_.errorString()));
+        deleteLater();
+    }
+    void giveUp(const QString& reason) {
+        if (failed_) std::exchange(failed_, nullptr)(reason);
+    }
+
+    QString launcher_;
+    std::function<void(const QString& reason)> failed_;
+    QProcess process_;
+    QByteArray said_;
+    QElapsedTimer clock_;
+};
+#endif
+
 }  // namespace
 
 Dialogs& dialogs() {
@@ -130,7 +190,8 @@ QString QtDialogs::saveFileName(QWidget* parent, const QString& title, const QSt
     return runFileDialog(parent, QFileDialog::AcceptSave, title, defaultSuffix, lastName);
 }
 
-bool QtDialogs::startEditor(const QString& fileName) {
+void QtDialogs::startEditor(const QString& fileName,
+                            std::function<void(const QString& reason)> failed) {
 #ifdef Q_OS_WIN
     // "notepad.exe <report>", maximised; it inherits the working folder.
     QProcess editor;
@@ -140,10 +201,17 @@ bool QtDialogs::startEditor(const QString& fileName) {
         arguments->startupInfo->dwFlags |= STARTF_USESHOWWINDOW;
         arguments->startupInfo->wShowWindow = SW_SHOWMAXIMIZED;
     });
-    return editor.startDetached();
+    if (!editor.startDetached())
+        failed(QStringLiteral("notepad.exe could not be started (%1)").arg(editor.errorString()));
 #else
-    return QDesktopServices::openUrl(
-        QUrl::fromLocalFile(QDir::current().absoluteFilePath(fileName)));
+    const QString path = QDir::current().absoluteFilePath(fileName);
+    const QString launcher = QStandardPaths::findExecutable(QStringLiteral("xdg-open"));
+    if (launcher.isEmpty()) {
+        if (!QDesktopServices::openUrl(QUrl::fromLocalFile(path)))
+            failed(QStringLiteral("the desktop has no program to open text files"));
+        return;
+    }
+    new LauncherWatch(launcher, path, std::move(failed));
 #endif
 }
 

@@ -15,7 +15,8 @@ public:
                          const QString& lastName) override;
     QString saveFileName(QWidget* parent, const QString& title, const QString& defaultSuffix,
                          const QString& lastName) override;
-    bool startEditor(const QString& fileName) override;
+    void startEditor(const QString& fileName,
+                     std::function<void(const QString& reason)> failed) override;
     std::unique_ptr<ProgressWindow> startProgress(QWidget* parent, const QString& text,
                                             qint64 maximum) override;
 };

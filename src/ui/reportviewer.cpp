@@ -1,6 +1,7 @@
 #include "ui/reportviewer.h"
 
 #include <QListWidget>
+#include <QPointer>
 
 #include "ui/dialogs.h"
 #include "ui/text.h"
@@ -16,13 +17,18 @@ std::vector<std::string> listLines(const QListWidget* list) {
 
 void showReport(QWidget* parent, const char* fileName) {
     const QString name = QString::fromLatin1(fileName);
-    if (dialogs().startEditor(name)) return;
-    dialogs().message(parent,
-                      QStringLiteral("The report \"%1\" has been written, but the text editor "
-                                     "could not be started to show it. Open it with any text "
-                                     "editor.")
-                          .arg(displayPath(fileName)),
-                      QString(), Dialogs::Icon::Information);
+    // The launcher may give up after the command has ended and its window
+    // has closed.
+    const QPointer<QWidget> window(parent);
+    const QString path = displayPath(fileName);
+    dialogs().startEditor(name, [window, path](const QString& reason) {
+        dialogs().message(window,
+                          QStringLiteral("The report \"%1\" has been written, but no text editor "
+                                         "could be started to show it: %2.\n\nOpen it with any "
+                                         "text editor.")
+                              .arg(path, reason),
+                          QString(), Dialogs::Icon::Information);
+    });
 }
 
 }  // namespace raffolo

@@ -14,8 +14,9 @@ namespace raffolo {
 std::vector<std::string> listLines(const QListWidget* list);
 
 // Starts the text editor on the report `fileName` in the working folder,
-// without waiting; when it cannot be started, says so, naming the report,
-// which stays written.
+// without waiting; when it cannot be started, says so (then or once the
+// launcher has given up), naming the report by its full path and the reason;
+// the report stays written.
 void showReport(QWidget* parent, const char* fileName);
 
 }  // namespace raffolo

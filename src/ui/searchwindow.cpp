@@ -6,6 +6,8 @@
 #include <QLineEdit>
 #include <QListWidget>
 #include <QPushButton>
+#include <QScreen>
+#include <QStyle>
 #include <algorithm>
 
 #include "commands/locate.h"
@@ -150,6 +152,34 @@ void SearchWindow::addSorted(QStringList texts) {
     lbResults_->clear();
     lbResults_->addItems(sorted);
     lbResults_->setUpdatesEnabled(true);
+    showWidestLine(sorted);
+}
+
+void SearchWindow::showWidestLine(const QStringList& lines) {
+    // The items are of one fixed-width font: the longest is the widest.
+    if (lines.isEmpty()) return;
+    qsizetype longest = 0;
+    for (qsizetype i = 1; i < lines.size(); ++i)
+        if (lines[i].size() > lines[longest].size()) longest = i;
+    // The text's margins, two characters to spare, the frame and the
+    // vertical scroll bar.
+    const int margins =
+        2 * (lbResults_->style()->pixelMetric(QStyle::PM_FocusFrameHMargin, nullptr, lbResults_) +
+             1) +
+        2 * lbResults_->fontMetrics().averageCharWidth() +
+        2 * lbResults_->frameWidth() +
+        lbResults_->style()->pixelMetric(QStyle::PM_ScrollBarExtent, nullptr, lbResults_);
+    const int lacking =
+        lbResults_->fontMetrics().horizontalAdvance(lines[longest]) + margins - lbResults_->width();
+    if (lacking <= 0) return;
+    // Wider, as far as the screen allows; a line still cut shows whole in
+    // its tooltip.
+    const QRect area = screen()->availableGeometry();
+    const QRect frame = frameGeometry();
+    const int wider = std::min(width() + lacking, area.width() - (frame.width() - width()));
+    resize(wider, height());
+    if (frameGeometry().right() > area.right())
+        move(std::max(area.left(), area.right() - frameGeometry().width() + 1), y());
 }
 
 void SearchWindow::choose(QListWidgetItem* item) {

@@ -30,6 +30,9 @@ private:
     // Adds `texts` to lbResults in one batch, keeping the whole list in
     // case-insensitive order (equal texts in the order added).
     void addSorted(QStringList texts);
+    // Widens the window, within the screen, until the widest of `lines`
+    // shows whole, its record number included.
+    void showWidestLine(const QStringList& lines);
 
     QPointer<QWidget> mainWindow_;
     QLineEdit* searchBox_ = nullptr;

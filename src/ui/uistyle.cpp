@@ -2,9 +2,12 @@
 
 #include <QEvent>
 #include <QFont>
+#include <QFrame>
+#include <QGuiApplication>
 #include <QLabel>
 #include <QPalette>
 #include <QPushButton>
+#include <QScreen>
 #include <algorithm>
 #include <cmath>
 
@@ -90,6 +93,14 @@ QPushButton* makeButton(QWidget* window, const char* name, const char* caption,
     if (tooltip) button->setToolTip(QString::fromLatin1(tooltip));
     button->setAutoDefault(false);
     return button;
+}
+
+void keepFrameWhole(QFrame* box) {
+    const QScreen* screen = QGuiApplication::primaryScreen();
+    const double ratio = screen ? screen->devicePixelRatio() : 1.0;
+    if (ratio == std::floor(ratio)) return;
+    box->setStyleSheet(QStringLiteral("%1 { border: 1px solid palette(mid); }")
+                           .arg(QString::fromLatin1(box->metaObject()->className())));
 }
 
 }  // namespace raffolo

@@ -2,6 +2,7 @@
 // The program's common look.
 
 class QColor;
+class QFrame;
 class QLabel;
 class QPushButton;
 class QWidget;
@@ -21,6 +22,11 @@ QColor captionColour(const QColor& background);
 // The contrast ratio of two colours, 1 to 21, as accessibility guidelines
 // (WCAG 2) define it.
 double contrastRatio(const QColor& a, const QColor& b);
+
+// Under a fractional scaling (1.5) the white inside of a box that scrolls
+// covers the right and bottom lines of its frame: there the frame is drawn
+// as a plain line that the inside keeps clear of.
+void keepFrameWhole(QFrame* box);
 
 // A button named `name` showing `caption` ("&" marks its access key), spoken
 // by its caption, with an optional tooltip; Enter does not press it.

@@ -435,3 +435,69 @@ TEST(ValueReaderFileTest, AFileThatGrewAfterOpeningReadsWhole) {
 
 }  // namespace
 }  // namespace raffolo
+
+namespace raffolo {
+namespace {
+
+TEST_F(ImportTest, AFirstLineOfColumnNamesIsSkippedWhenSaidSo) {
+    const std::string file = "Last Name,First Name,City\r\n"
+                             "\"Doe\",\"Jane\",\"Springfield\"\r\n\"Roe\",\"Rick\",\"Dover\"\r\n";
+    folder.write("in.txt", file);
+    ImportRequest request{folder.file("in.txt"), db(), ticksOf({1, 2, 6}), "d", &faults};
+    request.firstLineNames = true;
+    const ImportOutcome skipped = importPeople(request);
+    ASSERT_TRUE(skipped.succeeded());
+    EXPECT_EQ(skipped.count, 2);
+    EXPECT_EQ(trimmed(record(1).field(PersonField::LastName)), "Doe");
+    EXPECT_EQ(trimmed(record(2).field(PersonField::City)), "Dover");
+    // Unsaid, the names are a person, as the file gives them.
+    EXPECT_EQ(run(file, ticksOf({1, 2, 6})).count, 3);
+    EXPECT_EQ(trimmed(record(3).field(PersonField::LastName)), "Last Name");
+    // A names line of another width than the people is skipped whole; a
+    // file of nothing but names holds nobody.
+    folder.write("in.txt", "Member No,Last Name,First Name,Email,Phone\r\n\"Doe\",\"Jane\"\r\n");
+    request.ticks = ticksOf({1, 2});
+    EXPECT_EQ(importPeople(request).count, 1);
+    folder.write("in.txt", "Last Name,First Name\r\n");
+    const ImportOutcome none = importPeople(request);
+    EXPECT_TRUE(none.succeeded());
+    EXPECT_EQ(none.count, 0);
+}
+
+TEST_F(ImportTest, AFileOfNoWholeNumberOfPeopleNamesTheLineWhereItGoesWrong) {
+    struct Case {
+        const char* file;
+        int n;
+        bool names;
+        const char* said;
+    };
+    const Case cases[] = {
+        // One person a line: the first line that holds another number.
+        {"a,b,c\r\nd,e\r\nf,g,h\r\n", 3, false, "It first goes wrong on line 2, which holds 2 values"},
+        {"a,b,c\r\nd,e,f,x\r\ng,h,i\r\n", 3, false, "line 2, which holds 4 values"},
+        {"a,b,c\r\n\r\nd,e,f\r\ng\r\n", 3, false, "line 4, which holds 1 value"},
+        // Two people a line hold whole people too.
+        {"a,b,c,d\r\ne,f,g,h\r\ni,j,k\r\n", 2, false, "line 3, which holds 3 values"},
+        // The lines of a names line count as the file's.
+        {"A,B,C,D,E\r\na,b,c\r\nd,e\r\n", 3, true, "line 3, which holds 2 values"},
+        // A person spread over lines: the last one, cut short, is named.
+        {"a\r\nb\r\nc\r\nd\r\ne\r\n", 3, false,
+         "The last person, which begins on line 4, has only 2 values of 3"},
+        {"a,b,c,d\r\n", 3, false, "The last person, which begins on line 1, has only 1 value of 3"},
+    };
+    for (const Case& c : cases) {
+        folder.write("in.txt", c.file);
+        ImportRequest request{folder.file("in.txt"), db(), firstTicks(c.n), "d", &faults};
+        request.firstLineNames = c.names;
+        const ImportOutcome outcome = importPeople(request);
+        ASSERT_FALSE(outcome.succeeded()) << c.file;
+        EXPECT_NE(outcome.stoppedBy->reason().find("not a whole number of people"),
+                  std::string::npos);
+        EXPECT_NE(outcome.stoppedBy->reason().find(c.said), std::string::npos)
+            << c.file << ": " << outcome.stoppedBy->reason();
+        EXPECT_EQ(records(), 0);
+    }
+}
+
+}  // namespace
+}  // namespace raffolo

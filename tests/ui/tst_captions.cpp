@@ -12,7 +12,10 @@
 #include <QCheckBox>
 #include <QFrame>
 #include <QLabel>
+#include <QMap>
 #include <QPointer>
+#include <QScrollBar>
+#include <QStyle>
 #include <QScopeGuard>
 #include <QScreen>
 #include <QTest>
@@ -21,6 +24,7 @@
 
 #include "scripteddialogs.h"
 #include "testmain.h"
+#include "ui/drawcheckwindow.h"
 #include "ui/exportwindow.h"
 #include "ui/historywindow.h"
 #include "ui/importexportwindow.h"
@@ -203,6 +207,61 @@ private slots:
         QTRY_COMPARE(QToolTip::text(), longLine);
         tipAt(0);  // shown whole: no tooltip
         QTRY_VERIFY(!QToolTip::isVisible());
+    }
+
+    void locatesListShowsItsWidestNumberWhole() {
+        MainWindowSession f;
+        QVERIFY(f.openOn(12000));
+        // Locate's list shows its widest line whole, record number included.
+        auto* search = new SearchWindow(&f.window);
+        const std::unique_ptr<QWidget> owned(search);
+        QVERIFY(activate(search));
+        click(search, "Command1");
+        auto* list = search->findChild<QListWidget*>("lbResults");
+        QCOMPARE(list->count(), 12000);
+        // No line is cut short, nor scrolled out of sight.
+        QString widest;
+        for (int row = 0; row < list->count(); ++row)
+            if (list->item(row)->text().size() > widest.size()) widest = list->item(row)->text();
+        QCOMPARE(widest.split(QLatin1Char(' ')).last().size(), 5);  // five digits
+        const int margin =
+            2 * (list->style()->pixelMetric(QStyle::PM_FocusFrameHMargin, nullptr, list) + 1);
+        QTRY_VERIFY2(list->viewport()->width() >=
+                         list->fontMetrics().horizontalAdvance(widest) + margin,
+                     qPrintable(QStringLiteral("%1 < %2").arg(list->viewport()->width()).arg(
+                         list->fontMetrics().horizontalAdvance(widest) + margin)));
+        QCOMPARE(list->horizontalScrollBar()->maximum(), 0);
+        QVERIFY(search->frameGeometry().right() <=
+                QGuiApplication::primaryScreen()->availableGeometry().right());
+    }
+
+    void noTwoControlsOfAWindowShareAnAccessKey() {
+        MainWindowSession f;
+        std::vector<std::unique_ptr<QWidget>> owned;
+        owned.emplace_back(new SearchWindow(&f.window));
+        owned.emplace_back(new SourceWindow);
+        owned.emplace_back(new HistoryWindow);
+        owned.emplace_back(new ImportWindow);
+        owned.emplace_back(new ExportWindow);
+        owned.emplace_back(new DrawCheckWindow);
+        // Not the main window: its captions are given as they are, and two
+        // pairs of its buttons share a key there (Alt+R, Alt+L).
+        std::vector<QWidget*> windows{ImportExportWindow::open()};
+        for (const auto& w : owned) windows.push_back(w.get());
+        QStringList faults;
+        for (QWidget* w : windows) {
+            QMap<QChar, QString> keys;
+            for (QAbstractButton* b : w->findChildren<QAbstractButton*>()) {
+                const QKeySequence key = QKeySequence::mnemonic(b->text());
+                if (key.isEmpty()) continue;
+                const QChar letter = key.toString().back().toUpper();
+                if (keys.contains(letter))
+                    faults << nameOf(b) + QStringLiteral(" and ") + keys[letter] +
+                                  QStringLiteral(": Alt+") + letter;
+                keys[letter] = nameOf(b);
+            }
+        }
+        QVERIFY2(faults.isEmpty(), qPrintable(faults.join(QLatin1Char('\n'))));
     }
 
     void captionBlueReadsOnLightAndDarkPalettes() {

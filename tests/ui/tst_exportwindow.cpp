@@ -2,6 +2,7 @@
 // and Text1 with Browse, activation only while there is a current record,
 // the export itself and a failing one.
 
+#include <QDir>
 #include <QCheckBox>
 #include <QLabel>
 #include <QLineEdit>
@@ -124,7 +125,9 @@ private slots:
         check(w, 2)->setChecked(true);
         check(w, 1)->setChecked(true);
         press(w, "Command2");
-        QCOMPARE(dialogs.messages(), QStringList{"Export Complete!"});
+        // The specified words, and under them where the file went.
+        QCOMPARE(dialogs.messages(), QStringList{QStringLiteral("Export Complete!\n") +
+                                                 QDir::toNativeSeparators(session.path("out.txt"))});
         QVERIFY(barFull);
         QCOMPARE(session.read("out.txt"), kTwoColumns);
         QCOMPARE(std::string(appState().currentPerson.field(PersonField::LastName)).substr(0, 3),
@@ -146,7 +149,8 @@ private slots:
         text1(w)->setText("out.txt");
         check(w, 1)->setChecked(true);
         press(w, "Command2");
-        QCOMPARE(dialogs.messages(), QStringList{"Export Complete!"});
+        QCOMPARE(dialogs.messages(), QStringList{QStringLiteral("Export Complete!\n") +
+                                                 QDir::toNativeSeparators(session.path("out.txt"))});
         QVERIFY2(values.size() >= 20, qPrintable(QString::number(values.size())));
         QVERIFY(std::is_sorted(values.begin(), values.end()));
         QCOMPARE(values.last(), 1000);
@@ -198,20 +202,20 @@ private slots:
 
     void valuesASpreadsheetWouldRunAreWrittenAndCounted_data() {
         QTest::addColumn<QStringList>("lastNames");
-        QTest::addColumn<QString>("message");
+        QTest::addColumn<QString>("note");  // under the closing message and the file
         QTest::newRow("none") << QStringList{"Doe", "a=b", "x-1"}
-                              << QStringLiteral("Export Complete!");
+                              << QString();
         QTest::newRow("one") << QStringList{"Doe", "  @SUM(A1)"}
-                             << QStringLiteral("Export Complete!\n\n1 value begins with = + - or "
+                             << QStringLiteral("\n\n1 value begins with = + - or "
                                                "@; a spreadsheet may read it as a formula.");
         QTest::newRow("three") << QStringList{"=1+2", "+33", "-5"}
-                               << QStringLiteral("Export Complete!\n\n3 values begin with = + - "
+                               << QStringLiteral("\n\n3 values begin with = + - "
                                                  "or @; a spreadsheet may read them as formulas.");
     }
 
     void valuesASpreadsheetWouldRunAreWrittenAndCounted() {
         QFETCH(QStringList, lastNames);
-        QFETCH(QString, message);
+        QFETCH(QString, note);
         Session session;
         ScriptedDialogs dialogs;
         std::vector<PersonRecord> people;
@@ -230,7 +234,9 @@ private slots:
         check(w, 1)->setChecked(true);
         check(w, 2)->setChecked(true);
         press(w, "Command2");
-        QCOMPARE(dialogs.messages(), QStringList{message});
+        QCOMPARE(dialogs.messages(),
+                 QStringList{QStringLiteral("Export Complete!\n") +
+                             QDir::toNativeSeparators(session.path("out.txt")) + note});
         QCOMPARE(session.read("out.txt"), expected);  // the bytes as they are
     }
 

@@ -381,6 +381,112 @@ private slots:
         QCOMPARE(field(4, PersonField::FirstName), QStringLiteral("\u017Dofia"));
     }
 
+    void aSpreadsheetsColumnNamesAreOfferedAndSkipped_data() {
+        // A spreadsheet's export: a line of column names, then the people,
+        // one of them with a letter outside ASCII.
+        QTest::addColumn<QByteArray>("file");
+        const QString text = QStringLiteral(
+            "Last Name,First Name,City,Member No\r\n"
+            "Doe,Jane,Springfield,A17\r\n"
+            "M\u00FCller,J\u00FCrgen,K\u00F6ln,B2\r\n");
+        QTest::newRow("UTF-8") << text.toUtf8();
+        QTest::newRow("Windows-1252") << text.toLatin1();
+    }
+
+    void aSpreadsheetsColumnNamesAreOfferedAndSkipped() {
+        QFETCH(QByteArray, file);
+        Session session;
+        ScriptedDialogs dialogs;
+        session.write("members.csv", file);
+        session.write("plain.txt", kFourByThree);
+        ImportWindow* w = openImport();
+        auto* names = w->findChild<QCheckBox*>("chkColumnNames");
+        auto* note = w->findChild<QLabel*>("lblColumnNames");
+        auto* order = w->findChild<QLabel*>("lblValueOrder");
+        QVERIFY(names && note && order);
+        QVERIFY(!names->isChecked());  // off until a file's first line names the fields
+        QVERIFY(note->text().isEmpty());
+        QCOMPARE(names->text(), QStringLiteral("the &first line holds column names"));
+
+        dialogs.fileAnswers.push_back(session.path("members.csv"));
+        press(w, "cmdBrowse");
+        QVERIFY(names->isChecked());
+        QVERIFY2(note->text().contains(QStringLiteral("(Last Name, First Name, City, Member No)")),
+                 qPrintable(note->text()));
+        tick(w, {11, 6, 1, 2});
+        QCOMPARE(order->text(), QStringLiteral("Values are taken in this order:\n1. Last Name\n"
+                                               "2. First Name\n3. City\n4. Code"));
+        press(w, "Command1");
+        QCOMPARE(dialogs.messages(),
+                 QStringList{QStringLiteral("Records  2/ 2 imported.\n\nThe first line, holding "
+                                            "column names, was not imported.")});
+        RecordFile db = openPeople(systemFiles(), "people2.dat", File::Mode::Read);
+        QCOMPARE(db.wholeRecords(), 2);
+        QCOMPARE(toQString(trimmed(readPerson(db, 1).field(PersonField::LastName))),
+                 QStringLiteral("Doe"));
+        QCOMPARE(toQString(trimmed(readPerson(db, 2).field(PersonField::City))),
+                 QStringLiteral("K\u00F6ln"));
+        QCOMPARE(toQString(trimmed(readPerson(db, 2).field(PersonField::Code))),
+                 QStringLiteral("B2"));
+    }
+
+    void theSuggestionFollowsTheFileAndTheUsersChoiceStands() {
+        Session session;
+        ScriptedDialogs dialogs;
+        session.write("members.csv", "Last Name,First Name\r\nDoe,Jane\r\n");
+        session.write("plain.txt", kFourByThree);
+        ImportWindow* w = openImport();
+        auto* names = w->findChild<QCheckBox*>("chkColumnNames");
+        auto* note = w->findChild<QLabel*>("lblColumnNames");
+        // A typed name is looked at when the typing is done.
+        filename(w)->setText("members.csv");
+        emit filename(w)->editingFinished();
+        QVERIFY(names->isChecked());
+        // Another file without names takes the suggested tick back.
+        filename(w)->setText("plain.txt");
+        emit filename(w)->editingFinished();
+        QVERIFY(!names->isChecked());
+        QVERIFY(note->text().isEmpty());
+        // The user's own tick stays whatever the file.
+        names->click();
+        filename(w)->setText("members.csv");
+        emit filename(w)->editingFinished();
+        filename(w)->setText("plain.txt");
+        emit filename(w)->editingFinished();
+        QVERIFY(names->isChecked());
+        // Unticked, the names line is a person, as before.
+        names->click();
+        filename(w)->setText("members.csv");
+        emit filename(w)->editingFinished();
+        names->click();
+        QVERIFY(!names->isChecked());
+        QVERIFY(note->text().isEmpty());
+        tick(w, {1, 2});
+        press(w, "Command1");
+        QCOMPARE(dialogs.messages(), QStringList{"Records  2/ 2 imported."});
+        // Becoming active again resets the box with the others.
+        w = openImport();
+        w->findChild<QCheckBox*>("chkColumnNames")->setChecked(true);
+        QVERIFY(activate(visibleWindow<ImportExportWindow>("frmImportExport")));
+        QVERIFY(activate(w));
+        QVERIFY(!w->findChild<QCheckBox*>("chkColumnNames")->isChecked());
+    }
+
+    void aFileOfNoWholeNumberOfPeopleNamesTheLine() {
+        Session session;
+        ScriptedDialogs dialogs;
+        session.write("in.txt", "\"Doe\",\"Jane\",\"X\"\r\n\"Roe\",\"Rick\"\r\n\"Poe\",\"Ed\",\"Y\"\r\n");
+        ImportWindow* w = openImport();
+        filename(w)->setText("in.txt");
+        tick(w, {1, 2, 6});
+        press(w, "Command1");
+        QCOMPARE(dialogs.messages().size(), 1);
+        QVERIFY2(dialogs.messages().front().contains(
+                     QStringLiteral("It first goes wrong on line 2, which holds 2 values")),
+                 qPrintable(dialogs.messages().front()));
+        QCOMPARE(records(session), 0);
+    }
+
     void theDatabaseItselfIsRefusedByName() {
         Session session;
         ScriptedDialogs dialogs;

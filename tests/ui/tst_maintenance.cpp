@@ -7,7 +7,10 @@
 #include <QLineEdit>
 #include <QPushButton>
 #include <QTest>
+#include <QMessageBox>
+#include <QScopeGuard>
 #include <QThreadPool>
+#include <QTimer>
 #include <cerrno>
 #include <cstring>
 
@@ -189,12 +192,70 @@ private slots:
         QVERIFY(f.openOn({person("A", "Y"), person("B", "N"), person("C", "X")}));
         click(f.window, "cmdFront1");
         f.window.findChild<QLineEdit*>("txtOmit")->setText(QStringLiteral("Y"));
+        f.dialogs.yesNoAnswers = {true};
         click(f.window, "cmdClear");
         QCOMPARE(f.dialogs.messages(), QStringList{QStringLiteral("Omits have been set to 'No'.")});
         const QByteArray bytes = f.session.read("people2.dat");
         for (int i = 0; i < 3; ++i) QCOMPARE(bytes.at(i * 520 + 519), 'N');
         QCOMPARE(text(f.window, "txtOmit"), QStringLiteral("Y"));  // the boxes stay as they were
         QCOMPARE(appState().currentRecord, 3);
+    }
+
+    void clearOmitsAsksFirstNamingTheMarksAndTheDatabase() {
+        MainWindowSession f;
+        QVERIFY(f.openOn({person("A", "Y"), person("B", "N"), person("C", "Y"), person("D", "X")}));
+        const QByteArray before = f.session.read("people2.dat");
+        // Alt+C, as a user coming from a window where it is Cancel presses it.
+        QTest::keyClick(&f.window, Qt::Key_C, Qt::AltModifier);
+        QTRY_COMPARE(f.dialogs.shown.size(), std::size_t{1});
+        const ScriptedDialogs::Shown& question = f.dialogs.shown.front();
+        QCOMPARE(question.kind, QStringLiteral("question"));
+        QCOMPARE(question.caption, QStringLiteral("Clear Omits"));
+        QVERIFY2(question.text.contains(QStringLiteral("2 people are marked Omit")),
+                 qPrintable(question.text));
+        QVERIFY2(question.text.contains(QDir::toNativeSeparators(f.session.path("people2.dat"))),
+                 qPrintable(question.text));
+        QCOMPARE(f.session.read("people2.dat"), before);  // No, the default, keeps every mark
+
+        f.dialogs.clear();
+        f.dialogs.yesNoAnswers = {true};
+        QTest::keyClick(&f.window, Qt::Key_C, Qt::AltModifier);
+        QTRY_COMPARE(f.dialogs.messages(),
+                     QStringList{QStringLiteral("Omits have been set to 'No'.")});
+        const QByteArray after = f.session.read("people2.dat");
+        for (int i = 0; i < 4; ++i) QCOMPARE(after.at(i * 520 + 519), 'N');
+    }
+
+    void clearOmitsRealQuestionKeepsTheMarksOnEscapeAndEnter_data() {
+        QTest::addColumn<int>("key");
+        QTest::newRow("Escape") << int(Qt::Key_Escape);
+        QTest::newRow("Enter, No being the default") << int(Qt::Key_Return);
+    }
+
+    void clearOmitsRealQuestionKeepsTheMarksOnEscapeAndEnter() {
+        QFETCH(int, key);
+        MainWindowSession f;
+        QVERIFY(f.openOn({person("A", "Y"), person("B", "Y")}));
+        const QByteArray before = f.session.read("people2.dat");
+        setDialogs(nullptr);  // the program's own message boxes
+        const auto restore = qScopeGuard([&f] { setDialogs(&f.dialogs); });
+        // The box runs its own event loop: a timer answers it once it shows.
+        QString asked;
+        QTimer answer;
+        answer.setInterval(20);
+        QObject::connect(&answer, &QTimer::timeout, [&] {
+            auto* box = qobject_cast<QMessageBox*>(QApplication::activeModalWidget());
+            if (!box) return;
+            answer.stop();
+            asked = box->text();
+            QTest::keyClick(box, static_cast<Qt::Key>(key));
+        });
+        answer.start();
+        QTest::keyClick(&f.window, Qt::Key_C, Qt::AltModifier);
+        QTRY_VERIFY(!asked.isEmpty());
+        QTest::qWait(50);
+        QVERIFY2(asked.contains(QStringLiteral("2 people are marked Omit")), qPrintable(asked));
+        QCOMPARE(f.session.read("people2.dat"), before);
     }
 
     void clearOmitsWithoutRecordsSaysSo() {

@@ -76,9 +76,10 @@ QString ScriptedDialogs::saveFileName(QWidget*, const QString& title, const QStr
     return answer;
 }
 
-bool ScriptedDialogs::startEditor(const QString& fileName) {
+void ScriptedDialogs::startEditor(const QString& fileName,
+                                  std::function<void(const QString& reason)> failed) {
     record({QStringLiteral("editor"), fileName, {}, Icon::None, {}});
-    return editorStarts;
+    if (!editorStarts) failed(QStringLiteral("no text editor is set up"));
 }
 
 std::unique_ptr<ProgressWindow> ScriptedDialogs::startProgress(QWidget*, const QString&, qint64) {

@@ -31,7 +31,7 @@ public:
     std::deque<bool> yesNoAnswers;
     std::deque<QString> inputAnswers;
     std::deque<QString> fileAnswers;
-    bool editorStarts = true;
+    bool editorStarts = true;  // false: the editor fails at once
     // Progress: update() reports a cancel once it has been called this often.
     long long cancelProgressAfter = -1;
     // Runs when a message box is shown (for example to check state mid-command).
@@ -51,7 +51,8 @@ public:
                          const QString& lastName) override;
     QString saveFileName(QWidget* parent, const QString& title, const QString& defaultSuffix,
                          const QString& lastName) override;
-    bool startEditor(const QString& fileName) override;
+    void startEditor(const QString& fileName,
+                     std::function<void(const QString& reason)> failed) override;
     std::unique_ptr<ProgressWindow> startProgress(QWidget* parent, const QString& text,
                                             qint64 maximum) override;
 
