@@ -330,9 +330,7 @@ DrawLogCheck checkDrawLog(FileSystem& files, const std::string& logPath,
                           std::int64_t only) {
     DrawLogCheck result;
     const DrawLogContents contents = readDrawLog(files, logPath);
-    if (contents.strayLine > 0)
-        result.problems.push_back("The text from line " + std::to_string(contents.strayLine) +
-                                  " of " + logPath + " on is no whole entry.");
+    result.problems = drawLogDamage(contents, logPath);
     std::map<std::int64_t, DrawEntries> draws;
     for (const DrawLogEntry& entry : contents.entries) {
         DrawEntries& d = draws[entry.draw];

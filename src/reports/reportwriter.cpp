@@ -8,13 +8,25 @@ namespace raffolo {
 ReportWriter::ReportWriter(FileSystem& files, const std::string& path)
     : replacement_(files, path, processTempPath(path)), out_(replacement_.temp(), kBufferSize) {}
 
+void ReportWriter::write(std::string_view text) {
+    try {
+        out_.append(text);
+    } catch (const FileError& error) {
+        throw replacement_.named(error);
+    }
+}
+
 void ReportWriter::line(std::string_view text) {
-    out_.append(text);
-    out_.append("\r\n");
+    write(text);
+    write("\r\n");
 }
 
 void ReportWriter::close() {
-    out_.flush();
+    try {
+        out_.flush();
+    } catch (const FileError& error) {
+        throw replacement_.named(error);
+    }
     // A report is written afresh each time and never read back: that its
     // folder entry is not yet on the disk is no reason to hold it back.
     static_cast<void>(replacement_.commit());

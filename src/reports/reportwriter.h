@@ -20,7 +20,7 @@ public:
     ReportWriter(const ReportWriter&) = delete;
     ReportWriter& operator=(const ReportWriter&) = delete;
 
-    void write(std::string_view text) { out_.append(text); }
+    void write(std::string_view text);
     // `text` followed by a carriage return and a line feed.
     void line(std::string_view text);
     // Writes what is buffered and puts the report in place; failures are

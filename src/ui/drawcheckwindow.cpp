@@ -94,9 +94,14 @@ void DrawCheckWindow::list() {
                                                 : QString::fromStdString(draw.outcome)});
             item->setData(0, Qt::UserRole, QVariant::fromValue<qlonglong>(draw.draw));
         }
-        verdict_->setText(log.draws.empty()
+        // Text of the log that is no entry stays in view, whichever draw is
+        // checked.
+        QStringList damage;
+        for (const std::string& problem : log.problems) damage << QString::fromStdString(problem);
+        damage_ = damage.join(QLatin1Char('\n'));
+        verdict_->setText(log.draws.empty() && damage_.isEmpty()
                               ? QStringLiteral("No draw has been made in this folder yet.")
-                              : QString());
+                              : damage_);
         if (!log.draws.empty())
             draws_->setCurrentItem(draws_->topLevelItem(draws_->topLevelItemCount() - 1));
         for (int column = 0; column < 5; ++column) draws_->resizeColumnToContents(column);
@@ -131,6 +136,7 @@ void DrawCheckWindow::check() {
             else if (result.databaseChanged)
                 text += QStringLiteral("\nThe database has changed since the draw: choose \"Use a "
                                        "Copy...\" to check it against a copy from before.");
+            if (!damage_.isEmpty()) text += QLatin1Char('\n') + damage_;
             verdict_->setText(text);
             copyButton_->setEnabled(result.databaseChanged || copies_.contains(draw));
         }

@@ -5,6 +5,7 @@
 // chooses, and prints its certificate. It also seals a draw in advance and,
 // at the event, hands it with its public value to the main window to run.
 
+#include <QString>
 #include <QWidget>
 #include <cstdint>
 #include <map>
@@ -39,6 +40,8 @@ private:
     std::map<std::int64_t, std::string> copies_;
     std::int64_t checkedDraw_ = 0;
     std::string checkedVerdict_;
+    // What the log holds that is no entry, as the check words it.
+    QString damage_;
 };
 
 }  // namespace raffolo
