@@ -8,6 +8,7 @@
 #include <functional>
 #include <optional>
 #include <string_view>
+#include <vector>
 
 #include "crypto/crypto.h"
 #include "files/fileerror.h"
@@ -102,40 +103,41 @@ std::string_view withoutCr(std::string_view line, bool& crLf) {
 // The lines of a log, read forward a piece at a time.
 class ForwardLines {
 public:
-    explicit ForwardLines(const File& file) : file_(file), size_(file.size()) {}
+    explicit ForwardLines(const File& file) : file_(file), size_(file.size()), buffer_(2 * kPiece) {}
 
     // The next line, valid until the next call; false at the end.
     bool next(LogLine& line) {
         bool overlong = false;
         for (;;) {
-            const std::size_t end = buffer_.find('\n', scanned_);
-            if (end != std::string::npos) {
+            const auto* found = static_cast<const char*>(
+                std::memchr(buffer_.data() + scanned_, '\n', filled_ - scanned_));
+            if (found != nullptr) {
+                const auto end = static_cast<std::size_t>(found - buffer_.data());
                 give(line, end, overlong, true);
-                at_ = end + 1;
-                scanned_ = at_;
+                at_ = scanned_ = end + 1;
                 return true;
             }
-            scanned_ = buffer_.size();
+            scanned_ = filled_;
             if (readTo_ >= size_) {
-                if (at_ == buffer_.size() && !overlong) return false;
-                give(line, buffer_.size(), overlong, false);
-                at_ = scanned_ = buffer_.size();
+                if (at_ == filled_ && !overlong) return false;
+                give(line, filled_, overlong, false);
+                at_ = scanned_ = filled_;
                 return true;
             }
-            buffer_.erase(0, at_);
-            scanned_ -= at_;
+            // The line so far to the front, then the next piece after it.
+            std::memmove(buffer_.data(), buffer_.data() + at_, filled_ - at_);
+            filled_ -= at_;
+            scanned_ = filled_;
             at_ = 0;
-            if (buffer_.size() > kLongestLine) {
+            if (filled_ > kLongestLine) {
                 overlong = true;
-                buffer_.clear();
-                scanned_ = 0;
+                filled_ = scanned_ = 0;
             }
-            const std::size_t old = buffer_.size();
+            if (buffer_.size() < filled_ + kPiece) buffer_.resize(filled_ + kPiece);
             const auto piece = static_cast<std::size_t>(std::min<std::uint64_t>(kPiece, size_ - readTo_));
-            buffer_.resize(old + piece);
-            const std::size_t got = file_.readSomeAt(readTo_, buffer_.data() + old, piece);
-            buffer_.resize(old + got);
+            const std::size_t got = file_.readSomeAt(readTo_, buffer_.data() + filled_, piece);
             if (got == 0) size_ = readTo_;  // shortened meanwhile: it ends here
+            filled_ += got;
             readTo_ += got;
         }
     }
@@ -144,14 +146,15 @@ private:
     void give(LogLine& line, std::size_t end, bool overlong, bool ended) {
         line.overlong = overlong;
         line.crLf = false;
-        line.text = overlong ? std::string_view() : std::string_view(buffer_).substr(at_, end - at_);
+        line.text = overlong ? std::string_view() : std::string_view(buffer_.data() + at_, end - at_);
         if (ended && !overlong) line.text = withoutCr(line.text, line.crLf);
     }
 
     const File& file_;
     std::uint64_t size_;
     std::uint64_t readTo_ = 0;
-    std::string buffer_;
+    std::vector<char> buffer_;
+    std::size_t filled_ = 0;   // bytes of buffer_ read
     std::size_t at_ = 0;       // where the next line starts in buffer_
     std::size_t scanned_ = 0;  // buffer_ holds no line feed from at_ to here
 };

@@ -90,6 +90,7 @@ PickRequest pickOf(const TempFolder& folder, std::uint64_t seed) {
 TEST(BigFilesTest, AGigabyteOfZerosInTheLog) {
     TempFolder folder;
     testing::writePeople(folder.file("people2.dat"), testing::numberedPeople(20, "C"));
+    folder.write("draws.log", "");
     std::filesystem::resize_file(std::filesystem::path(folder.file("draws.log")), kGigabyte);
     const double start = runLimited(
         [&] { EXPECT_TRUE(completeInterruptedDraws(systemFiles(), folder.file("draws.log")).empty()); },
@@ -121,9 +122,20 @@ TEST(BigFilesTest, AGigabyteOfZerosInTheLog) {
 TEST(BigFilesTest, AGigabyteOfValidLog) {
     TempFolder folder;
     testing::writePeople(folder.file("people2.dat"), testing::numberedPeople(20, "C"));
+    // The log is made in memory where the system has a file system there:
+    // a gigabyte written to a disk shared with other work takes long.
+    const std::filesystem::path inMemory("/dev/shm");
+    const bool shm = std::filesystem::is_directory(inMemory);
+    const std::string logPath =
+        shm ? (inMemory / ("raffolo-" + std::to_string(::getpid()) + ".log")).string()
+            : folder.file("draws.log");
+    struct Remove {
+        std::string path;
+        ~Remove() { std::filesystem::remove(path); }
+    } remove{logPath};
     {
         // Entries of about a megabyte each, chained.
-        std::ofstream log(folder.file("draws.log"), std::ios::binary);
+        std::ofstream log(logPath, std::ios::binary);
         std::string notes;
         for (int i = 0; i < 12000; ++i) notes += "note " + std::string(80, 'a' + i % 26) + "\n";
         std::string chain(64, '0');
@@ -138,17 +150,21 @@ TEST(BigFilesTest, AGigabyteOfValidLog) {
         }
     }
     const double start = runLimited(
-        [&] { EXPECT_TRUE(completeInterruptedDraws(systemFiles(), folder.file("draws.log")).empty()); },
-        20);
+        [&] { EXPECT_TRUE(completeInterruptedDraws(systemFiles(), logPath).empty()); }, 20);
     const double pick = runLimited(
         [&] {
             PersonRecord current;
-            const PickOutcome outcome = runPick(pickOf(folder, 2), current, [](const std::string&) {});
+            PickRequest request = pickOf(folder, 2);
+            request.logPath = logPath;
+            const PickOutcome outcome = runPick(request, current, [](const std::string&) {});
             EXPECT_GT(outcome.draw, 1000);
             EXPECT_TRUE(outcome.logKeptText.empty()) << outcome.logKeptText;
         },
         20);
     std::printf("1 GB valid log: start %.2f s, pick %.2f s\n", start, pick);
+    // Under a second each on an idle machine; the bound leaves room for a
+    // busy one.
+    EXPECT_LT(start, 3.0);
     EXPECT_LT(pick, 2.0);
 }
 
@@ -157,6 +173,7 @@ TEST(BigFilesTest, AGigabyteOfValidLog) {
 TEST(BigFilesTest, TwoGigabytesOfHistory) {
     TempFolder folder;
     const std::string history = folder.file("history.dat");
+    folder.write("history.dat", "");
     std::filesystem::resize_file(std::filesystem::path(history), 2 * kGigabyte);
     const std::int64_t records = static_cast<std::int64_t>(2 * kGigabyte / kHistoryRecordSize);
     // Blank dates, and dates that take in every record (a sparse file's
