@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <charconv>
 #include <cstring>
+#include <iterator>
 #include <limits>
 #include <map>
 #include <optional>
@@ -333,7 +334,8 @@ void DrawJournal::end(DrawEnd how) {
 
 namespace {
 
-// Writes what `batch` did not get to; returns what it did, for the log.
+// Writes what `batch` did not get to; returns what it did, for the log, or
+// nothing when the batch was whole.
 std::string completeBatch(FileSystem& files, const std::string& logPath, const DrawLogEntry& batch,
                           bool flush) {
     const std::string databasePath = batch.value("database");
@@ -405,6 +407,8 @@ std::string completeBatch(FileSystem& files, const std::string& logPath, const D
     }
     history.close();
     database.close();
+    // A batch found whole needed no repair, and the log is told nothing.
+    if (historyWritten == 0 && stamped == 0) return {};
     return line("history-from", from) + line("history-written", historyWritten) +
            line("people-stamped", stamped);
 }
@@ -608,6 +612,10 @@ std::vector<std::string> completeInterruptedDraws(FileSystem& files, const std::
                 kept = readKeptSeed(seedFile, commitment);
             }
             if (!d.lastIsBatch && !(kept && d.begin)) continue;
+            // A run that ended itself but could not log it: which of its
+            // batches it kept shows only beside its other entries, which
+            // the start reads.
+            if (kept && kept->picked >= 0 && !d.begin) continue;
             // The batches the run kept: those within the picks it recorded
             // (a batch it took back after a failure is not completed).
             std::size_t inUse = d.batches.size();
@@ -624,8 +632,11 @@ std::vector<std::string> completeInterruptedDraws(FileSystem& files, const std::
                                         " do not hold the " + std::to_string(kept->picked) +
                                         " picks its run recorded");
             }
-            if (d.lastIsBatch && inUse == d.batches.size()) {
-                log.append(draw, "completed", completeBatch(files, logPath, d.batches.back(), flush));
+            std::string completed;
+            if (d.lastIsBatch && inUse == d.batches.size())
+                completed = completeBatch(files, logPath, d.batches.back(), flush);
+            if (!completed.empty()) {
+                log.append(draw, "completed", completed);
                 if (!(kept && d.begin))
                     notes.push_back(name + " was stopped while its picks were written; they have "
                                            "been completed.");

@@ -489,16 +489,22 @@ void forEachDrawLogEntry(FileSystem& files, const std::string& path,
 
 std::vector<std::string> drawLogDamage(const DrawLogContents& contents, const std::string& path) {
     std::vector<std::string> said;
+    const std::int64_t lastEntry = contents.entries.empty() ? 0 : contents.entries.back().lineNumber;
     for (const StrayText& stray : contents.stray) {
-        if (stray.firstLine == stray.lastLine)
+        const bool one = stray.firstLine == stray.lastLine;
+        const std::string after = stray.lastLine > lastEntry
+                                      ? (one ? "; it ends the log." : "; they end the log.")
+                                      : (one ? "; the entries after it are read and checked on."
+                                             : "; the entries after them are read and checked on.");
+        if (one)
             said.push_back("Line " + std::to_string(stray.firstLine) + " of " + path +
-                           " is not part of a whole entry (it reads \"" + stray.start +
-                           "\"); the entries after it are read and checked on.");
+                           " is not part of a whole entry (it reads \"" + stray.start + "\")" +
+                           after);
         else
             said.push_back("Lines " + std::to_string(stray.firstLine) + " to " +
                            std::to_string(stray.lastLine) + " of " + path +
-                           " are not a whole entry (the first reads \"" + stray.start +
-                           "\"); the entries after them are read and checked on.");
+                           " are not a whole entry (the first reads \"" + stray.start + "\")" +
+                           after);
     }
     if (contents.crLfLines > 0)
         said.push_back(std::to_string(contents.crLfLines) + " lines of " + path +

@@ -84,7 +84,8 @@ DrawCheckWindow::DrawCheckWindow(QWidget* parent) : QWidget(parent, Qt::Window) 
 void DrawCheckWindow::list() {
     draws_->clear();
     guarded(this, [&] {
-        const DrawLogCheck log = checkDrawLog(*appState().files, kDrawLogName, nullptr, -1);
+        FileSystem& files = *appState().files;
+        const DrawLogCheck log = checkDrawLog(files, files.absolutePath(kDrawLogName), nullptr, -1);
         for (const DrawCheck& draw : log.draws) {
             auto* item = new QTreeWidgetItem(
                 draws_, {QString::number(draw.draw), QString::fromStdString(draw.time),

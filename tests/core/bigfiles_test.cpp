@@ -46,9 +46,11 @@ std::uint64_t addressSpaceNow() {
 }
 
 // Runs `work` in a child process that may take kMemoryAllowed more memory
-// and `seconds` of time; returns the time it took, in seconds. A child
+// and `seconds` of time; returns the time it took, in seconds, and gives
+// the processor time it took in `cpuSeconds`. A child
 // that fails, runs out of memory or out of time fails the test.
-double runLimited(const std::function<void()>& work, unsigned seconds) {
+double runLimited(const std::function<void()>& work, unsigned seconds,
+                  double* cpuSeconds = nullptr) {
     std::fflush(nullptr);
     const auto start = Clock::now();
     const pid_t child = ::fork();
@@ -67,9 +69,15 @@ double runLimited(const std::function<void()>& work, unsigned seconds) {
         ::_exit(::testing::Test::HasFailure() ? 3 : 0);
     }
     int status = 0;
-    while (::waitpid(child, &status, 0) < 0) {
+    rusage usage{};
+    while (::wait4(child, &status, 0, &usage) < 0) {
     }
     const double spent = std::chrono::duration<double>(Clock::now() - start).count();
+    const double cpu = static_cast<double>(usage.ru_utime.tv_sec + usage.ru_stime.tv_sec) +
+                       static_cast<double>(usage.ru_utime.tv_usec + usage.ru_stime.tv_usec) / 1e6;
+    if (cpuSeconds != nullptr) *cpuSeconds = cpu;
+    std::printf("  (%.2f s, of which %.2f s on the processor, peak memory %ld MB)\n", spent, cpu,
+                usage.ru_maxrss / 1024);
     EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0)
         << (WIFSIGNALED(status) ? "killed by signal " + std::to_string(WTERMSIG(status))
                                 : "exit status " + std::to_string(WEXITSTATUS(status)))
@@ -149,8 +157,10 @@ TEST(BigFilesTest, AGigabyteOfValidLog) {
             written += whole.size();
         }
     }
+    double startCpu = 0;
     const double start = runLimited(
-        [&] { EXPECT_TRUE(completeInterruptedDraws(systemFiles(), logPath).empty()); }, 20);
+        [&] { EXPECT_TRUE(completeInterruptedDraws(systemFiles(), logPath).empty()); }, 20,
+        &startCpu);
     const double pick = runLimited(
         [&] {
             PersonRecord current;
@@ -162,9 +172,9 @@ TEST(BigFilesTest, AGigabyteOfValidLog) {
         },
         20);
     std::printf("1 GB valid log: start %.2f s, pick %.2f s\n", start, pick);
-    // Under a second each on an idle machine; the bound leaves room for a
-    // busy one.
-    EXPECT_LT(start, 3.0);
+    // Under a second of the processor's time (what the machine's other
+    // work cannot stretch); the pick reads its last entry only.
+    EXPECT_LT(startCpu, 1.0);
     EXPECT_LT(pick, 2.0);
 }
 

@@ -197,6 +197,9 @@ TEST(DrawLogKeptTest, AFullDiskAtTheEndEntryKeepsTheSeed) {
                           (std::filesystem::perms::group_all | std::filesystem::perms::others_all),
                       std::filesystem::perms::none);
             EXPECT_NE(run.check().draws[0].verdict.find("never finished"), std::string::npos);
+            // A pick before the next start leaves the draw to it.
+            const PickOutcome next = run.pick(2, 2);
+            for (const std::string& note : next.completedEarlier) ADD_FAILURE() << note;
 
             const std::vector<std::string> notes = completeInterruptedDraws(systemFiles(), run.log());
             ASSERT_EQ(notes.size(), 1u);
@@ -212,7 +215,7 @@ TEST(DrawLogKeptTest, AFullDiskAtTheEndEntryKeepsTheSeed) {
                 << notes[0];
             EXPECT_FALSE(run.folder.exists(std::filesystem::path(outcome.keptSeed).filename().string()));
             const DrawLogCheck check = run.check();
-            expectDraws(check, 1, {});
+            expectDraws(check, 2, {});
             EXPECT_EQ(check.draws[0].outcome, "all picked");
             // Once only.
             EXPECT_TRUE(completeInterruptedDraws(systemFiles(), run.log()).empty());
