@@ -186,8 +186,15 @@ void DrawJournal::keepSeed(const DrawStart& start) {
         }
         const std::string text =
             std::string(kRunSeedHeader) + toHex(start.seed.data(), start.seed.size()) + "\n";
-        seedFile_.writeAt(0, text.data(), text.size());
-        if (flush_) seedFile_.sync();
+        try {
+            seedFile_.writeAt(0, text.data(), text.size());
+            if (flush_) seedFile_.sync();
+        } catch (const FileError&) {
+            // Not kept, no draw: nothing of it stays.
+            seedFile_ = File();
+            files_.discardFile(seedPath_);
+            throw;
+        }
     }
     try {
         seedFile_.tryLock(File::LockKind::Exclusive);

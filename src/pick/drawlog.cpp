@@ -212,7 +212,7 @@ public:
         if (afterBegun_ && isChainLine(text)) {
             entry_.chain = std::string(text.substr(kChainKey.size()));
             if (chains_) entry_.chainHolds = toHex(hash_->finish()) == entry_.chain;
-            if (keep_) entry_.lines.pop_back();
+            entry_.lines.pop_back();  // its draws-begun line
             previousChain_ = entry_.chain;
             open_ = false;
             if (onEntry_)
