@@ -97,8 +97,16 @@ void DrawCheckWindow::list() {
         }
         // Text of the log that is no entry stays in view, whichever draw is
         // checked.
+        // A few lines at most: the window keeps its room for the draws.
+        constexpr qsizetype kShownProblems = 4;
         QStringList damage;
         for (const std::string& problem : log.problems) damage << QString::fromStdString(problem);
+        if (damage.size() > kShownProblems) {
+            const qsizetype more = damage.size() - kShownProblems;
+            damage.resize(kShownProblems);
+            damage << QStringLiteral("... and %1 more; raffolo --check-draws lists them all.")
+                          .arg(more);
+        }
         damage_ = damage.join(QLatin1Char('\n'));
         verdict_->setText(log.draws.empty() && damage_.isEmpty()
                               ? QStringLiteral("No draw has been made in this folder yet.")
