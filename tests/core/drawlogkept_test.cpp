@@ -5,8 +5,10 @@
 #include <gtest/gtest.h>
 
 #include <cerrno>
+#include <filesystem>
 #include <functional>
 
+#include "crypto/crypto.h"
 #include "files/fileerror.h"
 #include "peoplefixture.h"
 #include "pick/drawcheck.h"
@@ -191,11 +193,16 @@ TEST(DrawLogKeptTest, AFullDiskAtTheEndEntryKeepsTheSeed) {
             ++unconfirmed;
             EXPECT_EQ(outcome.unconfirmed->path(), run.log());
             EXPECT_EQ(outcome.picked, 3);
-            EXPECT_EQ(outcome.keptSeed, run.folder.file("run-" + seedCommitment(fixedDrawSeed(1)).substr(0, 16) + ".key"));
+            EXPECT_EQ(outcome.keptSeed,
+                      run.folder.file("run-" + seedCommitment(fixedDrawSeed(1)).substr(0, 16) + ".key"));
             ASSERT_TRUE(run.folder.exists(std::filesystem::path(outcome.keptSeed).filename().string()));
+#ifndef _WIN32
+            // Its owner's only (on Windows an access list says so, which the
+            // permission bits do not show).
             EXPECT_EQ(std::filesystem::status(outcome.keptSeed).permissions() &
                           (std::filesystem::perms::group_all | std::filesystem::perms::others_all),
                       std::filesystem::perms::none);
+#endif
             EXPECT_NE(run.check().draws[0].verdict.find("never finished"), std::string::npos);
             // A pick before the next start leaves the draw to it.
             const PickOutcome next = run.pick(2, 2);
