@@ -27,10 +27,19 @@ bool listsWholeHistory(std::string_view from, std::string_view to);
 // From <= PickDate <= To, both texts taken as typed.
 bool pickDateWithin(const HistoryRecord& pick, std::string_view from, std::string_view to);
 
-// The lines of every pick in the history at `path` that the texts select,
-// in file order; empty (no value) when the history holds no whole record.
-// A missing history is created empty.
+// The most picks the history window lists at once (four lines each): a
+// list of that many takes some tens of megabytes.
+inline constexpr std::int64_t kMostListedPicks = 50000;
+
+// The lines of the picks in the history at `path` that the texts select, in
+// file order, at most `most` of them; empty (no value) when the history
+// holds no whole record. `matched`, when given, receives how many picks the
+// texts select in all. The history is read a piece at a time, and no
+// further than the listed picks need when the whole history is listed. A
+// missing history is created empty.
 std::optional<std::vector<std::string>> searchHistory(FileSystem& files, const std::string& path,
-                                                      std::string_view from, std::string_view to);
+                                                      std::string_view from, std::string_view to,
+                                                      std::int64_t* matched = nullptr,
+                                                      std::int64_t most = kMostListedPicks);
 
 }  // namespace raffolo

@@ -86,6 +86,7 @@ WholeFileReplacement::WholeFileReplacement(FileSystem& files, const std::string&
         throw FileError("write", targetPath, FileSystem::kForeignLinkReason);
     target_ = files.followLinks(targetPath);
     temporary_ = target_ == targetPath ? tempPath : temporaryBeside(target_, tempPath);
+    if (tempPath == processTempPath(targetPath)) shownTarget_ = files.absolutePath(targetPath);
     // Renaming over a file needs no permission on the file itself; the
     // replacement asks for what writing it in place would need.
     files.checkWritable(target_);
@@ -106,12 +107,23 @@ WholeFileReplacement::~WholeFileReplacement() {
     if (!committed_) files_.discardFile(temporary_);
 }
 
+FileError WholeFileReplacement::named(const FileError& error) const {
+    if (shownTarget_.empty() || error.path() != temporary_) return error;
+    return FileError("write", shownTarget_,
+                     error.reason() + " (while its new content was written to a temporary file "
+                                      "beside it; the file itself is as it was)");
+}
+
 std::optional<FileError> WholeFileReplacement::commit(const ReplacedHandler& onReplaced) {
-    temp_.takeAccessOf(target_);
-    temp_.sync();
-    // The handle, and with it the lock, stays open through the rename: the
-    // new file is guarded from its creation on.
-    files_.renameFile(temporary_, target_);
+    try {
+        temp_.takeAccessOf(target_);
+        temp_.sync();
+        // The handle, and with it the lock, stays open through the rename:
+        // the new file is guarded from its creation on.
+        files_.renameFile(temporary_, target_);
+    } catch (const FileError& error) {
+        throw named(error);
+    }
     committed_ = true;
     if (onReplaced) onReplaced(std::move(temp_));
     // The rename is done; making it durable can still fail, but the target
@@ -131,7 +143,11 @@ std::optional<FileError> replaceWholeFile(FileSystem& files, const std::string& 
     // A failure before the rename discards the temporary file; the first
     // failure is the one reported.
     WholeFileReplacement replacement(files, targetPath, tempPath);
-    write(replacement.temp());
+    try {
+        write(replacement.temp());
+    } catch (const FileError& error) {
+        throw replacement.named(error);
+    }
     return replacement.commit(onReplaced);
 }
 

@@ -54,10 +54,16 @@ public:
     // point. What replaceWholeFile returns after it, it returns.
     [[nodiscard]] std::optional<FileError> commit(const ReplacedHandler& onReplaced = {});
 
+    // `error` as the user is to read it: a failure of a temporary file
+    // named after this process's number (which means nothing to the user)
+    // names the file being replaced, with the reason; others are as they are.
+    FileError named(const FileError& error) const;
+
 private:
     FileSystem& files_;
     std::string target_;
     std::string temporary_;
+    std::string shownTarget_;  // the target as the user named it, in full; empty when the temporary file's own name is shown
     File temp_;
     bool committed_ = false;
 };

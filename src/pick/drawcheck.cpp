@@ -112,48 +112,12 @@ std::optional<std::pair<std::int64_t, std::int64_t>> batchRange(const DrawLogEnt
     return std::make_pair(from, from + people - 1);
 }
 
-// The draws-begun value of each entry of `contents`, by place: the line
-// before its chain line, which the reader keeps out of the entry's lines.
-// -1 where that line is not there.
-std::vector<std::int64_t> drawsBegun(FileSystem& files, const std::string& logPath,
-                                     const DrawLogContents& contents) {
-    std::vector<std::int64_t> begun(contents.entries.size(), -1);
-    if (contents.entries.empty()) return begun;
-    File log = files.open(logPath, File::Mode::Read);
-    std::string text(static_cast<std::size_t>(log.size()), '\0');
-    if (!text.empty()) log.readAt(0, text.data(), text.size());
-    log.close();
-    constexpr std::string_view kBegun = "draws-begun ";
-    std::size_t at = 0;        // where line `line` starts
-    std::int64_t line = 1;
-    for (std::size_t i = 0; i < contents.entries.size(); ++i) {
-        const DrawLogEntry& entry = contents.entries[i];
-        // From the entry's first line to its chain line.
-        if (entry.lineNumber < line) continue;
-        while (line < entry.lineNumber && at < text.size()) {
-            const std::size_t lineEnd = text.find('\n', at);
-            at = lineEnd == std::string::npos ? text.size() : lineEnd + 1;
-            ++line;
-        }
-        if (line != entry.lineNumber) break;
-        const std::size_t chain = text.find("\nchain " + entry.chain + "\n", at);
-        if (chain == std::string::npos) continue;
-        const std::size_t previous = chain > at ? text.rfind('\n', chain - 1) : std::string::npos;
-        const std::size_t from = previous == std::string::npos || previous < at ? at : previous + 1;
-        const std::string_view found(text.data() + from, chain - from);
-        if (found.substr(0, kBegun.size()) == kBegun)
-            begun[i] = wholeNumberOf(found.substr(kBegun.size()));
-    }
-    return begun;
-}
-
 // Gathers the entries of each draw, in the log's order, and notes in each
 // draw the first entry that could not have been written where it stands:
 // numbers of new draws follow one another, draws-begun follows from the
 // entry before, a draw has one begin entry after its seal (if sealed), then
 // batches, at most one end, and nothing after it; only known kinds.
 std::map<std::int64_t, DrawEntries> gatherDraws(const DrawLogContents& contents,
-                                                const std::vector<std::int64_t>& begun,
                                                 const std::string& logPath) {
     std::map<std::int64_t, DrawEntries> draws;
     std::int64_t before = 0;  // draws-begun of the entry before
@@ -177,9 +141,10 @@ std::map<std::int64_t, DrawEntries> gatherDraws(const DrawLogContents& contents,
             misplaced("starts draw " + std::to_string(entry.draw) + ", but the last draw begun "
                       "before it is draw " + std::to_string(before) + ": draws are numbered one "
                       "after another, without gaps.");
-        else if (begun[i] != expected)
+        else if (entry.begun != expected)
             misplaced("says draws-begun " +
-                      (begun[i] < 0 ? std::string("nothing readable") : std::to_string(begun[i])) +
+                      (entry.begun < 0 ? std::string("nothing readable")
+                                       : std::to_string(entry.begun)) +
                       "; after the entry before it, it can only be " + std::to_string(expected) +
                       ".");
         before = std::max(before, expected);
@@ -640,11 +605,10 @@ DrawLogCheck checkDrawLog(FileSystem& files, const DrawCheckFiles& checked,
         }
     }
     const DrawLogContents contents = readDrawLog(files, logPath);
-    if (contents.strayLine > 0)
-        result.problems.push_back("The text from line " + std::to_string(contents.strayLine) +
-                                  " of " + logPath + " on is no whole entry.");
+    for (std::string& problem : drawLogDamage(contents, logPath))
+        result.problems.push_back(std::move(problem));
     const std::map<std::int64_t, DrawEntries> draws =
-        gatherDraws(contents, drawsBegun(files, logPath, contents), logPath);
+        gatherDraws(contents, logPath);
     for (const DrawLogEntry& entry : contents.entries)
         result.entries.push_back({entry.draw, entry.kind, entry.lineNumber, entry.chain});
     for (const auto& [number, entries] : draws) {

@@ -3,10 +3,13 @@
 #include <algorithm>
 #include <charconv>
 #include <cstring>
+#include <iterator>
 #include <limits>
 #include <map>
+#include <optional>
 
 #include "files/fileerror.h"
+#include "files/filepath.h"
 #include "files/fileview.h"
 #include "pick/resultline.h"
 #include "pick/sealeddraw.h"
@@ -152,7 +155,53 @@ const char* drawEndText(DrawEnd end) {
 }
 
 DrawJournal::DrawJournal(FileSystem& files, const std::string& logPath, bool flush)
-    : log_(files, logPath, flush) {}
+    : files_(files), logPath_(logPath), flush_(flush), log_(files, logPath, flush) {}
+
+namespace {
+
+constexpr std::string_view kRunSeedHeader = "Raffolo draw seed\n";
+
+}  // namespace
+
+std::string runSeedPath(const std::string& logPath, const std::string& commitment) {
+    return keyFilePath(logPath, kRunKeyKind, commitment);
+}
+
+void DrawJournal::keepSeed(const DrawStart& start) {
+    const std::string commitment = seedCommitment(start.seed);
+    if (start.sealedDraw > 0) {
+        // A sealed draw's seed already waits in its own file.
+        seedPath_ = sealedSeedPath(logPath_, commitment);
+        seedFile_ = files_.open(seedPath_, File::Mode::ReadWriteExisting);
+    } else {
+        seedPath_ = runSeedPath(logPath_, commitment);
+        try {
+            seedFile_ = files_.open(seedPath_, File::Mode::CreatePrivate);
+        } catch (const FileError& error) {
+            // Only a run of the very same seed left it (its name is the
+            // seed's commitment): it holds this seed.
+            if (error.reason() != File::kExistsReason) throw;
+            seedFile_ = files_.open(seedPath_, File::Mode::ReadWriteExisting);
+            seedFile_.cutBack(0);
+        }
+        const std::string text =
+            std::string(kRunSeedHeader) + toHex(start.seed.data(), start.seed.size()) + "\n";
+        try {
+            seedFile_.writeAt(0, text.data(), text.size());
+            if (flush_) seedFile_.sync();
+        } catch (const FileError&) {
+            // Not kept, no draw: nothing of it stays.
+            seedFile_ = File();
+            files_.discardFile(seedPath_);
+            throw;
+        }
+    }
+    try {
+        seedFile_.tryLock(File::LockKind::Exclusive);
+    } catch (const FileError&) {
+        // No locks on this file system: the run goes on unguarded.
+    }
+}
 
 namespace {
 
@@ -176,6 +225,7 @@ std::string drawnFrom(const DrawStart& start, bool sealed) {
 
 void DrawJournal::begin(const DrawStart& start) {
     seed_ = start.seed;
+    keepSeed(start);
     // A batch entry names the files itself, so that completing it needs no
     // other entry.
     batchFiles_ = line("database", pathLine(start.databasePath)) +
@@ -186,11 +236,18 @@ void DrawJournal::begin(const DrawStart& start) {
     body += line("pick-date", start.pickDate);
     if (sealed) body += line("public-value", start.publicValue);
     body += line("commitment", seedCommitment(seed_));
-    if (sealed) {
-        log_.appendFirstRun(start.sealedDraw, "begin", body);
-        draw_ = start.sealedDraw;
-    } else {
-        draw_ = log_.beginDraw("begin", body);
+    batchFiles_ += line("commitment", seedCommitment(seed_));
+    try {
+        if (sealed) {
+            log_.appendFirstRun(start.sealedDraw, "begin", body);
+            draw_ = start.sealedDraw;
+        } else {
+            draw_ = log_.beginDraw("begin", body);
+        }
+    } catch (const FileError&) {
+        seedFile_ = File();
+        if (!sealed) files_.discardFile(seedPath_);
+        throw;
     }
 }
 
@@ -253,12 +310,39 @@ void DrawJournal::end(DrawEnd how) {
     }
     body += line("history-records", ranges.empty() ? std::string("none") : ranges);
     body += line("history-digest", toHex(historyDigest_.finish()));
-    log_.append(draw_, "end", body);
+    try {
+        log_.append(draw_, "end", body);
+    } catch (const FileError&) {
+        // The seed stays for the next start, with what the log could not
+        // be told: how the run ended, and after how many picks.
+        if (seedFile_.isOpen()) {
+            try {
+                const std::string said =
+                    line("outcome", drawEndText(how)) + line("picked", picked_);
+                seedFile_.writeAt(seedFile_.size(), said.data(), said.size());
+                if (flush_) seedFile_.sync();
+            } catch (const FileError&) {
+                // Without them the next start finds the picks in the batches.
+            }
+        }
+        throw;
+    }
+    if (!seedFile_.isOpen()) return;
+    // The seed is in the log: its file has done its work. Left behind, it
+    // holds nothing the log does not. A sealed draw's key file goes with
+    // its seal (removeSealedSeed).
+    try {
+        seedFile_.close();
+        if (seedPath_ == runSeedPath(logPath_, seedCommitment(seed_)))
+            files_.removeFile(seedPath_, true);
+    } catch (const FileError&) {
+    }
 }
 
 namespace {
 
-// Writes what `batch` did not get to; returns what it did, for the log.
+// Writes what `batch` did not get to; returns what it did, for the log, or
+// nothing when the batch was whole.
 std::string completeBatch(FileSystem& files, const std::string& logPath, const DrawLogEntry& batch,
                           bool flush) {
     const std::string databasePath = batch.value("database");
@@ -330,8 +414,157 @@ std::string completeBatch(FileSystem& files, const std::string& logPath, const D
     }
     history.close();
     database.close();
+    // A batch found whole needed no repair, and the log is told nothing.
+    if (historyWritten == 0 && stamped == 0) return {};
     return line("history-from", from) + line("history-written", historyWritten) +
            line("people-stamped", stamped);
+}
+
+}  // namespace
+
+namespace {
+
+// What a run's seed file holds: the seed, and, when its end entry could not
+// be written, how the run ended and after how many picks.
+constexpr DrawEnd kDrawEnds[] = {DrawEnd::AllPicked, DrawEnd::RanOut, DrawEnd::Stopped,
+                                  DrawEnd::Failed};
+
+struct KeptSeed {
+    DrawSeed seed{};
+    std::string outcome;       // empty when the run did not get to say
+    std::int64_t picked = -1;  // -1 likewise
+};
+
+KeptSeed readKeptSeed(const File& file, const std::string& commitment) {
+    std::string text(static_cast<std::size_t>(std::min<std::uint64_t>(file.size(), 4096)), '\0');
+    if (!text.empty()) file.readAt(0, text.data(), text.size());
+    KeptSeed kept;
+    const std::size_t hexStart = text.find('\n') + 1;
+    if (hexStart == 0 || text.size() < hexStart + 64 ||
+        !fromHex(std::string_view(text).substr(hexStart, 64), kept.seed.data(), kept.seed.size()) ||
+        seedCommitment(kept.seed) != commitment)
+        throw FileError("read", file.path(), "It does not hold the seed of the draw it is named after");
+    // What the run said when its end entry failed, when it said it whole
+    // (a full disk may have cut it short).
+    std::string outcome;
+    std::int64_t picked = -1;
+    for (std::size_t at = hexStart + 64; at < text.size();) {
+        const std::size_t end = text.find('\n', at);
+        if (end == std::string::npos) break;
+        const std::string_view said(text.data() + at, end - at);
+        if (said.rfind("outcome ", 0) == 0) outcome = std::string(said.substr(8));
+        if (said.rfind("picked ", 0) == 0) picked = wholeNumberOf(said.substr(7));
+        at = end + 1;
+    }
+    const bool known = std::any_of(
+        std::begin(kDrawEnds), std::end(kDrawEnds),
+        [&](DrawEnd end) { return outcome == drawEndText(end); });
+    if (known && picked >= 0) {
+        kept.outcome = outcome;
+        kept.picked = picked;
+    }
+    return kept;
+}
+
+// The file keeping the seed of the run whose seed's commitment is
+// `commitment`: its own, or its seal's; empty when there is none.
+std::string keptSeedPath(FileSystem& files, const std::string& logPath,
+                         const std::string& commitment) {
+    if (commitment.size() != 64) return {};
+    for (const std::string& path :
+         {runSeedPath(logPath, commitment), sealedSeedPath(logPath, commitment)})
+        if (files.fileExists(path)) return path;
+    return {};
+}
+
+// A draw without an end entry: what completing it needs.
+struct UnendedDraw {
+    std::optional<DrawLogEntry> begin;
+    std::vector<DrawLogEntry> batches;
+    bool lastIsBatch = false;  // no entry of the draw after its last batch
+};
+
+std::vector<std::pair<std::int64_t, StampBytes>> batchStamps(const DrawLogEntry& batch,
+                                                             const std::string& logPath);
+
+// The end entry of a run whose seed was kept, from its begin entry, the
+// batches it wrote and the files as they are: each pick is checked against
+// the database (which must be as the draw sealed it) and the history.
+std::string endFromKeptSeed(FileSystem& files, const std::string& logPath, std::int64_t draw,
+                            const DrawLogEntry& begin, const std::vector<DrawLogEntry>& batches,
+                            const KeptSeed& kept, std::int64_t& picked, std::string& outcome) {
+    const std::string name = "draw " + std::to_string(draw);
+    const std::string databasePath = begin.value("database");
+    const std::string historyPath = begin.value("history");
+    const std::string pickDate = begin.value("pick-date");
+    RecordFile database = openPeople(files, databasePath, File::Mode::Read);
+    const std::int64_t total = database.wholeRecords();
+    if (total != wholeNumberOf(begin.value("records")) ||
+        toHex(drawDigest(database.file(), total)) != begin.value("digest"))
+        throw FileError("read", databasePath,
+                        "It has changed since " + name +
+                            " was made, so the draw's closing entry cannot be written");
+    RecordFile history = RecordFile::open(files, historyPath, kHistoryRecordSize, File::Mode::Read);
+    std::string picks;
+    std::string ranges;
+    Sha256 historyDigest;
+    picked = 0;
+    for (const DrawLogEntry& batch : batches) {
+        const std::int64_t from = wholeNumberOf(batch.value("history-from"));
+        const auto stamps = batchStamps(batch, logPath);
+        if (from <= 0 || from - 1 + static_cast<std::int64_t>(stamps.size()) > history.wholeRecords())
+            throw FileError("read", historyPath, "It lacks records of " + name);
+        std::int64_t h = from;
+        for (const auto& [n, old] : stamps) {
+            if (n > total) throw FileError("read", databasePath, "It has fewer records than " + name);
+            const PersonRecord person = readPerson(database, n);
+            HistoryRecord onFile;
+            history.read(h, onFile.data());
+            if (onFile != HistoryRecord(person, pickDate))
+                throw FileError("read", historyPath,
+                                "Its record " + std::to_string(h) + " is not the pick of " + name +
+                                    " it should be");
+            historyDigest.update(onFile.data(), kHistoryRecordSize);
+            picks += "pick " + std::to_string(n) + " " + logText(resultLine(person)) + "\n";
+            ++h;
+        }
+        if (!stamps.empty()) {
+            if (!ranges.empty()) ranges += ' ';
+            ranges += std::to_string(from) + "-" + std::to_string(h - 1);
+        }
+        picked += static_cast<std::int64_t>(stamps.size());
+    }
+    history.close();
+    database.close();
+    outcome = !kept.outcome.empty() ? kept.outcome
+              : picked == wholeNumberOf(begin.value("asked")) ? drawEndText(DrawEnd::AllPicked)
+                                                              : drawEndText(DrawEnd::Failed);
+    std::string body;
+    body += line("seed", toHex(kept.seed.data(), kept.seed.size()));
+    body += line("outcome", outcome);
+    body += line("picked", picked);
+    body += picks;
+    body += line("history-records", ranges.empty() ? std::string("none") : ranges);
+    body += line("history-digest", toHex(historyDigest.finish()));
+    body += line("recorded", "later, from the seed kept beside the log");
+    return body;
+}
+
+std::vector<std::pair<std::int64_t, StampBytes>> batchStamps(const DrawLogEntry& batch,
+                                                             const std::string& logPath) {
+    std::vector<std::pair<std::int64_t, StampBytes>> stamps;
+    for (const std::string& text : batch.lines) {
+        if (text.rfind("stamp ", 0) != 0) continue;
+        const std::size_t space = text.find(' ', 6);
+        StampBytes old{};
+        const std::int64_t n = wholeNumberOf(std::string_view(text).substr(6, space - 6));
+        if (space == std::string::npos || n <= 0 ||
+            !fromHex(std::string_view(text).substr(space + 1),
+                     reinterpret_cast<unsigned char*>(old.data()), kStampSize))
+            throw FileError("read", logPath, "Its entry of the interrupted pick is damaged");
+        stamps.emplace_back(n, old);
+    }
+    return stamps;
 }
 
 }  // namespace
@@ -340,33 +573,110 @@ std::vector<std::string> completeInterruptedDraws(FileSystem& files, const std::
                                                   bool flush, bool wholeLog) {
     std::vector<std::string> notes;
     if (!files.fileExists(logPath)) return notes;
-    // Each draw's batch entry that no entry of the draw follows.
-    std::map<std::int64_t, DrawLogEntry> open;
+    // Each draw with no end entry: its begin and batch entries.
+    std::map<std::int64_t, UnendedDraw> unended;
     if (wholeLog) {
-        DrawLogContents contents = readDrawLog(files, logPath);
-        for (DrawLogEntry& entry : contents.entries) {
-            if (entry.kind == "batch")
-                open[entry.draw] = std::move(entry);
-            else
-                open.erase(entry.draw);
-        }
+        forEachDrawLogEntry(
+            files, logPath, [](std::string_view kind) { return kind == "begin" || kind == "batch"; },
+            [&](DrawLogEntry&& entry) {
+                if (entry.kind == "end") {
+                    unended.erase(entry.draw);
+                    return;
+                }
+                if (entry.kind == kSealedEntryKind) return;
+                UnendedDraw& d = unended[entry.draw];
+                d.lastIsBatch = entry.kind == "batch";
+                if (entry.kind == "begin") d.begin = std::move(entry);
+                if (entry.kind == "batch") d.batches.push_back(std::move(entry));
+            });
     } else if (std::optional<DrawLogEntry> last = lastDrawLogEntry(files, logPath);
                last && last->kind == "batch") {
-        open[last->draw] = std::move(*last);
+        UnendedDraw& d = unended[last->draw];
+        d.lastIsBatch = true;
+        d.batches.push_back(std::move(*last));
     }
-    if (open.empty()) return notes;
+    if (unended.empty()) return notes;
     DrawLog log(files, logPath, flush);
-    for (const auto& [draw, batch] : open) {
+    for (auto& [draw, d] : unended) {
+        const std::string name = "Draw " + std::to_string(draw);
+        const std::string commitment = d.begin              ? d.begin->value("commitment")
+                                       : d.batches.empty() ? std::string()
+                                                            : d.batches.back().value("commitment");
+        const std::string seedPath = keptSeedPath(files, logPath, commitment);
+        // While the run's copy holds its seed file, the draw is its own.
+        File seedFile;
+        std::optional<KeptSeed> kept;
         try {
-            log.append(draw, "completed", completeBatch(files, logPath, batch, flush));
-            notes.push_back("Draw " + std::to_string(draw) +
-                            " was stopped while its picks were written; they have been completed.");
+            if (!seedPath.empty()) {
+                seedFile = files.open(seedPath, File::Mode::ReadWriteExisting);
+                bool free = true;
+                try {
+                    free = seedFile.tryLock(File::LockKind::Exclusive);
+                } catch (const FileError&) {
+                    // No locks on this file system.
+                }
+                if (!free) continue;
+                kept = readKeptSeed(seedFile, commitment);
+            }
+            if (!d.lastIsBatch && !(kept && d.begin)) continue;
+            // A run that ended itself but could not log it: which of its
+            // batches it kept shows only beside its other entries, which
+            // the start reads.
+            if (kept && kept->picked >= 0 && !d.begin) continue;
+            // The batches the run kept: those within the picks it recorded
+            // (a batch it took back after a failure is not completed).
+            std::size_t inUse = d.batches.size();
+            if (kept && kept->picked >= 0) {
+                std::int64_t sum = 0;
+                inUse = 0;
+                while (inUse < d.batches.size() &&
+                       sum + static_cast<std::int64_t>(batchStamps(d.batches[inUse], logPath).size()) <=
+                           kept->picked)
+                    sum += static_cast<std::int64_t>(batchStamps(d.batches[inUse++], logPath).size());
+                if (sum != kept->picked)
+                    throw FileError("read", files.absolutePath(logPath),
+                                    "Its batches of draw " + std::to_string(draw) +
+                                        " do not hold the " + std::to_string(kept->picked) +
+                                        " picks its run recorded");
+            }
+            std::string completed;
+            if (d.lastIsBatch && inUse == d.batches.size())
+                completed = completeBatch(files, logPath, d.batches.back(), flush);
+            if (!completed.empty()) {
+                log.append(draw, "completed", completed);
+                if (!(kept && d.begin))
+                    notes.push_back(name + " was stopped while its picks were written; they have "
+                                           "been completed.");
+            }
+            if (kept && d.begin) {
+                d.batches.resize(inUse);
+                std::int64_t picked = 0;
+                std::string outcome;
+                log.append(draw, "end",
+                           endFromKeptSeed(files, logPath, draw, *d.begin, d.batches, *kept, picked,
+                                           outcome));
+                const std::string asked = d.begin->value("asked");
+                const std::string written = "its closing entry has been written now from its "
+                                            "seed, kept in " +
+                                            files.absolutePath(seedPath) + ".";
+                notes.push_back(
+                    kept->picked >= 0
+                        ? name + " picked " + std::to_string(picked) + " of " + asked +
+                              " people, but its closing entry could not be written to the draw "
+                              "log then; " + written
+                        : name + " ended before its closing entry was written (the program was "
+                                 "stopped, or the disk was full), when " +
+                              std::to_string(picked) + " of " + asked +
+                              " people had been picked and recorded; " + written);
+                seedFile.close();
+                files.removeFile(seedPath, true);
+            }
         } catch (const FileError& error) {
-            notes.push_back("Draw " + std::to_string(draw) +
-                            " was stopped while its picks were written, and they could not be "
-                            "completed: " + error.path() + ": " + error.reason());
+            notes.push_back(name + " was not finished, and could not be completed: " + error.path() +
+                            ": " + error.reason());
         }
     }
+    if (!log.keptText().empty()) notes.insert(notes.begin(), log.keptText());
     return notes;
 }
 

@@ -13,7 +13,15 @@
 //              history records appended and their digest
 // A run stopped between its batch entry and the end leaves the batch
 // possibly half written; completeInterruptedDraws() writes the rest and logs
-// a "completed" entry, the draw staying without an end.
+// a "completed" entry.
+//
+// From before its begin entry until its end entry is in the log, a run
+// keeps its seed in a file beside the log, readable by its owner only
+// ("run-" and the first 16 hex digits of the commitment, ".key"; a draw
+// sealed in advance has its seal's key file), and holds a lock on that file:
+// while the lock is held the run's copy is alive, and no other copy touches
+// the draw. A run whose end entry could not be written leaves the file, with
+// how it ended, and the next start writes the end entry from it.
 
 #include <array>
 #include <cstdint>
@@ -87,12 +95,24 @@ public:
     // A batch is on file: its picks and history records.
     void written(std::int64_t historyFrom, const std::vector<std::int64_t>& records,
                  const std::vector<std::string>& lines, const std::string& historyBytes);
-    // The end entry.
+    // The end entry; once it is in the log, the run's seed file goes. When
+    // it cannot be written, the file stays with `how` and the number picked
+    // (as far as the disk allows) and the failure is thrown.
     void end(DrawEnd how);
 
     std::int64_t draw() const { return draw_; }
+    // The file that keeps the seed until the end entry is in the log.
+    const std::string& seedPath() const { return seedPath_; }
+    // Text the log held after its last whole entry, kept (DrawLog::keptText).
+    const std::string& keptText() const { return log_.keptText(); }
 
 private:
+    void keepSeed(const DrawStart& start);
+    FileSystem& files_;
+    std::string logPath_;
+    bool flush_;
+    std::string seedPath_;
+    File seedFile_;  // open and locked while the run is alive
     DrawLog log_;
     std::int64_t draw_ = 0;
     DrawSeed seed_{};
@@ -103,11 +123,17 @@ private:
     Sha256 historyDigest_;
 };
 
+// The file beside the log at `logPath` that keeps an unsealed run's seed.
+std::string runSeedPath(const std::string& logPath, const std::string& commitment);
+
 // Completes every batch the log shows begun but not finished: writes the
-// history records and stamps it did not get to, and logs that. Returns a
-// line for each batch it completed or could not complete. `wholeLog`: looks
-// through the whole log (at start); else only at its last entry (before a
-// pick: a pick stopped since, with no copy writing after it).
+// history records and stamps it did not get to, and logs that; then writes
+// the end entry of each run whose seed is still kept. A draw whose run's
+// copy is alive (it holds its seed file's lock) is left alone. Returns a
+// line for each draw it completed or could not complete. `wholeLog`: looks
+// through the whole log, a piece at a time (at start); else only at its last
+// entry (before a pick: a pick stopped since, with no copy writing after
+// it).
 std::vector<std::string> completeInterruptedDraws(FileSystem& files, const std::string& logPath,
                                                   bool flush = true, bool wholeLog = true);
 

@@ -1,18 +1,22 @@
 #pragma once
 // The draw log, kDrawLogName ("draws.log") beside the history: UTF-8 text, only ever
-// appended. An entry is
+// appended; nothing in the program removes or rewrites a byte of it. An
+// entry is
 //     draw <number> <kind>
 //     <lines of the entry>
 //     draws-begun <highest draw number begun so far>
 //     chain <64 hex digits>
-// where the chain is SHA-256 over the previous entry's chain (64 zeros for
-// the first entry) as hex, a line feed, and every line of this entry before
-// its chain line with its line feed. Removing or changing an entry breaks
-// the chain of every entry after it. Copies of the program append under the
-// log's lock; a number of a new draw is one above draws-begun of the last
-// entry.
+// where the chain is SHA-256 over the previous whole entry's chain (64
+// zeros for the first entry) as its line has it, a line feed, and every line
+// of this entry before its chain line with its line feed. Removing or
+// changing an entry breaks the chain of that entry or the next. Text that is
+// no whole entry (an entry cut short, lines added by hand) is kept where it
+// stands, read past and reported; a line end of CR LF (never written here)
+// reads as a line feed. Copies of the program append under the log's lock; a
+// number of a new draw is one above draws-begun of the last whole entry.
 
 #include <cstdint>
+#include <functional>
 #include <optional>
 #include <string>
 #include <string_view>
@@ -36,20 +40,44 @@ struct DrawLogEntry {
     // before it (this entry, or one before it, was changed or removed).
     bool chainHolds = false;
     std::string chain;  // as its chain line has it
+    std::int64_t begun = 0;  // its draws-begun; -1 when that is no number
 
     // The rest of the first line starting with `key` and a space; empty when
     // there is none.
     std::string value(std::string_view key) const;
 };
 
-struct DrawLogContents {
-    std::vector<DrawLogEntry> entries;
-    // Text that is no whole entry: where it starts (a line number), or 0.
-    std::int64_t strayLine = 0;
+// Lines that are no part of a whole entry, one after the other.
+struct StrayText {
+    std::int64_t firstLine = 0;  // from 1
+    std::int64_t lastLine = 0;
+    std::string start;  // the start of its first line, controls shown as \xNN
 };
 
-// The log at `path`; a missing log has no entries.
+struct DrawLogContents {
+    std::vector<DrawLogEntry> entries;
+    // Text that is no whole entry, in the order of the log. Empty lines
+    // between entries are no damage and are not listed.
+    std::vector<StrayText> stray;
+    // Lines ending with CR LF (a copy or an editor changed the line ends):
+    // how many, and the first.
+    std::int64_t crLfLines = 0;
+    std::int64_t firstCrLfLine = 0;
+};
+
+// The log at `path`, read a piece at a time; a missing log has no entries.
 DrawLogContents readDrawLog(FileSystem& files, const std::string& path);
+
+// Each whole entry of the log at `path` in turn, its chain not checked and
+// its lines kept only when `keepLines` says so for its kind (the others
+// cost no memory): a pass over a large log in bounded memory.
+void forEachDrawLogEntry(FileSystem& files, const std::string& path,
+                         const std::function<bool(std::string_view kind)>& keepLines,
+                         const std::function<void(DrawLogEntry&&)>& onEntry);
+
+// What the check says about text of the log that is not an entry and about
+// changed line ends, a sentence each; `path` names the log.
+std::vector<std::string> drawLogDamage(const DrawLogContents& contents, const std::string& path);
 
 // The last whole entry of the log at `path` (its chain not checked), read
 // from the end; none when the log is missing or empty.
@@ -77,6 +105,9 @@ public:
     const std::string& path() const { return path_; }
     // The chain of the entry appended last.
     const std::string& lastChain() const { return lastChain_; }
+    // When an entry was appended after text that is no whole entry (kept as
+    // it stands): a sentence saying so and where; else empty.
+    const std::string& keptText() const { return keptText_; }
 
 private:
     std::int64_t write(std::int64_t draw, std::string_view kind, std::string_view body,
@@ -85,6 +116,7 @@ private:
     std::string path_;
     bool flush_;
     std::string lastChain_;
+    std::string keptText_;
 };
 
 // `text` (file code page) for one line of the log: UTF-8, with a backslash,

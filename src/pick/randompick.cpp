@@ -476,6 +476,7 @@ PickOutcome runPick(const PickRequest& request, PersonRecord& current, const Pic
         journal.emplace(files, request.logPath, request.flushToDisk);
         journal->begin(start);
         outcome.draw = journal->draw();
+        outcome.logKeptText = journal->keptText();
     }
     DrawJournal* const log = journal ? &*journal : nullptr;
     bool stopped = false;
@@ -513,6 +514,7 @@ PickOutcome runPick(const PickRequest& request, PersonRecord& current, const Pic
                                                                : DrawEnd::RanOut);
         } catch (const FileError& error) {
             outcome.unconfirmed = error;
+            outcome.keptSeed = files.absolutePath(log->seedPath());
         }
         // Once the seed is in the log, its own file has done its work.
         if (sealed && !outcome.unconfirmed) {

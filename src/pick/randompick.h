@@ -66,8 +66,13 @@ struct PickOutcome {
     // The run's number in the draw log (0 when not logged).
     std::int64_t draw = 0;
     // Set when the picks are made but the log's closing entry could not be
-    // written: they are not confirmed by the log.
+    // written: they are not confirmed by the log. The seed then stays in
+    // `keptSeed`, from which the next start writes that entry.
     std::optional<FileError> unconfirmed;
+    std::string keptSeed;
+    // The log held text after its last whole entry, kept where it stands:
+    // a sentence saying so; empty when it did not.
+    std::string logKeptText;
     // Picks of an earlier run that was stopped while writing and were
     // completed before this one, a line each.
     std::vector<std::string> completedEarlier;

@@ -230,6 +230,10 @@ SealedRun prepareSealedRun(FileSystem& files, const std::string& logPath, std::i
     return run;
 }
 
+std::string sealedSeedPath(const std::string& logPath, const std::string& commitment) {
+    return seedPath(logPath, commitment);
+}
+
 void removeSealedSeed(FileSystem& files, const std::string& logPath, const std::string& commitment) {
     files.removeFile(seedPath(logPath, commitment), true);
 }

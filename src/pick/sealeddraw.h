@@ -107,6 +107,8 @@ SealedRun prepareSealedRun(FileSystem& files, const std::string& logPath, std::i
 // The seed a sealed draw waits with, from its file beside the log; a
 // FileError when it is missing, damaged or not the one committed to.
 DrawSeed sealedSeed(FileSystem& files, const std::string& logPath, const std::string& commitment);
+// That file's path, beside the log.
+std::string sealedSeedPath(const std::string& logPath, const std::string& commitment);
 // Removes that file once the seed is in the log.
 void removeSealedSeed(FileSystem& files, const std::string& logPath, const std::string& commitment);
 

@@ -63,13 +63,25 @@ bool isDrawLogText(std::string_view head, std::string_view tail) {
            tail.back() == '\n' && allOf(tail.substr(kChain.size(), 64), isLowerHex);
 }
 
-// A key file whole: its header line, the seed in hex and nothing more.
+// A key file whole: its header line, the seed in hex, then nothing but
+// what a run that could not write its end entry adds ("outcome ...",
+// "picked ...").
 bool isKeyFileText(std::string_view text) {
     if (text.substr(0, kKeyHeaderStart.size()) != kKeyHeaderStart) return false;
     const std::size_t end = text.find('\n');
     if (end == std::string_view::npos) return false;
     const std::string_view seed = text.substr(end + 1);
-    return seed.size() == 65 && seed.back() == '\n' && allOf(seed.substr(0, 64), isLowerHex);
+    if (seed.size() < 65 || seed[64] != '\n' || !allOf(seed.substr(0, 64), isLowerHex))
+        return false;
+    std::string_view rest = seed.substr(65);
+    while (!rest.empty()) {
+        const std::size_t lineEnd = rest.find('\n');
+        if (lineEnd == std::string_view::npos) return false;
+        const std::string_view line = rest.substr(0, lineEnd);
+        if (line.substr(0, 8) != "outcome " && line.substr(0, 7) != "picked ") return false;
+        rest.remove_prefix(lineEnd + 1);
+    }
+    return true;
 }
 
 constexpr std::size_t kLongestKeyFile = 512;

@@ -21,10 +21,14 @@ inline constexpr const char* kDrawLogName = "draws.log";
 
 // The files that hold a draw's secret seed until the draw is run: beside
 // the log, named "<kind>-<first 16 hex digits of the seed's commitment>.key",
-// holding one header line starting "Raffolo " and the seed as 64 hex digits.
+// holding one header line starting "Raffolo " and the seed as 64 hex digits
+// (and, from a run that could not write its end entry, its outcome and
+// count picked).
 inline constexpr std::string_view kKeyFileSuffix = ".key";
 inline constexpr std::string_view kKeyHeaderStart = "Raffolo ";
 inline constexpr std::string_view kSealKeyKind = "seal";
+// A run's seed, kept until its end entry is in the log.
+inline constexpr std::string_view kRunKeyKind = "run";
 // The key file of `kind` for `commitment` (hex), beside the log at `logPath`.
 std::string keyFilePath(const std::string& logPath, std::string_view kind,
                         std::string_view commitment);

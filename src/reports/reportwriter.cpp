@@ -12,17 +12,28 @@ ReportWriter::ReportWriter(FileSystem& files, const std::string& path, ReportTex
       given_(given) {}
 
 void ReportWriter::write(std::string_view text) {
-    out_.append(given_ == ReportText::Utf8 ? systemTextFromUtf8(text)
-                                           : systemTextFromFileText(text));
+    append(given_ == ReportText::Utf8 ? systemTextFromUtf8(text) : systemTextFromFileText(text));
 }
 
 void ReportWriter::line(std::string_view text) {
     write(text);
-    out_.append("\r\n");
+    append("\r\n");
+}
+
+void ReportWriter::append(std::string_view bytes) {
+    try {
+        out_.append(bytes);
+    } catch (const FileError& error) {
+        throw replacement_.named(error);
+    }
 }
 
 void ReportWriter::close() {
-    out_.flush();
+    try {
+        out_.flush();
+    } catch (const FileError& error) {
+        throw replacement_.named(error);
+    }
     // A report is written afresh each time and never read back: that its
     // folder entry is not yet on the disk is no reason to hold it back.
     static_cast<void>(replacement_.commit());

@@ -34,6 +34,9 @@ public:
     void close();
 
 private:
+    // Bytes as they go to the file; a failure names the report, not its
+    // temporary file.
+    void append(std::string_view bytes);
     static constexpr std::size_t kBufferSize = 1 << 16;
     WholeFileReplacement replacement_;
     BlockWriter out_;

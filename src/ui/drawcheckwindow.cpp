@@ -31,6 +31,19 @@ namespace {
 
 constexpr const char* kCertificateName = "drawcert.txt";
 
+// The log's problems, a few at most: the window keeps its room for the
+// draws.
+QString shownProblems(const std::vector<std::string>& problems) {
+    constexpr std::size_t kShown = 4;
+    QStringList shown;
+    for (std::size_t i = 0; i < problems.size() && i < kShown; ++i)
+        shown << QString::fromStdString(problems[i]);
+    if (problems.size() > kShown)
+        shown << QStringLiteral("... and %1 more; raffolo --check-draws lists them all.")
+                     .arg(problems.size() - kShown);
+    return shown.join(QLatin1Char('\n'));
+}
+
 }  // namespace
 
 DrawCheckWindow::DrawCheckWindow(QWidget* parent) : QWidget(parent, Qt::Window) {
@@ -89,7 +102,8 @@ DrawCheckWindow::DrawCheckWindow(QWidget* parent) : QWidget(parent, Qt::Window) 
 void DrawCheckWindow::list() {
     draws_->clear();
     guarded(this, [&] {
-        const DrawLogCheck log = checkDrawLog(*appState().files, kDrawLogName, nullptr, -1);
+        FileSystem& files = *appState().files;
+        const DrawLogCheck log = checkDrawLog(files, files.absolutePath(kDrawLogName), nullptr, -1);
         for (const DrawCheck& draw : log.draws) {
             auto* item = new QTreeWidgetItem(
                 draws_, {QString::number(draw.draw), QString::fromStdString(draw.time),
@@ -99,9 +113,12 @@ void DrawCheckWindow::list() {
                                                 : QString::fromStdString(draw.outcome)});
             item->setData(0, Qt::UserRole, QVariant::fromValue<qlonglong>(draw.draw));
         }
-        verdict_->setText(log.draws.empty()
+        // Text of the log that is no entry stays in view, whichever draw is
+        // checked.
+        const QString damage = shownProblems(log.problems);
+        verdict_->setText(log.draws.empty() && damage.isEmpty()
                               ? QStringLiteral("No draw has been made in this folder yet.")
-                              : QString());
+                              : damage);
         filesRead_->clear();
         if (!log.draws.empty())
             draws_->setCurrentItem(draws_->topLevelItem(draws_->topLevelItemCount() - 1));
@@ -140,8 +157,8 @@ void DrawCheckWindow::check() {
             else if (result.databaseMissing)
                 text += QStringLiteral("\nChoose \"Use a Copy...\" to check it against a copy of "
                                        "the database it was drawn from.");
-            for (const std::string& problem : log.problems)
-                text += QStringLiteral("\n") + QString::fromStdString(problem);
+            const QString problems = shownProblems(log.problems);
+            if (!problems.isEmpty()) text += QLatin1Char('\n') + problems;
             verdict_->setText(text);
             QStringList read;
             for (const std::string& name : log.filesRead) read << QString::fromStdString(name);

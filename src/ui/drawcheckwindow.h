@@ -7,6 +7,7 @@
 // draw in advance and, at the event, hands it with its public value to the
 // main window to run.
 
+#include <QString>
 #include <QWidget>
 #include <cstdint>
 #include <map>

@@ -109,8 +109,10 @@ void HistoryWindow::activate() {
 
 void HistoryWindow::search() {
     guarded(this, [&] {
-        const auto lines = searchHistory(*appState().files, kHistoryFileName,
-                                         toFileText(txtFrom_->text()), toFileText(txtTo_->text()));
+        std::int64_t matched = 0;
+        const auto lines =
+            searchHistory(*appState().files, kHistoryFileName, toFileText(txtFrom_->text()),
+                          toFileText(txtTo_->text()), &matched);
         if (!lines) {
             dialogs().message(this, QStringLiteral("There are no records in the history file."));
             return;
@@ -119,6 +121,14 @@ void HistoryWindow::search() {
         items.reserve(static_cast<qsizetype>(lines->size()));
         for (const std::string& line : *lines) items << toQString(line);
         picksList_->addItems(items);
+        if (matched > kMostListedPicks)
+            dialogs().message(
+                this, QStringLiteral("The history file %1 holds %2 picks that match; the list "
+                                     "shows the first %3 of them, as many as it can hold. Type a "
+                                     "narrower From and To to list the others.")
+                          .arg(QString::fromStdString(appState().files->absolutePath(kHistoryFileName)))
+                          .arg(matched)
+                          .arg(kMostListedPicks));
     });
 }
 

@@ -3,6 +3,7 @@
 
 #include <QListView>
 #include <algorithm>
+#include <exception>
 
 #include "pick/pickcount.h"
 #include "pick/drawlog.h"
@@ -110,6 +111,8 @@ void MainWindow::drawPeople(PickRequest request) {
     std::vector<std::string> lines;
     lines.reserve(static_cast<std::size_t>(std::min<std::int64_t>(request.count, 1 << 20)));
     const std::int64_t asked = request.count;
+    // A failure after some picks were written: reported with their count.
+    std::exception_ptr failure;
     const bool finished = guarded(this, [&] {
         // The bar follows the draws; the busy cursor also covers the last
         // writes and the flush to the disk, after the bar has filled.
@@ -117,15 +120,51 @@ void MainWindow::drawPeople(PickRequest request) {
         const auto progress =
             dialogs().startProgress(this, QStringLiteral("Picking people..."), asked);
         request.progress.advance = [&](std::int64_t accepted) { return progress->update(accepted); };
-        outcome = runPick(request, state.currentPerson,
-                          [&lines](const std::string& line) { lines.push_back(line); });
+        try {
+            outcome = runPick(request, state.currentPerson,
+                              [&lines](const std::string& line) { lines.push_back(line); });
+        } catch (...) {
+            if (lines.empty()) throw;
+            failure = std::current_exception();
+        }
     });
+    const auto picked = static_cast<std::int64_t>(lines.size());
     results_->append(std::move(lines));
     resultsList_->repaint();
+    if (failure) {
+        try {
+            std::rethrow_exception(failure);
+        } catch (...) {
+            reportCaughtException(
+                this, QStringLiteral("The pick could not be finished: %1 of the %2 people asked "
+                                     "for were picked before the failure; they are listed and "
+                                     "recorded in the history and the database. The other %3 "
+                                     "were not picked.")
+                          .arg(picked)
+                          .arg(asked)
+                          .arg(asked - picked));
+        }
+        return;
+    }
     if (!finished) return;
     for (const std::string& note : outcome.completedEarlier)
         dialogs().message(this, QString::fromStdString(note));
-    reportDone(this, outcomeText(outcome, asked), outcome.unconfirmed);
+    if (!outcome.logKeptText.empty())
+        dialogs().message(this, QString::fromStdString(outcome.logKeptText));
+    if (outcome.unconfirmed) {
+        dialogs().message(
+            this,
+            QStringLiteral("%1\n\n%2 people were picked and recorded in the history and the "
+                           "database, but the draw log's closing entry, which holds the draw's "
+                           "seed, could not be written. %3\n\nThe seed is kept in %4; the next "
+                           "start of Raffolo writes the closing entry from it.")
+                .arg(outcomeText(outcome, asked))
+                .arg(outcome.picked)
+                .arg(fileErrorText(*outcome.unconfirmed), QString::fromStdString(outcome.keptSeed)),
+            QString(), Dialogs::Icon::Warning);
+        return;
+    }
+    reportDone(this, outcomeText(outcome, asked), std::nullopt);
 }
 
 void MainWindow::printResults() {

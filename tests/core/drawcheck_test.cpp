@@ -331,28 +331,35 @@ TEST(DrawLogTest, RemovedEntryBreaksTheChain) {
               std::string::npos);
 }
 
-// An entry cut short by a stop gives way to the next; text that is no entry
-// at all is left alone and the pick refused.
-TEST(DrawLogTest, ATornEntryGivesWayForeignTextIsKept) {
+// An entry cut short by a stop, and text that is no entry at all, stay
+// where they stand; the next pick writes after them, and the check reports
+// them there.
+TEST(DrawLogTest, ATornEntryAndForeignTextAreKept) {
     LoggedPick run;
     writePeople(run.database(), numberedPeople(20, "C"));
     run.pick(2, 1);
-    run.folder.write("draws.log", run.folder.read("draws.log") + "draw 2 begin\ntime 2026-");
+    const std::string torn = run.folder.read("draws.log") + "draw 2 begin\ntime 2026-";
+    run.folder.write("draws.log", torn);
     EXPECT_EQ(run.pick(2, 2).draw, 2);
+    EXPECT_EQ(run.folder.read("draws.log").compare(0, torn.size(), torn), 0);
     DrawLogCheck check = run.check();
     ASSERT_EQ(check.draws.size(), 2u);
-    EXPECT_TRUE(check.passed()) << check.draws[1].verdict;
+    EXPECT_TRUE(check.draws[1].passed) << check.draws[1].verdict;
+    ASSERT_EQ(check.problems.size(), 1u);
+    EXPECT_NE(check.problems[0].find("are not a whole entry (the first reads \"draw 2 begin\")"),
+              std::string::npos)
+        << check.problems[0];
 
     const std::string foreign = run.folder.read("draws.log") + "notes of the day\n";
     run.folder.write("draws.log", foreign);
-    try {
-        run.pick(2, 3);
-        ADD_FAILURE() << "picked after a log that does not end with an entry";
-    } catch (const FileError& error) {
-        EXPECT_EQ(error.path(), run.log());
-    }
-    EXPECT_EQ(run.folder.read("draws.log"), foreign);
-    EXPECT_EQ(readPeople(run.database()).size(), 20u);
+    const PickOutcome third = run.pick(2, 3);
+    EXPECT_EQ(third.draw, 3);
+    EXPECT_NE(third.logKeptText.find("ends with text that is not a whole entry"), std::string::npos);
+    EXPECT_EQ(run.folder.read("draws.log").compare(0, foreign.size(), foreign), 0);
+    check = run.check();
+    ASSERT_EQ(check.draws.size(), 3u);
+    for (const DrawCheck& draw : check.draws) EXPECT_TRUE(draw.passed) << draw.verdict;
+    EXPECT_EQ(check.problems.size(), 2u);
 }
 
 // The auditor's copy: the check reads the folder it is given, never the

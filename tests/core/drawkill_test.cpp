@@ -8,6 +8,10 @@
 #include <functional>
 #include <map>
 #include <random>
+#include <thread>
+#include <filesystem>
+#include <sys/wait.h>
+#include <unistd.h>
 
 #include "appendkill.h"
 #include "peoplefixture.h"
@@ -137,6 +141,51 @@ TEST(DrawKillTest, EveryHistoryRecordOfAKilledPickHasItsStampedPerson) {
     }
     EXPECT_GE(kills, 5);
     std::printf("%d kills, %d batches completed after them\n", kills, completed);
+}
+
+// A second copy started while the first is picking leaves the running draw
+// alone: only its own copy, or after a kill the next start, completes it.
+TEST(DrawKillTest, ARunningDrawIsNotTouchedByAnotherCopy) {
+    TempFolder folder;
+    testing::writePeople(folder.file("people2.dat"), testing::numberedPeople(40, "C"));
+    const std::string log = folder.file("draws.log");
+    const std::string paused = folder.file("paused");
+    pid_t child = ::fork();
+    if (child == 0) {
+        PickRequest request{folder.file("people2.dat"), folder.file("history.dat"), 10, kToday,
+                            fixedDrawSeed(7)};
+        request.logPath = log;
+        request.picksPerBatch = 2;
+        request.progress.advance = [&](std::int64_t accepted) {
+            if (accepted == 5) {
+                std::FILE* mark = std::fopen(paused.c_str(), "w");
+                if (mark != nullptr) std::fclose(mark);
+                std::this_thread::sleep_for(std::chrono::seconds(2));
+            }
+            return true;
+        };
+        PersonRecord current;
+        try {
+            runPick(request, current, [](const std::string&) {});
+        } catch (...) {
+            std::_Exit(2);
+        }
+        std::_Exit(0);
+    }
+    while (!std::filesystem::exists(paused)) std::this_thread::sleep_for(std::chrono::milliseconds(5));
+    const std::string during = folder.read("draws.log");
+    ASSERT_NE(during.find("draw 1 batch"), std::string::npos);
+    // A start and a pick's look at the log, while the draw runs.
+    EXPECT_TRUE(completeInterruptedDraws(systemFiles(), log).empty());
+    EXPECT_TRUE(completeInterruptedDraws(systemFiles(), log, true, false).empty());
+    EXPECT_EQ(folder.read("draws.log"), during);
+    int status = 0;
+    ::waitpid(child, &status, 0);
+    EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0);
+    const DrawLogCheck check = checkDrawLog(systemFiles(), log);
+    ASSERT_EQ(check.draws.size(), 1u);
+    EXPECT_TRUE(check.draws[0].passed) << check.draws[0].verdict;
+    EXPECT_EQ(folder.read("draws.log").find("completed"), std::string::npos);
 }
 
 }  // namespace

@@ -4,7 +4,12 @@
 #include <functional>
 #include <map>
 
+#include <cerrno>
+#include <cstring>
+
+#include "exchange/exportpeople.h"
 #include "files/fileerror.h"
+#include "exchangeticks.h"
 #include "peoplefixture.h"
 #include "reports/listingreport.h"
 #include "reports/listreport.h"
@@ -13,6 +18,7 @@
 #include "text/nearestletters.h"
 #include "text/systemtext.h"
 #include "tempfolder.h"
+#include "testing/faultyfilesystem.h"
 
 namespace raffolo {
 namespace {
@@ -184,6 +190,56 @@ TEST(ListingReportTest, AReportNeverWritesOverTheCurrentDatabase) {
                   writeListingReport(systemFiles(), folder.file("listing.txt"), club, current);
               }),
               "written");
+}
+
+// A full disk while a report or an export is written: the message names the
+// file the user chose, with the reason, never the temporary file beside it,
+// and that file stays as it was.
+TEST(ListingReportTest, AFullDiskNamesTheChosenFileNotItsTemporary) {
+    TempFolder folder;
+    writePeople(folder.file("club.dat"), {{"A", "Lee", "Ann"}, {"B", "Roe", "Rick"}});
+    struct Case {
+        const char* name;
+        std::function<void(FileSystem&, const std::string&)> write;
+    };
+    const Case cases[] = {
+        {"listing.txt",
+         [&](FileSystem& files, const std::string& path) {
+             PersonRecord current;
+             writeListingReport(files, path, folder.file("club.dat"), current);
+         }},
+        {"results.txt",
+         [&](FileSystem& files, const std::string& path) {
+             writeResultsReport(files, path, "x", {"a", "b"});
+         }},
+        {"out.csv",
+         [&](FileSystem& files, const std::string& path) {
+             ExportRequest request{folder.file("club.dat"), path, testing::ticksOf({1, 2})};
+             request.files = &files;
+             exportPeople(request);
+         }},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        folder.write(c.name, "old");
+        // Every write and flush after the temporary file is made fails.
+        bool named = false;
+        for (int n = 1; n <= 12; ++n) {
+            testing::FaultyFileSystem faults(systemFiles());
+            faults.failOperation(n, ENOSPC, true);
+            try {
+                c.write(faults, folder.file(c.name));
+                break;  // no operation left to fail
+            } catch (const FileError& error) {
+                EXPECT_EQ(std::string(error.what()).find(".tmp"), std::string::npos) << error.what();
+                if (error.path() == folder.file("club.dat")) continue;
+                EXPECT_EQ(error.path(), folder.file(c.name));
+                named = named || error.reason().find(std::strerror(ENOSPC)) != std::string::npos;
+            }
+            EXPECT_EQ(folder.read(c.name), "old");
+        }
+        EXPECT_TRUE(named);
+    }
 }
 
 }  // namespace

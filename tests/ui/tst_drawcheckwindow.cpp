@@ -81,6 +81,32 @@ private slots:
         QVERIFY(certificate.contains("raffolo --check-draws FOLDER"));
     }
 
+    // Text of the log that is no entry is shown where it stands; every draw
+    // after it is listed and checks out.
+    void strayTextIsShownAndTheDrawsAfterItListed() {
+        MainWindowSession f;
+        QVERIFY(f.openOn(12));
+        pickLogged(f.session, 3, 1);
+        QByteArray log = f.session.read("draws.log");
+        log += "a note typed into the log\n";
+        f.session.write("draws.log", log);
+        pickLogged(f.session, 2, 2);
+        QWidget* window = openDrawsWindow();
+        QVERIFY(window);
+        auto* draws = window->findChild<QTreeWidget*>("lstDraws");
+        QCOMPARE(draws->topLevelItemCount(), 2);
+        const QString line = QString::number(log.count('\n'));
+        const QString damage =
+            QStringLiteral("Line %1 of %2 is not part of a whole entry (it reads \"a note typed "
+                           "into the log\"); the entries after it are read and checked on.")
+                .arg(line, QString::fromStdString(f.session.filePath("draws.log")));
+        QCOMPARE(verdict(window), damage);
+        press(window, "cmdCheck");
+        QCOMPARE(verdict(window),
+                 QStringLiteral("Draw 2 checks out: the 2 people drawn follow from its sealed "
+                                "seed and the database as it was.\n") + damage);
+    }
+
     void aChangedDatabaseIsNamedAndACopyChecks() {
         MainWindowSession f;
         QVERIFY(f.openOn(12));

@@ -52,7 +52,7 @@ bool openOnFolder(MainWindowSession& f) {
 bool namesAFile(const QString& text) {
     for (const char* name :
          {"people2.dat", "history.dat", "draws.log", "temp2.dat", "tempdb.dat", "results.txt",
-          "listing.txt"})
+          "listing.txt", ".key"})
         if (text.contains(QLatin1String(name))) return true;
     return false;
 }

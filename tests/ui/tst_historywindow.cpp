@@ -15,6 +15,7 @@
 #include "testmain.h"
 #include "ui/activationtracker.h"
 #include "ui/historywindow.h"
+#include "commands/historysearch.h"
 #include "windowtesting.h"
 
 using namespace raffolo;
@@ -161,6 +162,30 @@ private slots:
         button(w, "Command1")->click();
         QCOMPARE(list(w)->count(), 12);
         QVERIFY(dialogs.messages().isEmpty());
+    }
+
+    // A history longer than the list can hold lists what fits and says so,
+    // naming the file and how many picks match.
+    void aLongHistoryListsWhatFits() {
+        FreshSession session;
+        ScriptedDialogs dialogs;
+        const HistoryRecord pick = pickOf("Lee", "05-17-2001");
+        const std::int64_t picks = kMostListedPicks + 3;
+        QByteArray bytes;
+        for (std::int64_t i = 0; i < picks; ++i)
+            bytes.append(pick.data(), static_cast<qsizetype>(kHistoryRecordSize));
+        session.write("history.dat", bytes);
+        HistoryWindow w;
+        QVERIFY(activate(&w));
+        button(w, "Command1")->click();
+        QCOMPARE(list(w)->count(), 4 * kMostListedPicks);
+        QCOMPARE(dialogs.messages(),
+                 QStringList{QStringLiteral("The history file %1 holds %2 picks that match; the "
+                                            "list shows the first %3 of them, as many as it can "
+                                            "hold. Type a narrower From and To to list the others.")
+                                 .arg(QString::fromStdString(session.filePath("history.dat")))
+                                 .arg(picks)
+                                 .arg(kMostListedPicks)});
     }
 
     void missingHistoryIsCreatedEmptyAndReported() {

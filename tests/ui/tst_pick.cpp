@@ -22,6 +22,7 @@
 #include "ui/resultlistmodel.h"
 #include "ui/session.h"
 #include "ui/text.h"
+#include "pick/drawcheck.h"
 #include "windowtesting.h"
 
 using namespace raffolo;
@@ -156,6 +157,35 @@ private slots:
         char program[] = "raffolo";
         char* none[] = {program, nullptr};
         QCOMPARE(runWithoutWindows(1, none), -1);
+    }
+
+    // A log that ends with text that is no entry (here an editor's CR LF
+    // line ends and a line typed in) is continued after it, never cut, and
+    // the pick says so; the check reads every draw.
+    void aDamagedLogIsContinuedNotCut() {
+        MainWindowSession f;
+        writePeople(f.session, 5);
+        QVERIFY(activate(&f.window));
+        f.dialogs.inputAnswers = {"2"};
+        press(&f.window, "cmdPick");
+        QByteArray log = f.session.read("draws.log");
+        log.replace("\n", "\r\n");
+        log += "checked by the secretary";
+        f.session.write("draws.log", log);
+        f.dialogs.clear();
+        f.dialogs.inputAnswers = {"2"};
+        press(&f.window, "cmdPick");
+        const QStringList shown = f.dialogs.messages();
+        QCOMPARE(shown.size(), 2);
+        QVERIFY2(shown[0].startsWith(QStringLiteral("The draw log %1 ends with text that is not a "
+                                                    "whole entry")
+                                         .arg(QString::fromStdString(f.session.filePath("draws.log")))),
+                 qPrintable(shown[0]));
+        QCOMPARE(shown[1], kResultsObtained);
+        QVERIFY(f.session.read("draws.log").startsWith(log));
+        const DrawLogCheck check = checkDrawLog(systemFiles(), f.session.filePath("draws.log"));
+        QCOMPARE(check.draws.size(), std::size_t(2));
+        QVERIFY2(check.draws[1].passed, check.draws[1].verdict.c_str());
     }
 
     void tooManyIsRefusedWithAnEmptyList() {
