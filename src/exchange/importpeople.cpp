@@ -128,6 +128,17 @@ void appendPeople(const ImportRequest& request, const Progress& progress,
         outcome.lastAppended = person;
         return true;
     };
+    // Writes what is buffered; a failure says why only after counting and
+    // confirming what reached the file.
+    const auto flush = [&] {
+        try {
+            out.flush();
+        } catch (const FileError&) {
+            countWritten();
+            confirm();
+            throw;
+        }
+    };
     try {
         for (std::int64_t i = 0; i < outcome.count; ++i) {
             bool fitted = false;
@@ -155,24 +166,12 @@ void appendPeople(const ImportRequest& request, const Progress& progress,
     } catch (const FileError&) {
         // The file changed since the first pass: keep the whole people read
         // before the problem, as a record-by-record append would.
-        try {
-            out.flush();
-        } catch (const FileError&) {
-            countWritten();
-            confirm();
-            throw;
-        }
+        flush();
         countWritten();
         confirm();
         throw;
     }
-    try {
-        out.flush();
-    } catch (const FileError&) {
-        countWritten();
-        confirm();
-        throw;
-    }
+    flush();
     if (countWritten()) progress.reach(outcome.appended);
     reader.close();
     database.sync();

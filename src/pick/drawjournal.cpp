@@ -341,6 +341,11 @@ void DrawJournal::end(DrawEnd how) {
 
 namespace {
 
+// The stamps a batch entry gives, by record: what each pick's record held
+// before the pick.
+std::vector<std::pair<std::int64_t, StampBytes>> batchStamps(const DrawLogEntry& batch,
+                                                             const std::string& logPath);
+
 // Writes what `batch` did not get to; returns what it did, for the log, or
 // nothing when the batch was whole.
 std::string completeBatch(FileSystem& files, const std::string& logPath, const DrawLogEntry& batch,
@@ -349,18 +354,7 @@ std::string completeBatch(FileSystem& files, const std::string& logPath, const D
     const std::string historyPath = batch.value("history");
     const std::string pickDate = batch.value("pick-date");
     const std::int64_t from = wholeNumberOf(batch.value("history-from"));
-    std::vector<std::pair<std::int64_t, StampBytes>> stamps;
-    for (const std::string& text : batch.lines) {
-        if (text.rfind("stamp ", 0) != 0) continue;
-        const std::size_t space = text.find(' ', 6);
-        StampBytes old{};
-        const std::int64_t n = wholeNumberOf(std::string_view(text).substr(6, space - 6));
-        if (space == std::string::npos || n <= 0 ||
-            !fromHex(std::string_view(text).substr(space + 1),
-                     reinterpret_cast<unsigned char*>(old.data()), kStampSize))
-            throw FileError("read", logPath, "Its entry of the interrupted pick is damaged");
-        stamps.emplace_back(n, old);
-    }
+    const std::vector<std::pair<std::int64_t, StampBytes>> stamps = batchStamps(batch, logPath);
     if (from <= 0 || pickDate.size() != kLastPickedField.width)
         throw FileError("read", logPath, "Its entry of the interrupted pick is damaged");
 
@@ -483,9 +477,6 @@ struct UnendedDraw {
     std::vector<DrawLogEntry> batches;
     bool lastIsBatch = false;  // no entry of the draw after its last batch
 };
-
-std::vector<std::pair<std::int64_t, StampBytes>> batchStamps(const DrawLogEntry& batch,
-                                                             const std::string& logPath);
 
 // The end entry of a run whose seed was kept, from its begin entry, the
 // batches it wrote and the files as they are: each pick is checked against

@@ -120,6 +120,14 @@ TEST(ProgramFilesTest, TheDrawLogAndKeysAreRefusedByNameAndByContent) {
          "It holds a draw log"},
         {"a key under another name", copyTo("key", "/elsewhere/backup.txt"),
          "It holds the key of a draw"},
+        {"a run's kept seed with what a full disk left, under another name",
+         [](EventFolder& event) {
+             const std::string path = "/elsewhere/seed-copy.dat";
+             event.files.put(path, "Raffolo draw seed\n" + std::string(64, 'a') +
+                                       "\noutcome all picked\npicked 3\n");
+             return path;
+         },
+         "It holds the key of a draw"},
     };
     for (const Use& use : kUses) {
         for (const Case& c : cases) {

@@ -39,12 +39,12 @@ using testing::stateFor;
 using testing::TempFolder;
 using testing::writePeople;
 
-// An open file that runs `hook` once a view of it is made, before anything
-// is read through that view.
-class HookedFile final : public OpenFile {
+// An open file that passes everything to `inner`; the files below run a
+// hook at one of its steps.
+class ForwardedFile : public OpenFile {
 public:
-    HookedFile(std::unique_ptr<OpenFile> inner, std::function<void()> hook)
-        : OpenFile(inner->path()), inner_(std::move(inner)), hook_(std::move(hook)) {}
+    explicit ForwardedFile(std::unique_ptr<OpenFile> inner)
+        : OpenFile(inner->path()), inner_(std::move(inner)) {}
 
     std::uint64_t size() const override { return inner_->size(); }
     std::size_t readSomeAt(std::uint64_t offset, char* buffer, std::size_t size) const override {
@@ -61,8 +61,25 @@ public:
     bool isAt(const std::string& path) const override { return inner_->isAt(path); }
     FileIdentity identity() const override { return inner_->identity(); }
     void takeAccessOf(const std::string& path) override { inner_->takeAccessOf(path); }
+    FileView map(bool sequential) const override { return inner_->map(sequential); }
+    std::size_t copyFrom(const OpenFile& from, std::uint64_t fromOffset, std::size_t size,
+                         std::uint64_t toOffset) override {
+        return inner_->copyFrom(from, fromOffset, size, toOffset);
+    }
+
+private:
+    std::unique_ptr<OpenFile> inner_;
+};
+
+// An open file that runs `hook` once a view of it is made, before anything
+// is read through that view.
+class HookedFile final : public ForwardedFile {
+public:
+    HookedFile(std::unique_ptr<OpenFile> inner, std::function<void()> hook)
+        : ForwardedFile(std::move(inner)), hook_(std::move(hook)) {}
+
     FileView map(bool sequential) const override {
-        FileView view = inner_->map(sequential);
+        FileView view = ForwardedFile::map(sequential);
         hook_();
         return view;
     }
@@ -71,7 +88,6 @@ public:
     }
 
 private:
-    std::unique_ptr<OpenFile> inner_;
     std::function<void()> hook_;
 };
 
@@ -160,35 +176,17 @@ TEST(ShrunkFileTest, ACommandReadingAFileCutShortFailsAndWritesNothing) {
 }
 
 // An open file that runs `hook` once after its first write.
-class AfterFirstWrite final : public OpenFile {
+class AfterFirstWrite final : public ForwardedFile {
 public:
     AfterFirstWrite(std::unique_ptr<OpenFile> inner, std::function<void()> hook)
-        : OpenFile(inner->path()), inner_(std::move(inner)), hook_(std::move(hook)) {}
+        : ForwardedFile(std::move(inner)), hook_(std::move(hook)) {}
 
-    std::uint64_t size() const override { return inner_->size(); }
-    std::size_t readSomeAt(std::uint64_t offset, char* buffer, std::size_t size) const override {
-        return inner_->readSomeAt(offset, buffer, size);
-    }
     void writeAt(std::uint64_t offset, const char* data, std::size_t size) override {
-        inner_->writeAt(offset, data, size);
+        ForwardedFile::writeAt(offset, data, size);
         if (hook_) std::exchange(hook_, nullptr)();
-    }
-    void cutBack(std::uint64_t size) override { inner_->cutBack(size); }
-    void sync() override { inner_->sync(); }
-    void close() override { inner_->close(); }
-    bool tryLock(File::LockKind kind) override { return inner_->tryLock(kind); }
-    void unlock() noexcept override { inner_->unlock(); }
-    bool isAt(const std::string& path) const override { return inner_->isAt(path); }
-    FileIdentity identity() const override { return inner_->identity(); }
-    void takeAccessOf(const std::string& path) override { inner_->takeAccessOf(path); }
-    FileView map(bool sequential) const override { return inner_->map(sequential); }
-    std::size_t copyFrom(const OpenFile& from, std::uint64_t fromOffset, std::size_t size,
-                         std::uint64_t toOffset) override {
-        return inner_->copyFrom(from, fromOffset, size, toOffset);
     }
 
 private:
-    std::unique_ptr<OpenFile> inner_;
     std::function<void()> hook_;
 };
 

@@ -114,7 +114,7 @@ private slots:
         QTest::newRow("a fingerprint expected") << QStringList{"--check-draws", "@", "--expect", "#1"}
                                                 << none << 0
                                                 << "is that of the log after its draw 1 end entry "
-                                                   "at line 27; 3 entries follow it, and 1 draw "
+                                                   "at line 28; 3 entries follow it, and 1 draw "
                                                    "was begun after it.";
         QTest::newRow("a fingerprint with =, in one piece")
             << QStringList{"--expect=#1c", "--check-draws", "@", "--expect", "#2"} << none << 0
