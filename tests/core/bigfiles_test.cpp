@@ -28,6 +28,17 @@ using testing::TempFolder;
 using Clock = std::chrono::steady_clock;
 
 constexpr std::uint64_t kGigabyte = std::uint64_t{1} << 30;
+// How many times slower a build with sanitizers runs; its time limits
+// stretch by as much. Its allocator holds freed memory back and reserves
+// address space of its own, so the memory limit holds in the plain build
+// only.
+#if defined(__SANITIZE_ADDRESS__)
+constexpr unsigned kSlower = 4;
+constexpr bool kMemoryLimited = false;
+#else
+constexpr unsigned kSlower = 1;
+constexpr bool kMemoryLimited = true;
+#endif
 // Memory a command may take beyond what the test process holds already.
 constexpr std::uint64_t kMemoryAllowed = std::uint64_t{256} << 20;
 
@@ -46,7 +57,7 @@ std::uint64_t addressSpaceNow() {
 }
 
 // Runs `work` in a child process that may take kMemoryAllowed more memory
-// and `seconds` of time; returns the time it took, in seconds, and gives
+// and `seconds` of time (stretched under sanitizers); returns the time it took, in seconds, and gives
 // the processor time it took in `cpuSeconds`. A child
 // that fails, runs out of memory or out of time fails the test.
 double runLimited(const std::function<void()>& work, unsigned seconds,
@@ -55,9 +66,12 @@ double runLimited(const std::function<void()>& work, unsigned seconds,
     const auto start = Clock::now();
     const pid_t child = ::fork();
     if (child == 0) {
-        const rlimit memory{addressSpaceNow() + kMemoryAllowed, addressSpaceNow() + kMemoryAllowed};
-        ::setrlimit(RLIMIT_AS, &memory);
-        ::alarm(seconds);
+        if (kMemoryLimited) {
+            const rlimit memory{addressSpaceNow() + kMemoryAllowed,
+                                addressSpaceNow() + kMemoryAllowed};
+            ::setrlimit(RLIMIT_AS, &memory);
+        }
+        ::alarm(seconds * kSlower);
         try {
             work();
         } catch (const std::exception& error) {
@@ -174,8 +188,8 @@ TEST(BigFilesTest, AGigabyteOfValidLog) {
     std::printf("1 GB valid log: start %.2f s, pick %.2f s\n", start, pick);
     // Under a second of the processor's time (what the machine's other
     // work cannot stretch); the pick reads its last entry only.
-    EXPECT_LT(startCpu, 1.0);
-    EXPECT_LT(pick, 2.0);
+    EXPECT_LT(startCpu, 1.0 * kSlower);
+    EXPECT_LT(pick, 2.0 * kSlower);
 }
 
 // A history of two gigabytes (sparse): listing it whole, or searching it by
