@@ -710,6 +710,14 @@ std::vector<std::string> drawCertificate(FileSystem& files, const std::string& l
             lines.push_back("    " + text);
         }
     }
+    // The log's fingerprint after the draw's last entry (after the seal, for
+    // a draw still waiting), as the checker prints it.
+    for (auto entry = contents.entries.rbegin(); entry != contents.entries.rend(); ++entry)
+        if (entry->draw == draw) {
+            lines.emplace_back();
+            lines.push_back("Fingerprint of the log after it: " + sealFingerprint(entry->chain));
+            break;
+        }
     lines.emplace_back();
     lines.push_back("How to check this draw:");
     lines.push_back("1. Take the draw log, the history and the database named above (or a copy");

@@ -170,6 +170,12 @@ std::string sealFingerprint(std::string_view chain) {
     return text;
 }
 
+std::optional<std::string> drawLogFingerprint(FileSystem& files, const std::string& logPath) {
+    const std::optional<DrawLogEntry> last = lastDrawLogEntry(files, logPath);
+    if (!last) return std::nullopt;
+    return sealFingerprint(last->chain);
+}
+
 DrawSeed sealedSeed(FileSystem& files, const std::string& logPath, const std::string& commitment) {
     const std::string path = seedPath(logPath, commitment);
     if (!files.fileExists(path))

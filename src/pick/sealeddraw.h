@@ -90,6 +90,11 @@ DrawSeed sealedStreamKey(const DrawSeed& seed, std::string_view canonicalValue, 
 // "1a2b 3c4d 5e6f 7a8b" from an entry's chain (hex).
 std::string sealFingerprint(std::string_view chain);
 
+// The fingerprint of the log at `logPath` now, that of its last whole entry,
+// read from the log's end; none when the log holds no entry yet. Failures
+// are FileErrors.
+std::optional<std::string> drawLogFingerprint(FileSystem& files, const std::string& logPath);
+
 // What a pick carrying out sealed draw `draw` of the log needs, once the
 // files are found as they were sealed: a FileError says why not (another
 // database, the database changed, the draw already run, its seed missing,

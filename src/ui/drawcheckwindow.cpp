@@ -69,6 +69,9 @@ DrawCheckWindow::DrawCheckWindow(QWidget* parent) : QWidget(parent, Qt::Window) 
     filesRead_->setObjectName(QStringLiteral("lblFilesRead"));
     filesRead_->setWordWrap(true);
     filesRead_->setTextInteractionFlags(Qt::TextSelectableByMouse);
+    logFingerprint_ = new QLabel(this);
+    logFingerprint_->setObjectName(QStringLiteral("lblLogFingerprint"));
+    logFingerprint_->setTextInteractionFlags(Qt::TextSelectableByMouse);
     QPushButton* checkButton = makeButton(this, "cmdCheck", "C&heck");
     copyButton_ = makeButton(this, "cmdCopy", "&Use a Copy...");
     copyButton_->setEnabled(false);
@@ -85,6 +88,7 @@ DrawCheckWindow::DrawCheckWindow(QWidget* parent) : QWidget(parent, Qt::Window) 
     layout->addWidget(draws_, 1);
     layout->addWidget(verdict_);
     layout->addWidget(filesRead_);
+    layout->addWidget(logFingerprint_);
     layout->addLayout(buttons);
     resize(760, 420);
 
@@ -101,6 +105,7 @@ DrawCheckWindow::DrawCheckWindow(QWidget* parent) : QWidget(parent, Qt::Window) 
 
 void DrawCheckWindow::list() {
     draws_->clear();
+    showLogFingerprint();
     guarded(this, [&] {
         FileSystem& files = *appState().files;
         const DrawLogCheck log = checkDrawLog(files, files.absolutePath(kDrawLogName), nullptr, -1);
@@ -137,6 +142,7 @@ void DrawCheckWindow::check() {
         dialogs().message(this, QStringLiteral("Choose a draw to check."));
         return;
     }
+    showLogFingerprint();
     guarded(this, [&] {
         const auto copyFor = [this](std::int64_t n) {
             const auto found = copies_.find(n);
@@ -256,9 +262,17 @@ void DrawCheckWindow::seal() {
         }))
         return;
     list();
+    for (QWidget* window : QApplication::topLevelWidgets())
+        if (auto* main = qobject_cast<MainWindow*>(window)) main->showLogFingerprint();
     auto* notice = new SealWindow(sealed, this);
     connect(notice, &SealWindow::printRequested, this, &DrawCheckWindow::printCertificateOf);
     notice->show();
+}
+
+void DrawCheckWindow::showLogFingerprint() {
+    const LogFingerprintText text = drawLogFingerprintText();
+    logFingerprint_->setText(text.shown);
+    logFingerprint_->setAccessibleName(text.spoken);
 }
 
 void DrawCheckWindow::runSealed() {

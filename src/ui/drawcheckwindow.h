@@ -34,10 +34,12 @@ private:
     void printCertificateOf(std::int64_t draw);
     void seal();
     void runSealed();
+    void showLogFingerprint();
 
     QTreeWidget* draws_;
     QLabel* verdict_;
     QLabel* filesRead_;  // the files the last check read
+    QLabel* logFingerprint_;  // the draw log's fingerprint now
     QPushButton* copyButton_;
     // The copies of the database chosen for draws, by draw number.
     std::map<std::int64_t, std::string> copies_;

@@ -139,6 +139,14 @@ void MainWindow::createCountAndResults() {
     resultsLabel->setBuddy(resultsList_);
     layout_.place(resultsList_, 240, 3840, 3615, 2205);
     keepFrameWhole(resultsList_);
+
+    // Under the results, beside Database: the draw log's fingerprint, for the
+    // audience to note before a pick and an auditor to look for afterwards.
+    // Placed empty, so that its text never changes the window's scale.
+    logFingerprint_ = new QLabel(this);
+    logFingerprint_->setObjectName(QStringLiteral("lblLogFingerprint"));
+    logFingerprint_->setTextInteractionFlags(Qt::TextSelectableByMouse);
+    layout_.place(logFingerprint_, 240, 6240, 2400, 255);
 }
 
 void MainWindow::createButtons() {
@@ -219,6 +227,7 @@ void MainWindow::placeControls() {
         {findChild<QWidget*>(QStringLiteral("frmButtons")), MovesRight}};
     for (QPushButton* button : buttonOrder_)
         following.push_back({button, button == cmdSource_ ? MovesRight | MovesDown : MovesRight});
+    following.push_back({logFingerprint_, MovesDown});
     for (QWidget* control : std::initializer_list<QWidget*>{
              txtDateEntered_, txtLastPicked_, txtTimesPicked_, txtOmit_, recordCount_})
         following.push_back({control, MovesRight});
@@ -358,6 +367,14 @@ void MainWindow::finishChange() {
 void MainWindow::showRecordCount() {
     showCount(appState().recordCount);
     showDatabaseName();
+    showLogFingerprint();
+}
+
+void MainWindow::showLogFingerprint() {
+    const LogFingerprintText text = drawLogFingerprintText();
+    logFingerprint_->setText(text.shown);
+    logFingerprint_->setToolTip(text.shown);
+    logFingerprint_->setAccessibleName(text.spoken);
 }
 
 void MainWindow::showDatabaseName() {

@@ -40,7 +40,10 @@ public:
     // Copies the boxes into currentPerson; false when Times Picked lies
     // outside the signed 32-bit range (that field then keeps its old value).
     bool collectRecord();
-    void showRecordCount();  // recordCount into the count label
+    // recordCount into the count label, the draw log's fingerprint into its own.
+    void showRecordCount();
+    // The draw log's fingerprint as it is now, shown before each pick.
+    void showLogFingerprint();
 
     // Runs the activation behaviour (the tracker calls it).
     void activate();
@@ -148,6 +151,7 @@ private:
     QPushButton* cmdFront1_ = nullptr;
     std::vector<QPushButton*> buttonOrder_;  // every button, in keyboard order
     QLabel* recordCount_ = nullptr;
+    QLabel* logFingerprint_ = nullptr;
     QListView* resultsList_ = nullptr;
     ResultListModel* results_ = nullptr;
     // The record the boxes show (0: none) and the database it came from.

@@ -131,6 +131,8 @@ void MainWindow::drawPeople(PickRequest request) {
     const auto picked = static_cast<std::int64_t>(lines.size());
     results_->append(std::move(lines));
     resultsList_->repaint();
+    // Picked, stopped or failed, the log has moved on.
+    showLogFingerprint();
     if (failure) {
         try {
             std::rethrow_exception(failure);

@@ -1,6 +1,10 @@
 #include "ui/session.h"
 
+#include <exception>
+
 #include "files/file.h"
+#include "pick/sealeddraw.h"
+#include "records/programfiles.h"
 #include "ui/dialogs.h"
 #include "ui/errorboundary.h"
 #include "ui/text.h"
@@ -25,6 +29,22 @@ void tellWhenInUse(QWidget* parent) {
                                      "export and print, but not change it.")
                           .arg(fromPath(state.files->absolutePath(state.databasePath))),
                       QString(), Dialogs::Icon::Information);
+}
+
+LogFingerprintText drawLogFingerprintText() {
+    std::optional<std::string> fingerprint;
+    try {
+        fingerprint = drawLogFingerprint(*appState().files, kDrawLogName);
+    } catch (const std::exception&) {
+        return {QStringLiteral("Draw log: cannot be read"),
+                QStringLiteral("The draw log's fingerprint: the log cannot be read")};
+    }
+    if (!fingerprint)
+        return {QStringLiteral("Draw log: no draw yet"),
+                QStringLiteral("The draw log's fingerprint: no draw yet")};
+    const QString digits = QString::fromStdString(*fingerprint);
+    return {QStringLiteral("Draw log: ") + digits,
+            QStringLiteral("The draw log's fingerprint: ") + digits};
 }
 
 }  // namespace raffolo

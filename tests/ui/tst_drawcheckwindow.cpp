@@ -9,6 +9,7 @@
 #include <QTest>
 #include <QTreeWidget>
 
+#include "pick/drawcheck.h"
 #include "pick/drawstream.h"
 #include "pick/randompick.h"
 #include "records/personrecord.h"
@@ -78,6 +79,13 @@ private slots:
         QVERIFY(certificate.contains("Verdict: Draw 2 checks out"));
         QVERIFY(certificate.contains("    commitment "));
         QVERIFY(certificate.contains("    seed 00000000"));
+        // The window and the certificate show the log's fingerprint after
+        // the last draw, as the checker has it.
+        const std::string after =
+            checkDrawLog(systemFiles(), f.session.filePath("draws.log")).draws.back().lastFingerprint;
+        QCOMPARE(window->findChild<QLabel*>("lblLogFingerprint")->text(),
+                 QStringLiteral("Draw log: ") + QString::fromStdString(after));
+        QVERIFY(certificate.contains("Fingerprint of the log after it: " + after));
         QVERIFY(certificate.contains("raffolo --check-draws FOLDER"));
     }
 

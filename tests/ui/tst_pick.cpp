@@ -4,6 +4,7 @@
 #include <QApplication>
 #include <QDir>
 #include <QFileInfo>
+#include <QLabel>
 #include <QLineEdit>
 #include <QListView>
 #include <QPushButton>
@@ -127,6 +128,55 @@ private slots:
         QCOMPARE(items(f.window).size(), 5);
         QCOMPARE(readHistory(systemFiles(), f.session.filePath("history.dat")).size(),
                  std::size_t(8));
+    }
+
+    // The main window shows the draw log's fingerprint before each pick:
+    // what the checker prints after the log's last draw, the first 16
+    // digits of the log's last chain, and a screen reader says it too.
+    void showsTheLogsFingerprintBeforeEachPick() {
+        MainWindowSession f;
+        writePeople(f.session, 6);
+        QVERIFY(activate(&f.window));
+        auto* shown = f.window.findChild<QLabel*>("lblLogFingerprint");
+        QVERIFY(shown);
+        QCOMPARE(shown->text(), QStringLiteral("Draw log: no draw yet"));
+        QVERIFY(shown->accessibleName().contains(QStringLiteral("no draw yet")));
+
+        QString previous;
+        for (const char* count : {"2", "3"}) {
+            f.dialogs.clear();
+            f.dialogs.inputAnswers = {count};
+            press(&f.window, "cmdPick");
+            QCOMPARE(f.dialogs.messages(), QStringList{kResultsObtained});
+            const QByteArray log = f.session.read("draws.log");
+            const int chain = log.lastIndexOf("\nchain ") + 7;
+            const QByteArray digits = log.mid(chain, 16);
+            const QString expected = QStringLiteral("%1 %2 %3 %4")
+                                         .arg(QString::fromLatin1(digits.mid(0, 4)),
+                                              QString::fromLatin1(digits.mid(4, 4)),
+                                              QString::fromLatin1(digits.mid(8, 4)),
+                                              QString::fromLatin1(digits.mid(12, 4)));
+            const DrawLogCheck check = checkDrawLog(systemFiles(), f.session.filePath("draws.log"));
+            QCOMPARE(QString::fromStdString(check.draws.back().lastFingerprint), expected);
+            QCOMPARE(shown->text(), QStringLiteral("Draw log: ") + expected);
+            QVERIFY(shown->accessibleName().endsWith(expected));
+            QVERIFY(expected != previous);
+            previous = expected;
+        }
+        // Shown again, unchanged, when the window comes back.
+        QVERIFY(activate(&f.window));
+        QCOMPARE(shown->text(), QStringLiteral("Draw log: ") + previous);
+    }
+
+    // A log that cannot be read is said so in the label, never in a message.
+    void anUnreadableLogIsSaidQuietly() {
+        MainWindowSession f;
+        writePeople(f.session, 3);
+        QVERIFY(QDir().mkpath(QString::fromStdString(f.session.filePath("draws.log"))));
+        QVERIFY(activate(&f.window));
+        QCOMPARE(f.window.findChild<QLabel*>("lblLogFingerprint")->text(),
+                 QStringLiteral("Draw log: cannot be read"));
+        QCOMPARE(f.dialogs.messages(), QStringList());
     }
 
     // A pick made with the button is sealed in the draw log, and the
