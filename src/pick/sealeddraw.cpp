@@ -170,10 +170,25 @@ std::string sealFingerprint(std::string_view chain) {
     return text;
 }
 
-std::optional<std::string> drawLogFingerprint(FileSystem& files, const std::string& logPath) {
-    const std::optional<DrawLogEntry> last = lastDrawLogEntry(files, logPath);
-    if (!last) return std::nullopt;
-    return sealFingerprint(last->chain);
+std::optional<std::string> drawLogFingerprint(FileSystem& files, const std::string& logPath,
+                                              LogFingerprintCache* cache) {
+    if (cache == nullptr || !files.fileExists(logPath)) {
+        const std::optional<DrawLogEntry> last = lastDrawLogEntry(files, logPath);
+        if (!last) return std::nullopt;
+        return sealFingerprint(last->chain);
+    }
+    LogFingerprintCache now;
+    now.path = files.absolutePath(logPath);
+    {
+        const File log = files.open(logPath, File::Mode::Read);
+        now.identity = log.identity();
+        now.size = log.size();
+    }
+    if (now.path == cache->path && now.identity == cache->identity && now.size == cache->size)
+        return cache->fingerprint;
+    now.fingerprint = drawLogFingerprint(files, logPath);
+    *cache = now;
+    return now.fingerprint;
 }
 
 DrawSeed sealedSeed(FileSystem& files, const std::string& logPath, const std::string& commitment) {

@@ -90,10 +90,21 @@ DrawSeed sealedStreamKey(const DrawSeed& seed, std::string_view canonicalValue, 
 // "1a2b 3c4d 5e6f 7a8b" from an entry's chain (hex).
 std::string sealFingerprint(std::string_view chain);
 
+// What drawLogFingerprint() found last: the log it read, as it was then.
+struct LogFingerprintCache {
+    std::string path;  // full
+    FileIdentity identity;
+    std::uint64_t size = 0;
+    std::optional<std::string> fingerprint;
+};
+
 // The fingerprint of the log at `logPath` now, that of its last whole entry,
 // read from the log's end; none when the log holds no entry yet. Failures
-// are FileErrors.
-std::optional<std::string> drawLogFingerprint(FileSystem& files, const std::string& logPath);
+// are FileErrors. With `cache`, a log of the same identity and length as
+// when it was last read is not read again (a large pick's last entry runs
+// to megabytes).
+std::optional<std::string> drawLogFingerprint(FileSystem& files, const std::string& logPath,
+                                              LogFingerprintCache* cache = nullptr);
 
 // What a pick carrying out sealed draw `draw` of the log needs, once the
 // files are found as they were sealed: a FileError says why not (another

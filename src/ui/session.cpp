@@ -34,7 +34,10 @@ void tellWhenInUse(QWidget* parent) {
 LogFingerprintText drawLogFingerprintText() {
     std::optional<std::string> fingerprint;
     try {
-        fingerprint = drawLogFingerprint(*appState().files, kDrawLogName);
+        // Asked at every activation of the main window: read again only
+        // when the log has changed.
+        static LogFingerprintCache lastRead;
+        fingerprint = drawLogFingerprint(*appState().files, kDrawLogName, &lastRead);
     } catch (const std::exception&) {
         return {QStringLiteral("Draw log: cannot be read"),
                 QStringLiteral("The draw log's fingerprint: the log cannot be read")};

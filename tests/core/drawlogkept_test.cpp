@@ -15,6 +15,7 @@
 #include "pick/drawjournal.h"
 #include "pick/drawlog.h"
 #include "pick/randompick.h"
+#include "pick/sealeddraw.h"
 #include "tempfolder.h"
 #include "testing/faultyfilesystem.h"
 
@@ -229,6 +230,36 @@ TEST(DrawLogKeptTest, AFullDiskAtTheEndEntryKeepsTheSeed) {
         }
     }
     EXPECT_GT(unconfirmed, 0);
+}
+
+// The fingerprint shown before each pick follows the log: read again when
+// the log has grown or been replaced, from the cache while it stays as it
+// was, and the same as the check's after the last draw.
+TEST(DrawLogKeptTest, TheFingerprintShownFollowsTheLog) {
+    LogFolder event;
+    LogFingerprintCache cache;
+    EXPECT_EQ(drawLogFingerprint(systemFiles(), event.log(), &cache), std::nullopt);
+    const auto checked = [&] { return event.check().draws.back().lastFingerprint; };
+    event.pick(3, 1);
+    const std::optional<std::string> first = drawLogFingerprint(systemFiles(), event.log(), &cache);
+    ASSERT_TRUE(first.has_value());
+    EXPECT_EQ(*first, checked());
+    EXPECT_EQ(drawLogFingerprint(systemFiles(), event.log(), &cache), first);
+    event.pick(2, 2);
+    const std::optional<std::string> second = drawLogFingerprint(systemFiles(), event.log(), &cache);
+    EXPECT_NE(second, first);
+    EXPECT_EQ(*second, checked());
+    // Another log put in its place, of the same length, its last chain
+    // changed: read anew.
+    std::string text = event.text();
+    const std::size_t digit = text.rfind("chain ") + 6;
+    text[digit] = text[digit] == '0' ? '1' : '0';
+    event.folder.write("draws.new", text);
+    std::filesystem::rename(event.folder.file("draws.new"), event.log());
+    const std::optional<std::string> replaced =
+        drawLogFingerprint(systemFiles(), event.log(), &cache);
+    EXPECT_NE(replaced, second);
+    EXPECT_EQ(replaced, drawLogFingerprint(systemFiles(), event.log()));
 }
 
 }  // namespace
