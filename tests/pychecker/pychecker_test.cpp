@@ -73,6 +73,7 @@ void expectAgreement(const TempFolder& folder, const std::string& what, int expe
     readDraws(program);
     const std::string both = "\n" + what + "\n--- python:\n" + python.output +
                              "--- raffolo:\n" + program.output;
+    if (getenv("SHOWBOTH")) std::fprintf(stderr, "%s\n", both.c_str());
     EXPECT_EQ(python.status, program.status) << both;
     EXPECT_EQ(program.status, expectedStatus) << both;
     EXPECT_FALSE(program.draws.empty()) << both;
@@ -158,6 +159,8 @@ TEST(PythonCheckerTest, AgreesOnHonestDraws) {
         {"a draw that runs out", [](DrawFolder& f) { f.pick(8, 7); }},
         {"a draw stopped part-way",
          [](DrawFolder& f) { f.pick(20, 8, [](std::int64_t done) { return done < 9; }); }},
+        {"names with a backslash, accents and a byte Windows-1252 leaves without a character",
+         [](DrawFolder& f) { f.pick(4, 10); }},
         {"a draw sealed and run, then one sealed and waiting",
          [](DrawFolder& f) {
              const SealedDraw first = f.seal(4);
@@ -169,7 +172,12 @@ TEST(PythonCheckerTest, AgreesOnHonestDraws) {
     const std::vector<Person> sizes[] = {testing::numberedPeople(40, "C"),
                                          testing::numberedPeople(3, "T"),
                                          peopleWithOmits(2500, 3), vectorPeople(),
-                                         peopleWithOmits(60, 4), vectorPeople()};
+                                         peopleWithOmits(60, 4),
+                                         {{"B\\1", "Back\\slash", "Ann", "Dover", "DE", "19901"},
+                                          {"E2", "Ren\xe9" "e", "Zo\xeb", "S\xe3o Paulo", "SP", "01000"},
+                                          {"U3", "Odd\x81\x8d\x8f\x90\x9d", "Cy", "Reno", "NV", "1"},
+                                          {"Q4", "Euro\x80", "\x9c", "Quote\x93", "", ""}},
+                                         vectorPeople()};
     for (std::size_t i = 0; i < std::size(cases); ++i) {
         DrawFolder folder(sizes[i]);
         cases[i].make(folder);
