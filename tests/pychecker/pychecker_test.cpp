@@ -7,7 +7,9 @@
 #include <sys/wait.h>
 
 #include <cstdio>
+#include <fstream>
 #include <functional>
+#include <iterator>
 #include <map>
 #include <regex>
 #include <string>
@@ -73,7 +75,6 @@ void expectAgreement(const TempFolder& folder, const std::string& what, int expe
     readDraws(program);
     const std::string both = "\n" + what + "\n--- python:\n" + python.output +
                              "--- raffolo:\n" + program.output;
-    if (getenv("SHOWBOTH")) std::fprintf(stderr, "%s\n", both.c_str());
     EXPECT_EQ(python.status, program.status) << both;
     EXPECT_EQ(program.status, expectedStatus) << both;
     EXPECT_FALSE(program.draws.empty()) << both;
@@ -287,6 +288,38 @@ TEST(PythonCheckerTest, AgreesOnTamperedDraws) {
         c.tamper(folder);
         expectAgreement(folder.folder, c.what, 1);
     }
+}
+
+// The whole log of the algorithm document's vectors, with the vectors'
+// database and its history, checks out in a folder of its own with both.
+TEST(PythonCheckerTest, TheDocumentsLogChecksOut) {
+    std::ifstream document(RAFFOLO_ALGORITHM_DOCUMENT, std::ios::binary);
+    const std::string text((std::istreambuf_iterator<char>(document)),
+                           std::istreambuf_iterator<char>());
+    const std::size_t from = text.find("    draw 1 begin\n");
+    ASSERT_NE(from, std::string::npos);
+    const std::size_t to = text.find("\n\n", from);
+    std::string log;
+    for (std::size_t at = from; at < to; at = text.find('\n', at) + 1)
+        log += text.substr(at + 4, text.find('\n', at) - at - 4) + "\n";
+
+    DrawFolder folder(vectorPeople());
+    std::string history;
+    const std::vector<PersonRecord> people = testing::readPeople(folder.database());
+    for (int n : {6, 1, 10, 9}) {
+        const char* person = people[static_cast<std::size_t>(n - 1)].data();
+        history += "12-13-2026";
+        for (const auto& [offset, width] : std::vector<std::pair<int, int>>{
+                 {0, 6}, {16, 25}, {41, 25}, {66, 3}, {149, 25}, {174, 2}, {176, 10}})
+            history.append(person + offset, static_cast<std::size_t>(width));
+    }
+    folder.folder.write("history.dat", history);
+    folder.folder.write("draws.log", log);
+    expectAgreement(folder.folder, "the document's log", 0);
+    // One byte of it changed: both fail it.
+    log[log.find("asked 4") + 6] = '3';
+    folder.folder.write("draws.log", log);
+    expectAgreement(folder.folder, "the document's log, its count changed", 1);
 }
 
 }  // namespace
