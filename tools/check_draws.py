@@ -362,9 +362,11 @@ def check_draw(folder, args, mine, previous_chains, history, failure, database_c
 
     # The history records it appended.
     before = number(begin.get("history-before"), "history-before")
-    numbers = [n for first, last in ranges(end.get("history-records")) for n in range(first, last + 1)]
-    if len(numbers) != len(picks):
-        raise Fails("its history-records name %d records for %d picks" % (len(numbers), len(picks)))
+    logged = ranges(end.get("history-records"))
+    named = sum(last - first + 1 for first, last in logged)
+    if named != len(picks):
+        raise Fails("its history-records name %d records for %d picks" % (named, len(picks)))
+    numbers = [n for first, last in logged for n in range(first, last + 1)]
     date = (begin.get("pick-date") or "").encode()
     h = hashlib.sha256()
     for n, (record, _) in zip(numbers, picks):
@@ -382,17 +384,17 @@ def check_draw(folder, args, mine, previous_chains, history, failure, database_c
     return "checks out (%d picked, %s; fingerprint %s)" % (len(picks), outcome, fingerprint(mine[-1].chain_line))
 
 
-def history_appended(entries, finished):
-    """The history record numbers the log's draws appended."""
+def history_appended(entries, finished, whole):
+    """The numbers of the history's `whole` records that the log's draws appended."""
     appended = set()
     for e in entries:
         try:
             if e.kind == "end":
                 for first, last in ranges(e.get("history-records")):
-                    appended.update(range(first, last + 1))
+                    appended.update(range(first, min(last, whole) + 1))
             elif e.kind == "batch" and e.number not in finished:
                 start, count = int(e.get("history-from")), int(e.get("people"))
-                appended.update(range(start, start + count))
+                appended.update(range(start, min(start + count - 1, whole) + 1))
         except (Fails, TypeError, ValueError):
             pass
     return appended
@@ -448,6 +450,8 @@ def main(argv):
                                  database_cache)
         except Fails as why:
             verdict, status = "fails: " + str(why), max(status, 1)
+        except (ValueError, IndexError, KeyError, TypeError, UnicodeError) as why:
+            verdict, status = "fails: its entries cannot be read (%s)" % why, max(status, 1)
         except CannotCheck as why:
             verdict, status = "cannot be checked: " + str(why), 2
         print("draw %d: %s" % (n, verdict))
@@ -457,14 +461,15 @@ def main(argv):
     first_begin = next((e for e in entries if e.kind == "begin"), None)
     if first_begin is not None and history is not None and (first_begin.get("history-before") or "").isdigit():
         finished = {e.number for e in entries if e.kind == "end"}
-        appended = history_appended(entries, finished)
-        for n in range(int(first_begin.get("history-before")) + 1, len(history) // HISTORY_RECORD + 1):
+        whole = len(history) // HISTORY_RECORD
+        appended = history_appended(entries, finished, whole)
+        for n in range(int(first_begin.get("history-before")) + 1, whole + 1):
             if n not in appended:
                 problems.append("history record %d was appended by no draw of the log" % n)
                 break
     for problem in problems:
         print("the log fails: " + problem)
-        status = max(status, 1) if status != 2 else 2
+        status = max(status, 1)
     print("read: %s, %s, %s" % (log_path, history_path,
                                 ", ".join(sorted(database_cache)) or "no database"))
     return status
