@@ -7,6 +7,7 @@
 #include <sys/wait.h>
 
 #include <cstdio>
+#include <filesystem>
 #include <fstream>
 #include <functional>
 #include <iterator>
@@ -66,11 +67,12 @@ void readDraws(Verdicts& verdicts) {
 std::string quoted(const std::string& path) { return "'" + path + "'"; }
 
 // Both checkers on `folder`; they must agree, draw by draw.
-void expectAgreement(const TempFolder& folder, const std::string& what, int expectedStatus) {
+void expectAgreement(const TempFolder& folder, const std::string& what, int expectedStatus,
+                     const std::string& options = "") {
     Verdicts python = run(std::string(RAFFOLO_PYTHON) + " " + quoted(RAFFOLO_PYCHECKER) + " " +
-                          quoted(folder.path().string()));
+                          quoted(folder.path().string()) + options);
     Verdicts program = run(std::string(RAFFOLO_PROGRAM) + " --check-draws " +
-                           quoted(folder.path().string()));
+                           quoted(folder.path().string()) + options);
     readDraws(python);
     readDraws(program);
     const std::string both = "\n" + what + "\n--- python:\n" + python.output +
@@ -288,6 +290,27 @@ TEST(PythonCheckerTest, AgreesOnTamperedDraws) {
         c.tamper(folder);
         expectAgreement(folder.folder, c.what, 1);
     }
+}
+
+// A sealed draw whose public value is changed and the log re-chained fails
+// with both; a database named on the command line is the one read.
+TEST(PythonCheckerTest, AgreesOnASealedDrawForgedAndANamedDatabase) {
+    DrawFolder folder(vectorPeople());
+    folder.runSealed(folder.seal(4).draw, 4, "34, 12, 03");
+    expectAgreement(folder.folder, "a sealed draw run", 0);
+
+    std::filesystem::rename(folder.database(), folder.folder.file("club.dat"));
+    expectAgreement(folder.folder, "the database renamed and named", 0,
+                    " --database " + quoted(folder.folder.file("club.dat")));
+    expectAgreement(folder.folder, "the database renamed and not named", 2);
+    std::filesystem::rename(folder.folder.file("club.dat"), folder.database());
+
+    std::string log = folder.folder.read("draws.log");
+    const std::size_t at = log.find("public-value 3.12.34./");
+    ASSERT_NE(at, std::string::npos);
+    log.replace(at, 22, "public-value 3.12.35./");
+    folder.folder.write("draws.log", rechained(log));
+    expectAgreement(folder.folder, "its public value changed and re-chained", 1);
 }
 
 // The whole log of the algorithm document's vectors, with the vectors'
