@@ -3,7 +3,8 @@
 #   setup.sh run    what building and running need; builds the program only.
 #   setup.sh test   adds what the tests need (test and benchmark libraries,
 #                   clang for fuzzing, validators, the Windows cross-compiler
-#                   and Wine); builds everything.
+#                   and Wine, Python for the second draw checker); builds
+#                   everything.
 # Safe to run again: installed packages are skipped, the build folder is
 # configured once (again for the tests, which switch them on), and ninja
 # rebuilds only what changed.
@@ -15,7 +16,7 @@ packages=(build-essential cmake ninja-build qt6-base-dev libgl-dev xdg-utils lib
 if [ "$purpose" = test ]; then
   packages+=(libgtest-dev libgmock-dev libbenchmark-dev
              clang libclang-rt-14-dev sqlite3 e2fsprogs coreutils
-             desktop-file-utils appstream dpkg-dev
+             desktop-file-utils appstream dpkg-dev python3
              g++-mingw-w64-x86-64-posix wine64)
 fi
 

@@ -151,6 +151,29 @@ TEST(DrawStreamTest, PickDrawsTheVectors) {
     }
 }
 
+// The chain and fingerprint vectors of docs/draw-algorithm.md: the begin
+// entry of its whole log, first in the log.
+TEST(DrawLogTest, ChainVector) {
+    const std::string begin =
+        "draw 1 begin\n"
+        "time 2026-12-13T12:00:00Z\n"
+        "program Raffolo 1.0\n"
+        "algorithm raffolo-draw-1 (HMAC-SHA-256 counter stream)\n"
+        "database C:\\club\\people2.dat\n"
+        "history C:\\club\\history.dat\n"
+        "records 10\n"
+        "survey-after 1024\n"
+        "digest 41ad4528f37cad35acbc507336e4c5cbfdf5b9d2b2e4ce00da1ad57a792549ab\n"
+        "asked 4\n"
+        "history-before 0\n"
+        "pick-date 12-13-2026\n"
+        "commitment 630dcd2966c4336691125448bbb25b4ff412a49c732db2c8abc1b8581bd710dd\n"
+        "draws-begun 1\n";
+    const std::string chain = chainOf(std::string(64, '0'), begin);
+    EXPECT_EQ(chain, "16c147c1f18662273e22143b7aae198804e94a95160e02634abb57df90077104");
+    EXPECT_EQ(sealFingerprint(chain), "16c1 47c1 f186 6227");
+}
+
 // A folder with a logged pick, to check and tamper with.
 struct LoggedPick {
     TempFolder folder;

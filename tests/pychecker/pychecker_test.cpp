@@ -1,0 +1,349 @@
+// The checker written from docs/draw-algorithm.md alone (tools/check_draws.py)
+// and `raffolo --check-draws`, run as processes on the same folders of real
+// draws, honest and tampered with, must give the same verdicts.
+
+#include <gtest/gtest.h>
+
+#include <sys/wait.h>
+
+#include <cstdio>
+#include <filesystem>
+#include <fstream>
+#include <functional>
+#include <iterator>
+#include <map>
+#include <regex>
+#include <string>
+#include <vector>
+
+#include "peoplefixture.h"
+#include "pick/drawlog.h"
+#include "pick/drawstream.h"
+#include "pick/randompick.h"
+#include "pick/resultline.h"
+#include "pick/sealeddraw.h"
+#include "tempfolder.h"
+
+namespace raffolo {
+namespace {
+
+using testing::Person;
+using testing::TempFolder;
+
+constexpr const char* kToday = "12-13-2026";
+
+struct Verdicts {
+    int status = -1;
+    std::map<int, bool> draws;  // draw number: checks out
+    std::string output;
+};
+
+// Runs `command` through the shell; its exit status and what it printed.
+Verdicts run(const std::string& command) {
+    Verdicts result;
+    FILE* pipe = popen((command + " 2>&1").c_str(), "r");
+    if (pipe == nullptr) return result;
+    char buffer[4096];
+    std::size_t got;
+    while ((got = std::fread(buffer, 1, sizeof buffer, pipe)) > 0) result.output.append(buffer, got);
+    const int status = pclose(pipe);
+    result.status = WIFEXITED(status) ? WEXITSTATUS(status) : -1;
+    return result;
+}
+
+// Each draw's verdict, from lines starting with `draw N` (either checker's
+// way of writing it): it checks out, or waits sealed, or not.
+void readDraws(Verdicts& verdicts) {
+    static const std::regex line(R"((?:^|\n)[Dd]raw ([0-9]+):? ([^\n]*))");
+    for (std::sregex_iterator it(verdicts.output.begin(), verdicts.output.end(), line), end;
+         it != end; ++it) {
+        const std::string says = (*it)[2];
+        const bool passes = says.rfind("checks out", 0) == 0 ||
+                            says.find("waits for its public value") != std::string::npos;
+        verdicts.draws.emplace(std::stoi((*it)[1]), passes);
+    }
+}
+
+std::string quoted(const std::string& path) { return "'" + path + "'"; }
+
+// Both checkers on `folder`; they must agree, draw by draw.
+void expectAgreement(const TempFolder& folder, const std::string& what, int expectedStatus,
+                     const std::string& options = "") {
+    Verdicts python = run(std::string(RAFFOLO_PYTHON) + " " + quoted(RAFFOLO_PYCHECKER) + " " +
+                          quoted(folder.path().string()) + options);
+    Verdicts program = run(std::string(RAFFOLO_PROGRAM) + " --check-draws " +
+                           quoted(folder.path().string()) + options);
+    readDraws(python);
+    readDraws(program);
+    const std::string both = "\n" + what + "\n--- python:\n" + python.output +
+                             "--- raffolo:\n" + program.output;
+    EXPECT_EQ(python.status, program.status) << both;
+    EXPECT_EQ(program.status, expectedStatus) << both;
+    EXPECT_FALSE(program.draws.empty()) << both;
+    EXPECT_EQ(python.draws, program.draws) << both;
+}
+
+std::vector<Person> peopleWithOmits(int count, int omitEvery) {
+    std::vector<Person> people = testing::numberedPeople(count, "M");
+    for (int i = 0; i < count; ++i)
+        if (omitEvery > 0 && i % omitEvery == 0) people[static_cast<std::size_t>(i)].omit = "Y";
+    return people;
+}
+
+std::vector<Person> vectorPeople() {
+    return {{"V01", "Lee", "Ann", "Dover", "DE", "19901", "N"},
+            {"V02", "Ray", "Bob", "Salem", "OR", "97301", "Y"},
+            {"V03", "Fox", "Cy", "Reno", "NV", "89501", "N"},
+            {"V04", "Moe", "Di", "Erie", "PA", "16501", "N"},
+            {"V05", "Poe", "Ed", "Troy", "NY", "12180", "Y"},
+            {"V06", "Ito", "Flo", "Waco", "TX", "76701", "N"},
+            {"V07", "Orr", "Gus", "Ames", "IA", "50010", "N"},
+            {"V03", "Fox", "Cy", "Reno", "NV", "89501", "N"},
+            {"V09", "Sim", "Hal", "Bend", "OR", "97701", "N"},
+            {"V10", "Uhl", "Ida", "Lodi", "CA", "95240", "y"}};
+}
+
+// A folder of real draws made by the program's own pick.
+struct DrawFolder {
+    TempFolder folder;
+    PersonRecord current;
+
+    std::string database() const { return folder.file("people2.dat"); }
+    std::string log() const { return folder.file("draws.log"); }
+
+    explicit DrawFolder(const std::vector<Person>& people) {
+        testing::writePeople(database(), people);
+    }
+    PickOutcome pick(std::int64_t count, std::uint64_t seed,
+                     std::function<bool(std::int64_t)> keepGoing = nullptr) {
+        PickRequest request{database(), folder.file("history.dat"), count, kToday,
+                            fixedDrawSeed(seed)};
+        request.logPath = log();
+        request.progress.advance = std::move(keepGoing);
+        request.picksPerBatch = 7;
+        return runPick(request, current, [](const std::string&) {});
+    }
+    SealedDraw seal(std::int64_t count) {
+        SealRequest request{database(), folder.file("history.dat"), log(), count,
+                            "the three numbers of the club's lottery", 3, fixedDrawSeed(77)};
+        return sealDraw(request);
+    }
+    PickOutcome runSealed(std::int64_t draw, std::int64_t count, const std::string& value) {
+        PickRequest request{database(), folder.file("history.dat"), count, kToday,
+                            fixedDrawSeed(99)};
+        request.logPath = log();
+        request.sealedDraw = draw;
+        request.publicValue = value;
+        return runPick(request, current, [](const std::string&) {});
+    }
+};
+
+TEST(PythonCheckerTest, AgreesOnHonestDraws) {
+    struct Case {
+        const char* what;
+        std::function<void(DrawFolder&)> make;
+    };
+    const Case cases[] = {
+        {"two picks from 40 people",
+         [](DrawFolder& f) {
+             f.pick(5, 1);
+             f.pick(12, 2);
+         }},
+        {"one from 3, then all 3",
+         [](DrawFolder& f) {
+             f.pick(1, 3);
+             f.pick(3, 4);
+         }},
+        {"picks from 2,500 people, a third of them omitted",
+         [](DrawFolder& f) {
+             f.pick(40, 5);
+             f.pick(1600, 6);
+         }},
+        {"a draw that runs out", [](DrawFolder& f) { f.pick(8, 7); }},
+        {"a draw stopped part-way",
+         [](DrawFolder& f) { f.pick(20, 8, [](std::int64_t done) { return done < 9; }); }},
+        {"names with a backslash, accents and a byte Windows-1252 leaves without a character",
+         [](DrawFolder& f) { f.pick(4, 10); }},
+        {"a draw sealed and run, then one sealed and waiting",
+         [](DrawFolder& f) {
+             const SealedDraw first = f.seal(4);
+             f.runSealed(first.draw, 4, "34, 12, 03");
+             f.pick(2, 9);
+             f.seal(3);
+         }},
+    };
+    const std::vector<Person> sizes[] = {testing::numberedPeople(40, "C"),
+                                         testing::numberedPeople(3, "T"),
+                                         peopleWithOmits(2500, 3), vectorPeople(),
+                                         peopleWithOmits(60, 4),
+                                         {{"B\\1", "Back\\slash", "Ann", "Dover", "DE", "19901"},
+                                          {"E2", "Ren\xe9" "e", "Zo\xeb", "S\xe3o Paulo", "SP", "01000"},
+                                          {"U3", "Odd\x81\x8d\x8f\x90\x9d", "Cy", "Reno", "NV", "1"},
+                                          {"Q4", "Euro\x80", "\x9c", "Quote\x93", "", ""}},
+                                         vectorPeople()};
+    for (std::size_t i = 0; i < std::size(cases); ++i) {
+        DrawFolder folder(sizes[i]);
+        cases[i].make(folder);
+        expectAgreement(folder.folder, cases[i].what, 0);
+    }
+}
+
+// `log` with every chain line computed afresh, as a forger would.
+std::string rechained(std::string log) {
+    std::string previous(64, '0');
+    std::size_t entryStart = 0;
+    for (std::size_t at = log.find("\nchain "); at != std::string::npos;
+         at = log.find("\nchain ", at + 1)) {
+        const std::size_t chainAt = at + 1;
+        previous = chainOf(previous, log.substr(entryStart, chainAt - entryStart));
+        log.replace(chainAt + 6, 64, previous);
+        entryStart = log.find('\n', chainAt) + 1;
+    }
+    return log;
+}
+
+TEST(PythonCheckerTest, AgreesOnTamperedDraws) {
+    const auto replaceIn = [](const TempFolder& folder, const std::string& name,
+                              const std::string& from, const std::string& to, bool rechain) {
+        std::string text = folder.read(name);
+        const std::size_t at = text.find(from);
+        ASSERT_NE(at, std::string::npos) << from;
+        text.replace(at, from.size(), to);
+        folder.write(name, rechain ? rechained(text) : text);
+    };
+    struct Case {
+        const char* what;
+        std::function<void(DrawFolder&)> tamper;
+    };
+    const Case cases[] = {
+        {"a pick's record number changed",
+         [&](DrawFolder& f) {
+             std::string text = f.folder.read("draws.log");
+             const std::size_t at = text.find("\npick ") + 6;
+             text[at] = text[at] == '1' ? '2' : '1';
+             f.folder.write("draws.log", text);
+         }},
+        {"a pick's record number changed and re-chained",
+         [&](DrawFolder& f) {
+             std::string text = f.folder.read("draws.log");
+             const std::size_t at = text.find("\npick ") + 6;
+             text[at] = text[at] == '1' ? '2' : '1';
+             f.folder.write("draws.log", rechained(text));
+         }},
+        {"an Omit mark changed in the database",
+         [&](DrawFolder& f) {
+             std::vector<PersonRecord> people = testing::readPeople(f.database());
+             for (PersonRecord& person : people)
+                 if (person.timesPicked() == 0 && person.field(PersonField::Omit) != "Y") {
+                     person.setField(PersonField::Omit, "Y");
+                     break;
+                 }
+             testing::writePeople(f.database(), people);
+         }},
+        {"a history record changed",
+         [&](DrawFolder& f) {
+             std::string history = f.folder.read("history.dat");
+             history[106 + 20] = history[106 + 20] == 'X' ? 'Y' : 'X';
+             f.folder.write("history.dat", history);
+         }},
+        {"survey-after changed and re-chained",
+         [&](DrawFolder& f) {
+             replaceIn(f.folder, "draws.log", "survey-after 1024\n", "survey-after 1\n", true);
+         }},
+        {"the second draw's batch entry removed",
+         [&](DrawFolder& f) {
+             std::string text = f.folder.read("draws.log");
+             const std::size_t from = text.find("draw 2 batch\n");
+             const std::size_t to = text.find("\nchain ", from);
+             text.erase(from, text.find('\n', to + 1) + 1 - from);
+             f.folder.write("draws.log", text);
+         }},
+        {"the second draw's end entry removed and re-chained",
+         [&](DrawFolder& f) {
+             std::string text = f.folder.read("draws.log");
+             const std::size_t from = text.find("draw 2 end\n");
+             const std::size_t to = text.find("\nchain ", from);
+             text.erase(from, text.find('\n', to + 1) + 1 - from);
+             f.folder.write("draws.log", rechained(text));
+         }},
+        {"a draw number skipped and re-chained",
+         [&](DrawFolder& f) {
+             std::string text = f.folder.read("draws.log");
+             for (std::size_t at = text.find("draw 2 "); at != std::string::npos;
+                  at = text.find("draw 2 ", at + 1))
+                 text[at + 5] = '3';
+             for (std::size_t at = text.find("draws-begun 2\n"); at != std::string::npos;
+                  at = text.find("draws-begun 2\n", at + 1))
+                 text[at + 12] = '3';
+             f.folder.write("draws.log", rechained(text));
+         }},
+        {"a line of text before the second draw",
+         [&](DrawFolder& f) {
+             replaceIn(f.folder, "draws.log", "draw 2 begin\n", "a note\ndraw 2 begin\n", false);
+         }},
+    };
+    for (const Case& c : cases) {
+        DrawFolder folder(peopleWithOmits(40, 5));
+        folder.pick(5, 11);
+        folder.pick(9, 12);
+        expectAgreement(folder.folder, std::string("honest, before: ") + c.what, 0);
+        c.tamper(folder);
+        expectAgreement(folder.folder, c.what, 1);
+    }
+}
+
+// A sealed draw whose public value is changed and the log re-chained fails
+// with both; a database named on the command line is the one read.
+TEST(PythonCheckerTest, AgreesOnASealedDrawForgedAndANamedDatabase) {
+    DrawFolder folder(vectorPeople());
+    folder.runSealed(folder.seal(4).draw, 4, "34, 12, 03");
+    expectAgreement(folder.folder, "a sealed draw run", 0);
+
+    std::filesystem::rename(folder.database(), folder.folder.file("club.dat"));
+    expectAgreement(folder.folder, "the database renamed and named", 0,
+                    " --database " + quoted(folder.folder.file("club.dat")));
+    expectAgreement(folder.folder, "the database renamed and not named", 2);
+    std::filesystem::rename(folder.folder.file("club.dat"), folder.database());
+
+    std::string log = folder.folder.read("draws.log");
+    const std::size_t at = log.find("public-value 3.12.34./");
+    ASSERT_NE(at, std::string::npos);
+    log.replace(at, 22, "public-value 3.12.35./");
+    folder.folder.write("draws.log", rechained(log));
+    expectAgreement(folder.folder, "its public value changed and re-chained", 1);
+}
+
+// The whole log of the algorithm document's vectors, with the vectors'
+// database and its history, checks out in a folder of its own with both.
+TEST(PythonCheckerTest, TheDocumentsLogChecksOut) {
+    std::ifstream document(RAFFOLO_ALGORITHM_DOCUMENT, std::ios::binary);
+    const std::string text((std::istreambuf_iterator<char>(document)),
+                           std::istreambuf_iterator<char>());
+    const std::size_t from = text.find("    draw 1 begin\n");
+    ASSERT_NE(from, std::string::npos);
+    const std::size_t to = text.find("\n\n", from);
+    std::string log;
+    for (std::size_t at = from; at < to; at = text.find('\n', at) + 1)
+        log += text.substr(at + 4, text.find('\n', at) - at - 4) + "\n";
+
+    DrawFolder folder(vectorPeople());
+    std::string history;
+    const std::vector<PersonRecord> people = testing::readPeople(folder.database());
+    for (int n : {6, 1, 10, 9}) {
+        const char* person = people[static_cast<std::size_t>(n - 1)].data();
+        history += "12-13-2026";
+        for (const auto& [offset, width] : std::vector<std::pair<int, int>>{
+                 {0, 6}, {16, 25}, {41, 25}, {66, 3}, {149, 25}, {174, 2}, {176, 10}})
+            history.append(person + offset, static_cast<std::size_t>(width));
+    }
+    folder.folder.write("history.dat", history);
+    folder.folder.write("draws.log", log);
+    expectAgreement(folder.folder, "the document's log", 0);
+    // One byte of it changed: both fail it.
+    log[log.find("asked 4") + 6] = '3';
+    folder.folder.write("draws.log", log);
+    expectAgreement(folder.folder, "the document's log, its count changed", 1);
+}
+
+}  // namespace
+}  // namespace raffolo

@@ -1,0 +1,479 @@
+#!/usr/bin/env python3
+"""Checks the draws of a Raffolo folder, written from docs/draw-algorithm.md alone.
+
+    check_draws.py FOLDER [--database FILE] [--history FILE]
+
+Prints one line per draw, "draw N: checks out" or "draw N: fails: <reason>",
+then any problem of the log as a whole. Exit status: 0 every draw checks out
+(draws sealed and waiting included), 1 a draw or the log fails, 2 the draws
+cannot be checked. Python 3 standard library only.
+"""
+
+import argparse
+import hashlib
+import hmac
+import os
+import re
+import sys
+
+RECORD = 520
+HISTORY_RECORD = 106
+ZERO_CHAIN = b"0" * 64
+ALGORITHM = "raffolo-draw-1 (HMAC-SHA-256 counter stream)"
+SEALED_ALGORITHM = ("raffolo-sealed-1 (HMAC-SHA-256 counter stream keyed by the seed "
+                    "and a public value)")
+KINDS = ("sealed", "begin", "batch", "end", "completed")
+
+
+class CannotCheck(Exception):
+    pass
+
+
+class Fails(Exception):
+    pass
+
+
+# --- Sections 3 and 4: the stream and uniform(n) -------------------------------------------
+
+class Stream:
+    def __init__(self, key):
+        self.key, self.counter, self.buffer = key, 0, b""
+
+    def next64(self):
+        while len(self.buffer) < 8:
+            self.buffer += hmac.new(self.key, self.counter.to_bytes(8, "big"),
+                                    hashlib.sha256).digest()
+            self.counter += 1
+        x, self.buffer = int.from_bytes(self.buffer[:8], "big"), self.buffer[8:]
+        return x
+
+    def uniform(self, n):
+        limit = 2**64 - (2**64 % n)
+        while True:
+            x = self.next64()
+            if x < limit:
+                return 1 + x % n
+
+
+# --- Section 1: the people and their result lines ------------------------------------------
+
+def field(record, offset, width):
+    return record[offset:offset + width]
+
+
+def result_line(record):
+    def trimmed(offset, width):
+        return field(record, offset, width).strip(b" ")
+    return (field(record, 0, 16) + b" " + trimmed(41, 25) + b" " + trimmed(16, 25) + b" "
+            + trimmed(149, 25) + b", " + trimmed(174, 2) + b" " + trimmed(176, 10))
+
+
+class People:
+    def __init__(self, data):
+        total = len(data) // RECORD
+        self.records = [data[i * RECORD:(i + 1) * RECORD] for i in range(total)]
+        self.omit = [r[519:520] for r in self.records]
+        self.lines = [result_line(r) for r in self.records]
+
+    def digest(self):
+        h = hashlib.sha256()
+        for o, line in zip(self.omit, self.lines):
+            h.update(o + len(line).to_bytes(4, "big") + line)
+        return h.hexdigest()
+
+
+# --- Section 5: the draw ---------------------------------------------------------------------
+
+def draw(key, people, count, survey_after):
+    """The record numbers accepted, in order, and whether the draw ran out."""
+    omit, lines, total = people.omit, people.lines, len(people.lines)
+    s = Stream(key)
+    listed, accepted, candidates, misses = set(), [], None, 0
+    while len(accepted) < count:
+        if candidates is None and misses >= survey_after:
+            candidates = [n for n in range(1, total + 1)
+                          if omit[n - 1] != b"Y" and lines[n - 1] not in listed]
+        if candidates is not None and not candidates:
+            return accepted, True
+        if candidates is not None:
+            slot = s.uniform(len(candidates)) - 1
+            n = candidates[slot]
+        else:
+            n = s.uniform(total)
+        taken = omit[n - 1] != b"Y" and lines[n - 1] not in listed
+        if taken:
+            listed.add(lines[n - 1])
+            accepted.append(n)
+        if candidates is not None:
+            candidates[slot] = candidates[-1]
+            candidates.pop()
+        misses = 0 if taken else misses + 1
+    return accepted, False
+
+
+# --- Section 11: the key of a draw sealed in advance -----------------------------------------
+
+def public_value_form(typed, numbers):
+    """The form of a public value (b"3.12.34./"), or None when it is not one."""
+    if not re.fullmatch(r"[0-9 \t,;./-]*", typed):
+        return None
+    values = re.findall(r"[0-9]+", typed)
+    if len(values) != numbers or any(len(v) > 18 for v in values):
+        return None
+    return ("".join(str(v) + "." for v in sorted(int(v) for v in values)) + "/").encode()
+
+
+def sealed_key(seed, form, digest_bytes, count):
+    return hmac.new(seed, form + b"\0" + digest_bytes + count.to_bytes(8, "big"),
+                    hashlib.sha256).digest()
+
+
+# --- Section 7: the log ------------------------------------------------------------------------
+
+def log_text(line):
+    """A result line as a log writes it: backslashes and controls as \\xNN, then
+    Windows-1252 to UTF-8 (the five bytes without a character become the
+    control of the same number)."""
+    out = []
+    for byte in line:
+        if byte < 0x20 or byte == 0x5C or byte == 0x7F:
+            out.append("\\x%02x" % byte)
+        elif byte in (0x81, 0x8D, 0x8F, 0x90, 0x9D):
+            out.append(chr(byte))
+        else:
+            out.append(bytes([byte]).decode("cp1252"))
+    return "".join(out).encode("utf-8")
+
+
+class Entry:
+    def __init__(self, line_number, number, kind, lines, chain_line):
+        self.line_number, self.number, self.kind = line_number, number, kind
+        self.text = b"".join(l + b"\n" for l in lines)  # from `draw` to `draws-begun`
+        self.chain_line = chain_line
+        self.values, self.picks, self.stamps = {}, [], []
+        for l in lines[1:]:
+            key, _, value = l.decode("utf-8", "replace").partition(" ")
+            if key == "pick":
+                record, _, shown = l[5:].partition(b" ")
+                self.picks.append((record, shown))
+            elif key == "stamp":
+                self.stamps.append(value)
+            else:
+                self.values.setdefault(key, value)
+
+    def get(self, key):
+        return self.values.get(key)
+
+
+HEADER = re.compile(rb"draw ([1-9][0-9]*) (\S.*)")
+
+
+def read_log(data):
+    """The log's entries and its problems (text that is not an entry, CR LF)."""
+    problems = []
+    raw = data.split(b"\n")
+    if raw and raw[-1] == b"":
+        raw.pop()
+    if any(l.endswith(b"\r") for l in raw):
+        problems.append("its line ends were changed (carriage returns before line feeds)")
+    lines = [l[:-1] if l.endswith(b"\r") else l for l in raw]
+
+    entries, current, start = [], None, 0
+    stray = []
+
+    def unfinished():
+        if current is not None:
+            stray.append((start, start + len(current) - 1))
+
+    for i, line in enumerate(lines, 1):
+        header = HEADER.fullmatch(line)
+        if header:
+            unfinished()
+            current, start = [line], i
+        elif current is None:
+            if line != b"":
+                stray.append((i, i))
+        elif (line.startswith(b"chain ") and len(line) == 70
+              and current[-1].startswith(b"draws-begun ")):
+            head = HEADER.fullmatch(current[0])
+            entries.append(Entry(start, int(head.group(1)), head.group(2).decode("utf-8", "replace"),
+                                 current, line[6:]))
+            current = None
+        else:
+            current.append(line)
+    unfinished()
+    for first, last in stray:
+        where = "line %d" % first if first == last else "lines %d to %d" % (first, last)
+        problems.append("text that is not an entry at " + where)
+    return entries, problems
+
+
+def chain_of(previous, entry):
+    return hashlib.sha256(previous + b"\n" + entry.text).hexdigest().encode()
+
+
+def fingerprint(chain):
+    c = chain.decode("ascii", "replace")[:16]
+    return " ".join(c[i:i + 4] for i in range(0, 16, 4))
+
+
+# --- Section 8: checking -----------------------------------------------------------------------
+
+def number(text, what):
+    if text is None or not re.fullmatch(r"[0-9]{1,18}", text):
+        raise Fails("%s is %s, not a whole number" % (what, "missing" if text is None else repr(text)))
+    return int(text)
+
+
+def hex_bytes(text, what, size=32):
+    if text is None or not re.fullmatch(r"[0-9a-f]{%d}" % (2 * size), text):
+        raise Fails("its %s is not %d hex digits" % (what, 2 * size))
+    return bytes.fromhex(text)
+
+
+def ranges(text):
+    if text == "none":
+        return []
+    out = []
+    for part in (text or "").split(" "):
+        m = re.fullmatch(r"([0-9]{1,18})-([0-9]{1,18})", part)
+        if not m or int(m.group(1)) < 1 or int(m.group(1)) > int(m.group(2)):
+            raise Fails("its history-records %r cannot be read" % text)
+        out.append((int(m.group(1)), int(m.group(2))))
+    return out
+
+
+def check_log_as_a_whole(entries):
+    """Per draw number, a reason its entries fail (numbering, kinds, order,
+    derived values), from the log alone."""
+    failures, begun, kinds_seen = {}, 0, {}
+
+    def fail(entry, why):
+        failures.setdefault(entry.number, "its %s entry at line %d %s" % (entry.kind, entry.line_number, why))
+
+    for e in entries:
+        seen = kinds_seen.setdefault(e.number, [])
+        if e.kind not in KINDS:
+            fail(e, "is of no known kind")
+        new = not seen
+        expected = e.number if new else begun
+        if new and (e.kind not in ("begin", "sealed") or e.number != begun + 1):
+            fail(e, "starts draw %d, but the next draw is %d" % (e.number, begun + 1)
+                 if e.number != begun + 1 else "comes before the draw's first entry")
+        if e.get("draws-begun") != str(expected):
+            fail(e, "gives draws-begun %s; it follows from the entries before: %d"
+                 % (e.get("draws-begun"), expected))
+        begun = max(begun, expected)
+        order = {"sealed": 0, "begin": 1, "batch": 2, "completed": 2, "end": 3}.get(e.kind, 9)
+        if seen:
+            last = seen[-1]
+            if order < last or (order == last and order in (0, 1, 3)):
+                fail(e, "is out of order (after a %s entry)" % ["sealed", "begin", "batch", "end"][min(last, 3)])
+        if e.kind in ("batch", "completed", "end") and 1 not in seen:
+            fail(e, "comes before the draw's begin entry")
+        seen.append(order)
+        if e.kind in ("sealed", "begin"):
+            sealed = e.kind == "sealed" or 0 in seen[:-1]
+            want = SEALED_ALGORITHM if sealed else ALGORITHM
+            if e.get("algorithm") != want:
+                fail(e, "gives the algorithm %r" % e.get("algorithm"))
+            try:
+                records = number(e.get("records"), "records")
+                if number(e.get("survey-after"), "survey-after") != max(1024, records // 8):
+                    fail(e, "gives survey-after %s; it follows from its %d records: %d"
+                         % (e.get("survey-after"), records, max(1024, records // 8)))
+                asked = number(e.get("asked"), "asked")
+                if not 1 <= asked <= records:
+                    fail(e, "asks for %d of %d records" % (asked, records))
+            except Fails as why:
+                fail(e, str(why))
+    return failures
+
+
+def check_draw(folder, args, mine, previous_chains, history, failure, database_cache):
+    """'checks out' or raises Fails / CannotCheck."""
+    for e in mine:
+        if chain_of(previous_chains[id(e)], e) != e.chain_line:
+            raise Fails("the chain of its %s entry at line %d does not hold" % (e.kind, e.line_number))
+    if failure:
+        raise Fails(failure)
+    sealed = next((e for e in mine if e.kind == "sealed"), None)
+    begin = next((e for e in mine if e.kind == "begin"), None)
+    end = next((e for e in mine if e.kind == "end"), None)
+    if sealed is not None and begin is None and end is None and len(mine) == 1:
+        return "checks out (sealed, waiting for its public value; fingerprint %s)" % fingerprint(sealed.chain_line)
+    if begin is None or end is None:
+        raise Fails("it started and never finished")
+    if sealed is not None:
+        for key in ("algorithm", "database", "history", "records", "survey-after", "digest",
+                    "asked", "commitment"):
+            if begin.get(key) != sealed.get(key):
+                raise Fails("its begin entry's %s is not the one sealed" % key)
+
+    seed = hex_bytes(end.get("seed"), "seed")
+    if hashlib.sha256(seed).hexdigest() != begin.get("commitment"):
+        raise Fails("its seed is not the one committed to before the draw")
+
+    # The database of this folder with the logged file's name.
+    if args.database:
+        path = args.database
+    else:
+        logged = begin.get("database") or ""
+        path = os.path.join(folder, re.split(r"[/\\]", logged)[-1])
+    if path not in database_cache:
+        try:
+            with open(path, "rb") as f:
+                database_cache[path] = People(f.read())
+        except OSError as error:
+            raise CannotCheck("the database %s cannot be read (%s)" % (path, error.strerror))
+    people = database_cache[path]
+    records = number(begin.get("records"), "records")
+    if len(people.lines) != records or people.digest() != begin.get("digest"):
+        raise Fails("the database %s has changed since the draw" % path)
+
+    asked = number(begin.get("asked"), "asked")
+    survey_after = number(begin.get("survey-after"), "survey-after")
+    key = seed
+    if sealed is not None:
+        form = public_value_form(begin.get("public-value") or "",
+                                 number(sealed.get("public-numbers"), "public-numbers"))
+        if form is None or form.decode() != begin.get("public-value"):
+            raise Fails("its public value %r is not in its form" % begin.get("public-value"))
+        key = sealed_key(seed, form, bytes.fromhex(begin.get("digest")), asked)
+
+    picks, outcome = end.picks, end.get("outcome")
+    if number(end.get("picked"), "picked") != len(picks):
+        raise Fails("its end entry says %s picked and lists %d" % (end.get("picked"), len(picks)))
+    if len(picks) > asked:
+        raise Fails("it lists more picks than asked")
+    # Run the draw as far as the picks listed, one more to confirm a ran-out.
+    accepted, ran_out = draw(key, people, min(asked, len(picks) + (outcome == "ran out")), survey_after)
+    if [int(r) if r.isdigit() else -1 for r, _ in picks] != accepted[:len(picks)]:
+        raise Fails("its picks are not the ones the seed draws (%s)" % " ".join(map(str, accepted)))
+    for (record, shown) in picks:
+        if shown != log_text(people.lines[int(record) - 1]):
+            raise Fails("the pick of record %s is not that record's result line" % record.decode())
+    if outcome == "all picked" and len(picks) != asked:
+        raise Fails("it says all picked with %d of %d" % (len(picks), asked))
+    if outcome == "ran out" and not (ran_out and len(accepted) == len(picks)):
+        raise Fails("it says it ran out, but the draw does not run out there")
+    if outcome not in ("all picked", "ran out", "stopped", "failed"):
+        raise Fails("its outcome %r is unknown" % outcome)
+
+    # The history records it appended.
+    before = number(begin.get("history-before"), "history-before")
+    logged = ranges(end.get("history-records"))
+    named = sum(last - first + 1 for first, last in logged)
+    if named != len(picks):
+        raise Fails("its history-records name %d records for %d picks" % (named, len(picks)))
+    numbers = [n for first, last in logged for n in range(first, last + 1)]
+    date = (begin.get("pick-date") or "").encode()
+    h = hashlib.sha256()
+    for n, (record, _) in zip(numbers, picks):
+        if n <= before or n * HISTORY_RECORD > len(history):
+            raise Fails("history record %d is not where the draw appended it" % n)
+        got = history[(n - 1) * HISTORY_RECORD:n * HISTORY_RECORD]
+        p = people.records[int(record) - 1]
+        want = (date + field(p, 0, 6) + field(p, 16, 25) + field(p, 41, 25) + field(p, 66, 3)
+                + field(p, 149, 25) + field(p, 174, 2) + field(p, 176, 10))
+        if got != want:
+            raise Fails("history record %d is not the pick of record %s" % (n, record.decode()))
+        h.update(got)
+    if h.hexdigest() != end.get("history-digest"):
+        raise Fails("its history-digest does not hold")
+    return "checks out (%d picked, %s; fingerprint %s)" % (len(picks), outcome, fingerprint(mine[-1].chain_line))
+
+
+def history_appended(entries, finished, whole):
+    """The numbers of the history's `whole` records that the log's draws appended."""
+    appended = set()
+    for e in entries:
+        try:
+            if e.kind == "end":
+                for first, last in ranges(e.get("history-records")):
+                    appended.update(range(first, min(last, whole) + 1))
+            elif e.kind == "batch" and e.number not in finished:
+                start, count = int(e.get("history-from")), int(e.get("people"))
+                appended.update(range(start, min(start + count - 1, whole) + 1))
+        except (Fails, TypeError, ValueError):
+            pass
+    return appended
+
+
+def main(argv):
+    parser = argparse.ArgumentParser(description="Checks the draws of a Raffolo folder.")
+    parser.add_argument("folder", nargs="?", default=".")
+    parser.add_argument("--database")
+    parser.add_argument("--history")
+    try:
+        args = parser.parse_args(argv)
+    except SystemExit:
+        return 2
+    folder = args.folder
+    log_path = os.path.join(folder, "draws.log")
+    history_path = args.history or os.path.join(folder, "history.dat")
+    for named in (folder, args.database, args.history):
+        if named and not os.path.exists(named):
+            print("cannot check: %s does not exist" % named)
+            return 2
+    try:
+        with open(log_path, "rb") as f:
+            data = f.read()
+    except OSError:
+        print("cannot check: there is no draw log in %s" % folder)
+        return 2
+    entries, problems = read_log(data)
+    if not entries:
+        print("cannot check: the log %s holds no draw" % log_path)
+        return 2
+    try:
+        with open(history_path, "rb") as f:
+            history = f.read()
+    except OSError:
+        history = None
+
+    previous, chains = ZERO_CHAIN, {}
+    for e in entries:
+        chains[id(e)] = previous
+        previous = e.chain_line
+    failures = check_log_as_a_whole(entries)
+    draws = {}
+    for e in entries:
+        draws.setdefault(e.number, []).append(e)
+
+    status, database_cache = 0, {}
+    for n in sorted(draws):
+        try:
+            if history is None and any(e.kind == "end" for e in draws[n]):
+                raise CannotCheck("the history %s cannot be read" % history_path)
+            verdict = check_draw(folder, args, draws[n], chains, history or b"", failures.get(n),
+                                 database_cache)
+        except Fails as why:
+            verdict, status = "fails: " + str(why), max(status, 1)
+        except (ValueError, IndexError, KeyError, TypeError, UnicodeError) as why:
+            verdict, status = "fails: its entries cannot be read (%s)" % why, max(status, 1)
+        except CannotCheck as why:
+            verdict, status = "cannot be checked: " + str(why), 2
+        print("draw %d: %s" % (n, verdict))
+
+    # Every history record after the first begin entry's history-before was
+    # appended by a draw of the log.
+    first_begin = next((e for e in entries if e.kind == "begin"), None)
+    if first_begin is not None and history is not None and (first_begin.get("history-before") or "").isdigit():
+        finished = {e.number for e in entries if e.kind == "end"}
+        whole = len(history) // HISTORY_RECORD
+        appended = history_appended(entries, finished, whole)
+        for n in range(int(first_begin.get("history-before")) + 1, whole + 1):
+            if n not in appended:
+                problems.append("history record %d was appended by no draw of the log" % n)
+                break
+    for problem in problems:
+        print("the log fails: " + problem)
+        status = max(status, 1)
+    print("read: %s, %s, %s" % (log_path, history_path,
+                                ", ".join(sorted(database_cache)) or "no database"))
+    return status
+
+
+if __name__ == "__main__":
+    sys.exit(main(sys.argv[1:]))
