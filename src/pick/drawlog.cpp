@@ -351,10 +351,11 @@ private:
     std::optional<std::uint64_t> lineFeedBefore(std::uint64_t at) {
         while (at > 0) {
             if (at <= bufferStart_ || at > bufferStart_ + buffer_.size()) {
-                const std::uint64_t from = at > kPiece ? at - kPiece : 0;
+                const std::uint64_t from = at > piece_ ? at - piece_ : 0;
                 buffer_.resize(static_cast<std::size_t>(at - from));
                 file_.readAt(from, buffer_.data(), buffer_.size());
                 bufferStart_ = from;
+                piece_ = std::min(piece_ * 2, kPiece);
             }
             const char* found = lastLineFeed(buffer_.data(), static_cast<std::size_t>(at - bufferStart_));
             if (found != nullptr) return bufferStart_ + static_cast<std::uint64_t>(found - buffer_.data());
@@ -370,6 +371,9 @@ private:
     bool done_ = false;
     std::string buffer_;
     std::uint64_t bufferStart_ = 0;
+    // The last entry is mostly short: the pieces read grow from a few
+    // kilobytes, so that a pick of one does not read a megabyte each time.
+    std::size_t piece_ = std::size_t{4} << 10;
 };
 
 // The last whole entry of a log `size` bytes long, as a writer continues
@@ -526,6 +530,15 @@ std::optional<DrawLogEntry> lastDrawLogEntry(FileSystem& files, const std::strin
     DrawLogContents last = parseEntries(text);
     if (last.entries.empty()) return std::nullopt;
     return std::move(last.entries.back());
+}
+
+std::optional<std::string> lastDrawLogChain(FileSystem& files, const std::string& path) {
+    if (!files.fileExists(path)) return std::nullopt;
+    File log = files.open(path, File::Mode::Read);
+    const Tail tail = findTail(log, log.size());
+    log.close();
+    if (!tail.found) return std::nullopt;
+    return tail.chain;
 }
 
 DrawLog::DrawLog(FileSystem& files, std::string path, bool flush)

@@ -82,6 +82,9 @@ std::vector<std::string> drawLogDamage(const DrawLogContents& contents, const st
 // The last whole entry of the log at `path` (its chain not checked), read
 // from the end; none when the log is missing or empty.
 std::optional<DrawLogEntry> lastDrawLogEntry(FileSystem& files, const std::string& path);
+// Only its chain: what that entry's closing lines say, without reading the
+// entry itself (a large pick's end entry runs to megabytes).
+std::optional<std::string> lastDrawLogChain(FileSystem& files, const std::string& path);
 
 // SHA-256 of the previous chain and an entry's text, as the chain line has it.
 std::string chainOf(std::string_view previousChain, std::string_view entryText);

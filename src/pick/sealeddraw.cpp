@@ -173,9 +173,9 @@ std::string sealFingerprint(std::string_view chain) {
 std::optional<std::string> drawLogFingerprint(FileSystem& files, const std::string& logPath,
                                               LogFingerprintCache* cache) {
     if (cache == nullptr || !files.fileExists(logPath)) {
-        const std::optional<DrawLogEntry> last = lastDrawLogEntry(files, logPath);
-        if (!last) return std::nullopt;
-        return sealFingerprint(last->chain);
+        const std::optional<std::string> chain = lastDrawLogChain(files, logPath);
+        if (!chain) return std::nullopt;
+        return sealFingerprint(*chain);
     }
     LogFingerprintCache now;
     now.path = files.absolutePath(logPath);
