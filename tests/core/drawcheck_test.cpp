@@ -19,6 +19,7 @@
 #include "pick/resultline.h"
 #include "pick/sealeddraw.h"
 #include "records/historyrecord.h"
+#include "records/programfiles.h"
 #include "tempfolder.h"
 #include "testing/faultyfilesystem.h"
 
@@ -241,17 +242,27 @@ std::string rechained(std::string log) {
     return log;
 }
 
+// Removes the rosters beside the log in `folder`, as a log written before
+// they were kept has none: the database alone then decides.
+void removeRosters(const std::filesystem::path& folder) {
+    for (const auto& entry : std::filesystem::directory_iterator(folder))
+        if (isRosterFileName(entry.path().filename().string())) std::filesystem::remove(entry.path());
+}
+
 TEST(DrawLogTest, TamperingIsCaughtAndNamed) {
     struct Case {
         const char* what;
         std::function<void(LoggedPick&)> tamper;
         const char* verdictHas;
     };
+    // A change to the database with no roster beside the log to check the
+    // draw against.
     const auto editPerson = [](LoggedPick& run, std::size_t index,
                                const std::function<void(PersonRecord&)>& change) {
         std::vector<PersonRecord> people = readPeople(run.database());
         change(people[index]);
         testing::writePeople(run.database(), people);
+        removeRosters(run.folder.path());
     };
     const auto pickedIndex = [](LoggedPick& run, std::size_t nth) {
         const std::vector<PersonRecord> people = readPeople(run.database());
@@ -430,12 +441,14 @@ TEST(DrawLogTest, TheAuditorsCopyIsWhatIsChecked) {
     // The logged path stays information.
     EXPECT_NE(copy.draws[0].database, copy.draws[0].databaseRead);
 
-    // A copy with an Omit mark changed fails, the original beside it intact.
+    // A copy with an Omit mark changed fails, the original beside it intact
+    // (the copy has no roster to check the draw against).
     LoggedPick run;
     writePeople(run.database(), numberedPeople(30, "C"));
     run.pick(5, 3);
     TempFolder changed;
     copyFolder(run.folder, changed);
+    removeRosters(changed.path());
     std::vector<PersonRecord> people = readPeople(changed.file("people2.dat"));
     for (PersonRecord& p : people)
         if (std::find(run.lines.begin(), run.lines.end(), resultLine(p)) == run.lines.end()) {
