@@ -54,6 +54,12 @@ void keepRoster(FileSystem& files, const std::string& logPath, const File& datab
 
     try {
         WholeFileReplacement roster(files, path, processTempPath(path));
+        // Names and places: no more open to others than the database.
+        try {
+            roster.temp().takeAccessOf(database.path());
+        } catch (const FileError& error) {
+            throw roster.named(error);
+        }
         // Read again as it is copied: what goes under the name must be what
         // the digest was taken of.
         Sha256 copied;

@@ -31,8 +31,9 @@ RosterDigest rosterDigest(const File& database, std::int64_t total);
 
 // Keeps the roster of the first `total` records of `database`, whose digest
 // is `digest`, beside the log at `logPath`, unless a file of its name and
-// size is there already. A new roster is written whole under a temporary
-// name, flushed to the disk and renamed into place. A roster that cannot be
+// size is there already. A new roster, with the database's permissions, is
+// written whole under a temporary name, flushed to the disk and renamed into
+// place. A roster that cannot be
 // kept, and a database that changes while it is copied, are FileErrors; no
 // part of a roster is then left under its name.
 void keepRoster(FileSystem& files, const std::string& logPath, const File& database,

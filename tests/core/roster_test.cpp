@@ -91,6 +91,15 @@ TEST(RosterTest, ItIsTheDigestsInputAndNothingElse) {
 
     ASSERT_EQ(run.rosters().size(), 1u);
     const std::string roster = run.folder.read(std::filesystem::path(run.firstRoster()).filename());
+#ifndef _WIN32
+    // No more open to others than the database it comes from.
+    std::filesystem::permissions(run.database(), std::filesystem::perms::owner_read |
+                                                     std::filesystem::perms::owner_write);
+    std::filesystem::remove(run.firstRoster());
+    run.pick(1, 2);
+    EXPECT_EQ(std::filesystem::status(run.firstRoster()).permissions(),
+              std::filesystem::perms::owner_read | std::filesystem::perms::owner_write);
+#endif
     EXPECT_EQ(toHex(sha256(roster)), readDrawLog(systemFiles(), run.log()).entries[0].value("digest"));
     // Record by record: the Omit byte, the line's length (4 bytes, most
     // significant first), the result line.
