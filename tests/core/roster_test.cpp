@@ -16,6 +16,7 @@
 #include "crypto/crypto.h"
 #include "faultloop.h"
 #include "files/fileerror.h"
+#include "files/filepath.h"
 #include "peoplefixture.h"
 #include "pick/drawcheck.h"
 #include "pick/drawlog.h"
@@ -90,7 +91,7 @@ TEST(RosterTest, ItIsTheDigestsInputAndNothingElse) {
     run.pick(2, 1);
 
     ASSERT_EQ(run.rosters().size(), 1u);
-    const std::string roster = run.folder.read(std::filesystem::path(run.firstRoster()).filename());
+    const std::string roster = run.folder.read(fileNameOf(run.firstRoster()));
 #ifndef _WIN32
     // No more open to others than the database it comes from.
     std::filesystem::permissions(run.database(), std::filesystem::perms::owner_read |
@@ -143,10 +144,10 @@ TEST(RosterTest, KeptOncePerDigest) {
     EXPECT_EQ(systemFiles().identityOf(roster), identity);
 
     // Cut short by hand: the next pick writes it anew, whole.
-    const std::string whole = run.folder.read(std::filesystem::path(roster).filename());
-    run.folder.write(std::filesystem::path(roster).filename(), whole.substr(0, 40));
+    const std::string whole = run.folder.read(fileNameOf(roster));
+    run.folder.write(fileNameOf(roster), whole.substr(0, 40));
     run.pick(1, 5);
-    EXPECT_EQ(run.folder.read(std::filesystem::path(roster).filename()), whole);
+    EXPECT_EQ(run.folder.read(fileNameOf(roster)), whole);
 
     // Another set of records, another roster beside the first.
     std::vector<PersonRecord> people = readPeople(run.database());
@@ -248,7 +249,7 @@ TEST(RosterTest, ACopyWithoutTheDatabaseChecksOutAndATamperedRosterFails) {
     run.pick(2, 9);
     TempFolder copy;
     for (const std::string name : {"draws.log", "history.dat"}) copy.write(name, run.folder.read(name));
-    const std::string rosterName = std::filesystem::path(run.firstRoster()).filename();
+    const std::string rosterName = fileNameOf(run.firstRoster());
     copy.write(rosterName, run.folder.read(rosterName));
     const DrawLogCheck check = checkDrawLog(systemFiles(), copy.file("draws.log"));
     EXPECT_TRUE(check.passed());
