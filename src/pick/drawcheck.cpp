@@ -326,11 +326,10 @@ public:
     // The roster of the digest `digest` (as logged): none when there is
     // none; else the roster, or why it is not used. Its path in `path`.
     const RosterRead* find(const std::string& digest, FilesRead& read, std::string& path) {
-        if (digest.size() != 64 ||
-            !std::all_of(digest.begin(), digest.end(),
-                         [](char c) { return (c >= '0' && c <= '9') || (c >= 'a' && c <= 'f'); }))
-            return nullptr;
         path = rosterFilePath(logPath_, digest);
+        // A digest that is no digest names no roster (nor any other file).
+        if (!isRosterFileName(fileNameOf(path)))
+            return nullptr;
         auto found = rosters_.find(digest);
         if (found == rosters_.end()) {
             found = rosters_.emplace(digest, std::nullopt).first;
