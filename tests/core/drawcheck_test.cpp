@@ -138,6 +138,11 @@ TEST(DrawStreamTest, PickDrawsTheVectors) {
         for (std::int64_t n : v.picks)
             expected.push_back(resultLine(makePerson(vectorPeople()[static_cast<std::size_t>(n - 1)])));
         EXPECT_EQ(lines, expected) << v.count << " asked";
+        // The roster the document gives: the digest's input, named by it.
+        const std::string roster =
+            folder.read("roster-41ad4528f37cad35acbc507336e4c5cbfdf5b9d2b2e4ce00da1ad57a792549ab.bin");
+        EXPECT_EQ(roster.size(), 438u);
+        EXPECT_EQ(roster.substr(0, 5 + 40), std::string("N\0\0\0\x28", 5) + expected[1]);
         const DrawLogCheck check = checkDrawLog(systemFiles(), folder.file("draws.log"));
         ASSERT_EQ(check.draws.size(), 1u);
         // survey-after follows from the records; the program never draws with
