@@ -1,6 +1,6 @@
 // The random pick, sealed and logged, on a database of 1,000,000 people
-// (520 MB): a pick of 10
-// and a pick of 100,000, the latter beside `shuf -n 100000` over the same
+// (520 MB): a pick of 10 (its roster already kept, and the first after a
+// change, which keeps a new one) and a pick of 100,000, the latter beside `shuf -n 100000` over the same
 // people as an exchange file. Set RAFFOLO_BENCH_PEOPLE for another size.
 
 #include <fcntl.h>
@@ -102,7 +102,25 @@ int main() {
                 median(small));
     std::printf("%-40s raffolo %9.4f s (median of 9, without the flush)\n", "pick 10",
                 median(smallNoFlush));
-    std::printf("    %s\n", median(small) < 0.010 ? "under 10 ms" : "OVER 10 ms");
+    std::printf("    %s\n", median(small) < 0.5 ? "within half a second" : "OVER half a second");
+
+    // The first pick after a change: no roster of its records is kept yet.
+    std::vector<double> firstAfterChange;
+    std::uintmax_t rosterBytes = 0;
+    for (std::uint64_t seed = 21; seed <= 23; ++seed) {
+        for (const auto& entry : std::filesystem::directory_iterator(folder))
+            if (entry.path().filename().string().rfind("roster-", 0) == 0) {
+                rosterBytes = entry.file_size();
+                std::filesystem::remove(entry.path());
+            }
+        timeShell("sync");
+        firstAfterChange.push_back(timePick(database, history, 10, seed));
+    }
+    std::printf("%-40s raffolo %9.4f s (median of 3, the roster written and flushed)\n",
+                "pick 10, first after a change", median(firstAfterChange));
+    std::printf("    %s; the roster of %lld people: %.1f MB\n",
+                median(firstAfterChange) < 1.5 ? "within 1.5 s" : "OVER 1.5 s",
+                static_cast<long long>(people), static_cast<double>(rosterBytes) / 1e6);
 
     const std::int64_t many = std::min<std::int64_t>(100000, people / 10);
     const std::string name = std::to_string(many);

@@ -69,11 +69,27 @@ def result_line(record):
 
 
 class People:
-    def __init__(self, data):
-        total = len(data) // RECORD
-        self.records = [data[i * RECORD:(i + 1) * RECORD] for i in range(total)]
-        self.omit = [r[519:520] for r in self.records]
-        self.lines = [result_line(r) for r in self.records]
+    """The Omit bytes and result lines a draw is run over: a database's, or a
+    roster's (section 6)."""
+    def __init__(self, omit, lines):
+        self.omit, self.lines = omit, lines
+
+    @staticmethod
+    def of_database(data):
+        records = [data[i * RECORD:(i + 1) * RECORD] for i in range(len(data) // RECORD)]
+        return People([r[519:520] for r in records], [result_line(r) for r in records])
+
+    @staticmethod
+    def of_roster(data):
+        omit, lines, at = [], [], 0
+        while at < len(data):
+            size = int.from_bytes(data[at + 1:at + 5], "big")
+            if at + 5 > len(data) or at + 5 + size > len(data):
+                return None
+            omit.append(data[at:at + 1])
+            lines.append(data[at + 5:at + 5 + size])
+            at += 5 + size
+        return People(omit, lines)
 
     def digest(self):
         h = hashlib.sha256()
@@ -290,6 +306,20 @@ def check_log_as_a_whole(entries):
     return failures
 
 
+def roster_path(folder, digest):
+    return os.path.join(folder, "roster-" + digest + ".bin")
+
+
+def changed_since(now, then):
+    def someone(n):
+        return "%d %s" % (n, "person" if n == 1 else "people")
+    if now > then:
+        return "the database has changed since (%s added)" % someone(now - then)
+    if now < then:
+        return "the database has changed since (%s removed)" % someone(then - now)
+    return "the database has changed since (records changed)"
+
+
 def check_draw(folder, args, mine, previous_chains, history, failure, database_cache):
     """'checks out' or raises Fails / CannotCheck."""
     for e in mine:
@@ -320,16 +350,38 @@ def check_draw(folder, args, mine, previous_chains, history, failure, database_c
     else:
         logged = begin.get("database") or ""
         path = os.path.join(folder, re.split(r"[/\\]", logged)[-1])
-    if path not in database_cache:
+    if path not in database_cache and os.path.exists(path):
         try:
             with open(path, "rb") as f:
-                database_cache[path] = People(f.read())
+                database_cache[path] = People.of_database(f.read())
         except OSError as error:
             raise CannotCheck("the database %s cannot be read (%s)" % (path, error.strerror))
-    people = database_cache[path]
+    people = database_cache.get(path)
     records = number(begin.get("records"), "records")
-    if len(people.lines) != records or people.digest() != begin.get("digest"):
-        raise Fails("the database %s has changed since the draw" % path)
+    digest = begin.get("digest") or ""
+    since = None
+    if people is None or len(people.lines) != records or people.digest() != digest:
+        # The roster of the draw's digest, kept beside the log (section 6).
+        kept = roster_path(folder, digest) if re.fullmatch(r"[0-9a-f]{64}", digest) else None
+        gone = ("the database %s is not there" % path if people is None
+                else "the database %s has changed since the draw" % path)
+        if kept is None or not os.path.exists(kept):
+            if people is None:
+                raise CannotCheck(gone)
+            raise Fails(gone)
+        if kept not in database_cache:
+            with open(kept, "rb") as f:
+                data = f.read()
+            database_cache[kept] = (People.of_roster(data)
+                                    if hashlib.sha256(data).hexdigest() == digest else None)
+        roster = database_cache[kept]
+        if roster is None:
+            raise Fails("%s, and the roster %s kept with it does not hash to its name" % (gone, kept))
+        if len(roster.lines) != records:
+            raise Fails("the roster %s holds %d records, the draw %d" % (kept, len(roster.lines), records))
+        since = ("the database is not there (%s)" % path if people is None
+                 else changed_since(len(people.lines), records))
+        people = roster
 
     asked = number(begin.get("asked"), "asked")
     survey_after = number(begin.get("survey-after"), "survey-after")
@@ -373,14 +425,20 @@ def check_draw(folder, args, mine, previous_chains, history, failure, database_c
         if n <= before or n * HISTORY_RECORD > len(history):
             raise Fails("history record %d is not where the draw appended it" % n)
         got = history[(n - 1) * HISTORY_RECORD:n * HISTORY_RECORD]
-        p = people.records[int(record) - 1]
-        want = (date + field(p, 0, 6) + field(p, 16, 25) + field(p, 41, 25) + field(p, 66, 3)
-                + field(p, 149, 25) + field(p, 174, 2) + field(p, 176, 10))
-        if got != want:
+        # Compared with the picked record's result line; MI (3 bytes at 66)
+        # is in no line, and only the history-digest binds it.
+        line = people.lines[int(record) - 1]
+        made = (line[:16] + b" " + got[41:66].strip(b" ") + b" " + got[16:41].strip(b" ") + b" "
+                + got[69:94].strip(b" ") + b", " + got[94:96].strip(b" ") + b" "
+                + got[96:106].strip(b" "))
+        if got[:10] != date.ljust(10, b" ")[:10] or got[10:16] != line[:6] or made != line:
             raise Fails("history record %d is not the pick of record %s" % (n, record.decode()))
         h.update(got)
     if h.hexdigest() != end.get("history-digest"):
         raise Fails("its history-digest does not hold")
+    if since is not None:
+        return "checks out against the roster kept with it; %s (%d picked, %s; fingerprint %s)" % (
+            since, len(picks), outcome, fingerprint(mine[-1].chain_line))
     return "checks out (%d picked, %s; fingerprint %s)" % (len(picks), outcome, fingerprint(mine[-1].chain_line))
 
 
@@ -471,7 +529,7 @@ def main(argv):
         print("the log fails: " + problem)
         status = max(status, 1)
     print("read: %s, %s, %s" % (log_path, history_path,
-                                ", ".join(sorted(database_cache)) or "no database"))
+                                ", ".join(sorted(database_cache)) or "no database or roster"))
     return status
 
 

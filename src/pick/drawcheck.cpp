@@ -15,6 +15,7 @@
 #include "pick/drawlog.h"
 #include "pick/randompick.h"
 #include "pick/resultline.h"
+#include "pick/roster.h"
 #include "pick/sealeddraw.h"
 #include "records/historyrecord.h"
 #include "records/personrecord.h"
@@ -223,6 +224,140 @@ private:
     std::vector<std::string>& names_;
 };
 
+// The records a finished draw is run again over: the database's, or the
+// roster kept with the draw.
+class DrawnFrom {
+public:
+    virtual ~DrawnFrom() = default;
+    // Record n, from 1: whether it is omitted, and its result line (file
+    // code page).
+    virtual bool omitted(std::int64_t n) const = 0;
+    virtual std::string line(std::int64_t n) const = 0;
+};
+
+class DatabaseRecords final : public DrawnFrom {
+public:
+    explicit DatabaseRecords(const char* records) : records_(records) {}
+    bool omitted(std::int64_t n) const override {
+        return records_[static_cast<std::size_t>(n - 1) * kPersonRecordSize + kOmitField.offset] ==
+               'Y';
+    }
+    std::string line(std::int64_t n) const override { return resultLine(personAt(records_, n)); }
+
+private:
+    const char* records_;
+};
+
+class RosterRecords final : public DrawnFrom {
+public:
+    explicit RosterRecords(const Roster& roster) : roster_(roster) {}
+    bool omitted(std::int64_t n) const override { return roster_.omitted(n); }
+    std::string line(std::int64_t n) const override { return std::string(roster_.line(n)); }
+
+private:
+    const Roster& roster_;
+};
+
+// The record numbers a draw accepts over the `total` records of `from`
+// (replayDraw()).
+std::vector<std::int64_t> replayOver(const DrawSeed& seed, const DrawnFrom& from,
+                                     std::int64_t total, std::int64_t count,
+                                     std::int64_t surveyAfter, std::int64_t most) {
+    std::vector<std::int64_t> accepted;
+    if (total <= 0) return accepted;
+    DrawStream stream(seed);
+    std::unordered_set<std::string> listed;
+    std::optional<std::vector<std::int64_t>> candidates;
+    std::int64_t misses = 0;
+    const std::int64_t goal = std::min(count, most);
+    while (static_cast<std::int64_t>(accepted.size()) < goal) {
+        if (!candidates && misses >= surveyAfter) {
+            candidates.emplace();
+            for (std::int64_t n = 1; n <= total; ++n)
+                if (!from.omitted(n) && !listed.contains(from.line(n))) candidates->push_back(n);
+        }
+        if (candidates && candidates->empty()) break;
+        std::size_t slot = 0;
+        std::int64_t n = 0;
+        if (candidates) {
+            slot = static_cast<std::size_t>(stream.uniform(static_cast<std::int64_t>(candidates->size())) - 1);
+            n = (*candidates)[slot];
+        } else {
+            n = stream.uniform(total);
+        }
+        const bool taken = !from.omitted(n) && listed.insert(from.line(n)).second;
+        if (candidates) {
+            (*candidates)[slot] = candidates->back();
+            candidates->pop_back();
+        }
+        misses = taken ? 0 : misses + 1;
+        if (taken) accepted.push_back(n);
+    }
+    return accepted;
+}
+
+// True when `onFile` is the pick on `pickDate` of the person whose result
+// line is `line`: its date, Code's first 6 bytes, and names and place that
+// trim to the line's. Its MI is no part of the line; the history's digest
+// binds it.
+bool isPickOf(const HistoryRecord& onFile, const std::string& line, std::string_view pickDate) {
+    if (line.size() < kCodeField.width) return false;
+    PersonRecord person;
+    const auto put = [&](FieldSpec to, const char* from) {
+        std::copy_n(from, to.width, person.data() + to.offset);
+    };
+    put(kCodeField, line.data());
+    put(kLastNameField, onFile.data() + kHistoryLastNameField.offset);
+    put(kFirstNameField, onFile.data() + kHistoryFirstNameField.offset);
+    put(kMiField, onFile.data() + kHistoryMiField.offset);
+    put(kCityField, onFile.data() + kHistoryCityField.offset);
+    put(kStateField, onFile.data() + kHistoryStateField.offset);
+    put(kZipField, onFile.data() + kHistoryZipField.offset);
+    return HistoryRecord(person, pickDate) == onFile && resultLine(person) == line;
+}
+
+// The rosters kept beside the log, each read and checked against its name
+// once, however many draws it serves.
+class KeptRosters {
+public:
+    KeptRosters(FileSystem& files, std::string logPath)
+        : files_(files), logPath_(std::move(logPath)) {}
+
+    // The roster of the digest `digest` (as logged): none when there is
+    // none; else the roster, or why it is not used. Its path in `path`.
+    const RosterRead* find(const std::string& digest, FilesRead& read, std::string& path) {
+        path = rosterFilePath(logPath_, digest);
+        // A digest that is no digest names no roster (nor any other file).
+        if (!isRosterFileName(fileNameOf(path)))
+            return nullptr;
+        auto found = rosters_.find(digest);
+        if (found == rosters_.end()) {
+            found = rosters_.emplace(digest, std::nullopt).first;
+            if (files_.fileExists(path)) {
+                read.add(path);
+                found->second.emplace(readRoster(files_, path, digest));
+            }
+        }
+        return found->second ? &*found->second : nullptr;
+    }
+
+private:
+    FileSystem& files_;
+    std::string logPath_;
+    std::map<std::string, std::optional<RosterRead>> rosters_;
+};
+
+// How the database differs from what a draw was drawn from, in the words
+// of a verdict.
+std::string changedSince(std::int64_t now, std::int64_t then) {
+    const auto someone = [](std::int64_t n) {
+        return std::to_string(n) + (n == 1 ? " person" : " people");
+    };
+    if (now > then) return "the database has changed since (" + someone(now - then) + " added)";
+    if (now < then) return "the database has changed since (" + someone(then - now) + " removed)";
+    return "the database has changed since (records changed)";
+}
+
 // Where a finished draw's files are.
 struct DrawFiles {
     std::string database;  // to read
@@ -233,8 +368,8 @@ struct DrawFiles {
 // Checks one finished draw against its files; the verdict's text after
 // "Draw N ".
 bool checkFinished(FileSystem& files, const DrawEntries& entries, const DrawFiles& where,
-                   FilesRead& read, std::string& verdict, bool& databaseChanged,
-                   bool& databaseMissing) {
+                   FilesRead& read, KeptRosters& rosters, std::string& verdict,
+                   bool& databaseChanged, bool& databaseMissing, std::string& rosterUsed) {
     const DrawLogEntry& begin = *entries.begin;
     const DrawLogEntry& end = *entries.end;
     DrawSeed seed{};
@@ -295,10 +430,60 @@ bool checkFinished(FileSystem& files, const DrawEntries& entries, const DrawFile
         return false;
     }
 
-    // The database, as it is now.
+    // The database, as it is now; when it is not there or no longer what
+    // the draw was drawn from, the roster kept with the draw.
     const std::string& databasePath = where.database;
-    if (databasePath.empty() || !files.fileExists(databasePath)) {
-        databaseMissing = true;
+    const bool missing = databasePath.empty() || !files.fileExists(databasePath);
+    std::optional<RecordFile> database;
+    std::optional<FileView> view;
+    std::int64_t total = 0;
+    bool sameDigest = false;
+    std::string changed;
+    if (!missing) {
+        read.add(databasePath);
+        database.emplace(openPeople(files, databasePath, File::Mode::Read));
+        total = database->wholeRecords();
+        // The digest reads the file through a buffer; the draw again looks
+        // at a few of its records, in the view.
+        view.emplace(FileView::map(database->file(), false));
+        sameDigest = total == logged &&
+                     toHex(drawDigest(database->file(), total)) == begin.value("digest");
+        if (total != logged)
+            changed = "the database " + databasePath + " now holds " + std::to_string(total) +
+                      " records, the draw was made from " + std::to_string(logged);
+        else if (!sameDigest)
+            changed = "the Omit marks or result lines of the database " + databasePath +
+                      " are not those the draw was sealed with";
+    }
+    databaseMissing = missing;
+    databaseChanged = !missing && !sameDigest;
+    const RosterRead* kept = nullptr;
+    std::string rosterPath;
+    if (!sameDigest) kept = rosters.find(begin.value("digest"), read, rosterPath);
+    if (kept != nullptr && !kept->roster) {
+        verdict = "fails: " +
+                  (missing ? "the database " + databasePath + " is not there" : changed) + "; " +
+                  kept->problem + ".";
+        return false;
+    }
+    std::optional<DatabaseRecords> databaseRecords;
+    std::optional<RosterRecords> rosterRecords;
+    std::string since;  // how the database differs from the roster used
+    if (kept != nullptr) {
+        if (kept->roster->total() != logged) {
+            verdict = "fails: the roster " + rosterPath + " kept with it holds " +
+                      std::to_string(kept->roster->total()) + " records, the draw says it was "
+                      "made from " + std::to_string(logged) + ".";
+            return false;
+        }
+        rosterUsed = rosterPath;
+        databaseMissing = databaseChanged = false;
+        rosterRecords.emplace(*kept->roster);
+        since = missing ? "the database is not there (" + databasePath + ")"
+                        : changedSince(total, logged);
+        total = logged;
+        changed.clear();
+    } else if (missing) {
         verdict = "cannot be checked: the database " +
                   (databasePath.empty() ? std::string("it names") : databasePath) +
                   " is not there" +
@@ -306,31 +491,18 @@ bool checkFinished(FileSystem& files, const DrawEntries& entries, const DrawFile
                                                 : std::string()) +
                   ".";
         return false;
+    } else {
+        databaseRecords.emplace(view->data());
     }
-    read.add(databasePath);
-    RecordFile database = openPeople(files, databasePath, File::Mode::Read);
-    const std::int64_t total = database.wholeRecords();
-    // The digest reads the file through a buffer; the draw again looks at a
-    // few of its records, in the view.
-    const FileView view = FileView::map(database.file(), false);
-    const char* records = view.data();
-    const bool sameDigest =
-        total == logged && toHex(drawDigest(database.file(), total)) == begin.value("digest");
-    std::string changed;
-    databaseChanged = !sameDigest;
-    if (total != logged)
-        changed = "the database " + databasePath + " now holds " + std::to_string(total) +
-                  " records, the draw was made from " + std::to_string(logged);
-    else if (!sameDigest)
-        changed = "the Omit marks or result lines of the database " + databasePath +
-                  " are not those the draw was sealed with";
+    const DrawnFrom& from = rosterRecords ? static_cast<const DrawnFrom&>(*rosterRecords)
+                                          : *databaseRecords;
 
     // The draw again, from the seed; over another number of records than
     // the draw's only the logged lines are compared. One pick more than
     // logged shows whether the draw ran out where it says.
     const auto pickCount = static_cast<std::int64_t>(picks.size());
     const std::vector<std::int64_t> again =
-        total == logged ? replayDraw(streamKey, records, total, asked, surveyAfter, pickCount + 1)
+        total == logged ? replayOver(streamKey, from, total, asked, surveyAfter, pickCount + 1)
                         : std::vector<std::int64_t>();
     for (std::size_t i = 0; i < picks.size(); ++i) {
         const std::int64_t n = picks[i].record;
@@ -340,13 +512,13 @@ bool checkFinished(FileSystem& files, const DrawEntries& entries, const DrawFile
                       (changed.empty() ? std::string() : " (" + changed + ")") + ".";
             return false;
         }
-        const std::string lineNow = logText(resultLine(personAt(records, n)));
+        const std::string lineNow = logText(from.line(n));
         if (lineNow != picks[i].line) {
             verdict = "fails: record " + std::to_string(n) + ", its " + ordinal(i + 1) +
                       " pick, now reads \"" + lineNow + "\", the log has \"" + picks[i].line + "\".";
             return false;
         }
-        if (records[static_cast<std::size_t>(n - 1) * kPersonRecordSize + kOmitField.offset] == 'Y') {
+        if (from.omitted(n)) {
             verdict = "fails: record " + std::to_string(n) + ", its " + ordinal(i + 1) +
                       " pick, is now marked Omit.";
             return false;
@@ -417,8 +589,7 @@ bool checkFinished(FileSystem& files, const DrawEntries& entries, const DrawFile
                 HistoryRecord onFile;
                 history.read(h, onFile.data());
                 digest.update(onFile.data(), kHistoryRecordSize);
-                const HistoryRecord expected(personAt(records, picks[pick].record), pickDate);
-                if (onFile != expected) {
+                if (!isPickOf(onFile, from.line(picks[pick].record), pickDate)) {
                     verdict = "fails: history record " + std::to_string(h) + " of " + historyPath +
                               " is not the pick of record " + std::to_string(picks[pick].record) +
                               " (\"" + picks[pick].line + "\") on " + pickDate + ".";
@@ -438,6 +609,15 @@ bool checkFinished(FileSystem& files, const DrawEntries& entries, const DrawFile
                                    : ".") +
                   " Check it against a copy of the database from before the draw.";
         return false;
+    }
+    if (!since.empty()) {
+        verdict = "checks out against the roster kept with it; " + since + ": " +
+                  people(pickCount) + " from its sealed seed" +
+                  (entries.sealed != nullptr
+                       ? " and the public value " + begin.value("public-value") + " typed at the draw"
+                       : std::string()) +
+                  ".";
+        return true;
     }
     verdict = "checks out: " + people(pickCount) + " from its sealed seed" +
               (entries.sealed != nullptr
@@ -538,41 +718,7 @@ bool DrawLogCheck::passed() const {
 std::vector<std::int64_t> replayDraw(const DrawSeed& seed, const char* records, std::int64_t total,
                                      std::int64_t count, std::int64_t surveyAfter,
                                      std::int64_t most) {
-    std::vector<std::int64_t> accepted;
-    if (total <= 0) return accepted;
-    DrawStream stream(seed);
-    std::unordered_set<std::string> listed;
-    std::optional<std::vector<std::int64_t>> candidates;
-    std::int64_t misses = 0;
-    const auto omitted = [&](std::int64_t n) {
-        return records[static_cast<std::size_t>(n - 1) * kPersonRecordSize + kOmitField.offset] == 'Y';
-    };
-    const std::int64_t goal = std::min(count, most);
-    while (static_cast<std::int64_t>(accepted.size()) < goal) {
-        if (!candidates && misses >= surveyAfter) {
-            candidates.emplace();
-            for (std::int64_t n = 1; n <= total; ++n)
-                if (!omitted(n) && !listed.contains(resultLine(personAt(records, n))))
-                    candidates->push_back(n);
-        }
-        if (candidates && candidates->empty()) break;
-        std::size_t slot = 0;
-        std::int64_t n = 0;
-        if (candidates) {
-            slot = static_cast<std::size_t>(stream.uniform(static_cast<std::int64_t>(candidates->size())) - 1);
-            n = (*candidates)[slot];
-        } else {
-            n = stream.uniform(total);
-        }
-        const bool taken = !omitted(n) && listed.insert(resultLine(personAt(records, n))).second;
-        if (candidates) {
-            (*candidates)[slot] = candidates->back();
-            candidates->pop_back();
-        }
-        misses = taken ? 0 : misses + 1;
-        if (taken) accepted.push_back(n);
-    }
-    return accepted;
+    return replayOver(seed, DatabaseRecords(records), total, count, surveyAfter, most);
 }
 
 DrawLogCheck checkDrawLog(FileSystem& files, const std::string& logPath,
@@ -611,6 +757,7 @@ DrawLogCheck checkDrawLog(FileSystem& files, const DrawCheckFiles& checked,
         gatherDraws(contents, logPath);
     for (const DrawLogEntry& entry : contents.entries)
         result.entries.push_back({entry.draw, entry.kind, entry.lineNumber, entry.chain});
+    KeptRosters rosters(files, logPath);
     for (const auto& [number, entries] : draws) {
         DrawCheck check;
         check.draw = number;
@@ -663,8 +810,9 @@ DrawLogCheck checkDrawLog(FileSystem& files, const DrawCheckFiles& checked,
             const DrawFiles where{check.databaseRead, check.database, checked.history};
             std::string verdict;
             try {
-                check.passed = checkFinished(files, entries, where, read, verdict,
-                                             check.databaseChanged, check.databaseMissing);
+                check.passed = checkFinished(files, entries, where, read, rosters, verdict,
+                                             check.databaseChanged, check.databaseMissing,
+                                             check.roster);
             } catch (const FileError& error) {
                 verdict = "cannot be checked: " + error.path() + ": " + error.reason() + ".";
             } catch (const std::exception& error) {

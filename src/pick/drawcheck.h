@@ -2,8 +2,9 @@
 // Checks the draws of a draw log (drawlog.h, drawjournal.h) from the files
 // alone: the log's chain and the values that follow from other values, each
 // seed against its commitment, the draw run again from its seed over the
-// database, and the history records it appended. It reads the files it is
-// given, never the paths the log names.
+// database (or, once the database has changed, over the roster kept with
+// the draw, pick/roster.h), and the history records it appended. It reads
+// the files it is given, never the paths the log names.
 
 #include <cstdint>
 #include <functional>
@@ -19,7 +20,8 @@ namespace raffolo {
 
 // The files a check reads. A folder's check reads its draw log and its
 // history, and for each draw the database of the folder with the file name
-// the draw logged.
+// the draw logged; a draw the database no longer matches, the roster of its
+// digest beside the log.
 struct DrawCheckFiles {
     std::string log;
     std::string history;
@@ -48,6 +50,9 @@ struct DrawCheck {
     bool databaseChanged = false;
     // The database to read is not there.
     bool databaseMissing = false;
+    // The roster kept with the draw, when the draw was checked against it
+    // (the database no longer matching it, or missing); else empty.
+    std::string roster;
     // A file it needs is missing or cannot be read: neither passed nor failed.
     bool uncheckable = false;
     // Sealed in advance and not run yet: nothing to check but the seal.

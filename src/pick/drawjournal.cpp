@@ -123,10 +123,16 @@ Digest drawDigest(const char* records, std::int64_t total) {
 }
 
 Digest drawDigest(const File& file, std::int64_t total) {
+    Sha256 hash;
+    readDigestInput(file, total, [&hash](std::string_view pieces) { hash.update(pieces); });
+    return hash.finish();
+}
+
+void readDigestInput(const File& file, std::int64_t total,
+                     const std::function<void(std::string_view)>& take) {
     // Read through a small buffer rather than a view of the whole file: the
     // system copies it out faster than the program could first touch each
     // page of a fresh view.
-    Sha256 hash;
     std::vector<char> records(static_cast<std::size_t>(kDigestRecords) * kPersonRecordSize);
     std::vector<char> pieces(static_cast<std::size_t>(kDigestRecords) * kMaxPiece);
     for (std::int64_t n = 0; n < total; n += kDigestRecords) {
@@ -139,9 +145,8 @@ Digest drawDigest(const File& file, std::int64_t total) {
             if (got == 0) throw FileError("read", file.path(), FileView::kShortenedReason);
             done += got;
         }
-        hash.update(pieces.data(), digestPieces(records.data(), count, pieces.data()));
+        take(std::string_view(pieces.data(), digestPieces(records.data(), count, pieces.data())));
     }
-    return hash.finish();
 }
 
 const char* drawEndText(DrawEnd end) {

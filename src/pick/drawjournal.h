@@ -25,6 +25,7 @@
 
 #include <array>
 #include <cstdint>
+#include <functional>
 #include <optional>
 #include <string>
 #include <vector>
@@ -54,6 +55,11 @@ Digest drawDigest(const char* records, std::int64_t total);
 // The same over the first `total` records of `file`, read a piece at a time;
 // a file shorter than that is a FileError.
 Digest drawDigest(const File& file, std::int64_t total);
+// The bytes drawDigest() hashes over the first `total` records of `file`,
+// handed to `take` in order, a few hundred kilobytes at a time; a file
+// shorter than that is a FileError.
+void readDigestInput(const File& file, std::int64_t total,
+                     const std::function<void(std::string_view)>& take);
 
 // How a run ended, as the log writes it.
 enum class DrawEnd { AllPicked, RanOut, Stopped, Failed };

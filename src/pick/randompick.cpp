@@ -13,6 +13,7 @@
 #include "pick/drawjournal.h"
 #include "pick/drawstream.h"
 #include "pick/resultline.h"
+#include "pick/roster.h"
 #include "pick/sealeddraw.h"
 #include "files/fileerror.h"
 #include "files/fileview.h"
@@ -457,7 +458,8 @@ PickOutcome runPick(const PickRequest& request, PersonRecord& current, const Pic
         start.historyPath = files.absolutePath(request.historyPath);
         start.records = outcome.total;
         start.surveyAfter = surveyThreshold(request, outcome.total);
-        start.digest = drawDigest(database.file(), outcome.total);
+        const RosterDigest drawnFrom = rosterDigest(database.file(), outcome.total);
+        start.digest = drawnFrom.digest;
         start.asked = request.count;
         start.historyBefore = history.wholeRecords();
         start.pickDate = request.pickDate;
@@ -473,6 +475,9 @@ PickOutcome runPick(const PickRequest& request, PersonRecord& current, const Pic
             drawing.seed = sealed->streamKey;
             drawing.surveyAfterMisses = sealed->sealed.surveyAfter;
         }
+        // What it is drawn from stays beside the log, so that the draw can
+        // be checked after the database changes.
+        keepRoster(files, request.logPath, database.file(), outcome.total, drawnFrom);
         journal.emplace(files, request.logPath, request.flushToDisk);
         journal->begin(start);
         outcome.draw = journal->draw();

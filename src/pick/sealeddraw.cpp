@@ -8,6 +8,7 @@
 #include "pick/drawjournal.h"
 #include "pick/drawlog.h"
 #include "pick/randompick.h"
+#include "pick/roster.h"
 #include "records/programfiles.h"
 #include "records/recordfile.h"
 #include "text/datetext.h"
@@ -45,7 +46,10 @@ SealedDraw sealDraw(const SealRequest& request) {
             throw FileError("seal a draw of", start.databasePath,
                             "It holds " + std::to_string(start.records) +
                                 " records; a draw may pick from 1 to that many people");
-        start.digest = drawDigest(database.file(), start.records);
+        const RosterDigest drawnFrom = rosterDigest(database.file(), start.records);
+        start.digest = drawnFrom.digest;
+        // Kept with the seal: what it binds, for anyone to see before the draw.
+        keepRoster(files, request.logPath, database.file(), start.records, drawnFrom);
         database.close();
     }
     start.surveyAfter = missesBeforeSurvey(start.records);

@@ -151,6 +151,18 @@ std::string keyFilePath(const std::string& logPath, std::string_view kind,
                                            std::string(kKeyFileSuffix));
 }
 
+std::string rosterFilePath(const std::string& logPath, std::string_view digest) {
+    return joinPath(folderOf(logPath),
+                    std::string(kRosterPrefix) + std::string(digest) + std::string(kRosterSuffix));
+}
+
+bool isRosterFileName(std::string_view name) {
+    if (name.size() != kRosterPrefix.size() + 64 + kRosterSuffix.size() ||
+        name.substr(0, kRosterPrefix.size()) != kRosterPrefix || !endsWith(name, kRosterSuffix))
+        return false;
+    return allOf(name.substr(kRosterPrefix.size(), 64), isLowerHex);
+}
+
 void refuseProgramFile(FileSystem& files, const std::string& path, ProgramFileUse use) {
     const std::string name = fileNameOf(path);
     const std::string full = files.absolutePath(path);
@@ -163,6 +175,9 @@ void refuseProgramFile(FileSystem& files, const std::string& path, ProgramFileUs
             "it works");
     if (isKeyFileName(name))
         refuse("It is a name Raffolo gives the key a draw waits with until it is run");
+    if (isRosterFileName(name))
+        refuse("It is a name Raffolo gives the roster it keeps beside its draw log, what a draw "
+               "was drawn from");
     struct OwnFile {
         const char* name;
         const char* what;

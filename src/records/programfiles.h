@@ -33,13 +33,23 @@ inline constexpr std::string_view kRunKeyKind = "run";
 std::string keyFilePath(const std::string& logPath, std::string_view kind,
                         std::string_view commitment);
 
+// The roster a draw was drawn from, kept beside the log once per distinct
+// database digest (pick/roster.h): "roster-<the digest's 64 hex digits>.bin".
+inline constexpr std::string_view kRosterPrefix = "roster-";
+inline constexpr std::string_view kRosterSuffix = ".bin";
+// The roster of the digest `digest` (64 lowercase hex digits), beside the
+// log at `logPath`.
+std::string rosterFilePath(const std::string& logPath, std::string_view digest);
+// True when `name` is a name rosterFilePath() gives.
+bool isRosterFileName(std::string_view name);
+
 // What a chosen file is wanted for.
 enum class ProgramFileUse { Database, Import, Export };
 
 // Throws a FileError naming `path` in full and what it is when it is one
 // of the program's own files: the history, the draw log and the reports of
-// the working folder (by any name or link); a key file or a temporary file,
-// in any folder; or, whatever its name, a file that holds a draw log or a
+// the working folder (by any name or link); a key file, a roster or a
+// temporary file, in any folder; or, whatever its name, a file that holds a draw log or a
 // key. A missing or unreadable file is left to the command to report.
 void refuseProgramFile(FileSystem& files, const std::string& path, ProgramFileUse use);
 

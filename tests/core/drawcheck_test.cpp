@@ -19,6 +19,7 @@
 #include "pick/resultline.h"
 #include "pick/sealeddraw.h"
 #include "records/historyrecord.h"
+#include "records/programfiles.h"
 #include "tempfolder.h"
 #include "testing/faultyfilesystem.h"
 
@@ -137,6 +138,11 @@ TEST(DrawStreamTest, PickDrawsTheVectors) {
         for (std::int64_t n : v.picks)
             expected.push_back(resultLine(makePerson(vectorPeople()[static_cast<std::size_t>(n - 1)])));
         EXPECT_EQ(lines, expected) << v.count << " asked";
+        // The roster the document gives: the digest's input, named by it.
+        const std::string roster =
+            folder.read("roster-41ad4528f37cad35acbc507336e4c5cbfdf5b9d2b2e4ce00da1ad57a792549ab.bin");
+        EXPECT_EQ(roster.size(), 438u);
+        EXPECT_EQ(roster.substr(0, 5 + 40), std::string("N\0\0\0\x28", 5) + expected[1]);
         const DrawLogCheck check = checkDrawLog(systemFiles(), folder.file("draws.log"));
         ASSERT_EQ(check.draws.size(), 1u);
         // survey-after follows from the records; the program never draws with
@@ -241,17 +247,27 @@ std::string rechained(std::string log) {
     return log;
 }
 
+// Removes the rosters beside the log in `folder`, as a log written before
+// they were kept has none: the database alone then decides.
+void removeRosters(const std::filesystem::path& folder) {
+    for (const auto& entry : std::filesystem::directory_iterator(folder))
+        if (isRosterFileName(entry.path().filename().string())) std::filesystem::remove(entry.path());
+}
+
 TEST(DrawLogTest, TamperingIsCaughtAndNamed) {
     struct Case {
         const char* what;
         std::function<void(LoggedPick&)> tamper;
         const char* verdictHas;
     };
+    // A change to the database with no roster beside the log to check the
+    // draw against.
     const auto editPerson = [](LoggedPick& run, std::size_t index,
                                const std::function<void(PersonRecord&)>& change) {
         std::vector<PersonRecord> people = readPeople(run.database());
         change(people[index]);
         testing::writePeople(run.database(), people);
+        removeRosters(run.folder.path());
     };
     const auto pickedIndex = [](LoggedPick& run, std::size_t nth) {
         const std::vector<PersonRecord> people = readPeople(run.database());
@@ -430,12 +446,14 @@ TEST(DrawLogTest, TheAuditorsCopyIsWhatIsChecked) {
     // The logged path stays information.
     EXPECT_NE(copy.draws[0].database, copy.draws[0].databaseRead);
 
-    // A copy with an Omit mark changed fails, the original beside it intact.
+    // A copy with an Omit mark changed fails, the original beside it intact
+    // (the copy has no roster to check the draw against).
     LoggedPick run;
     writePeople(run.database(), numberedPeople(30, "C"));
     run.pick(5, 3);
     TempFolder changed;
     copyFolder(run.folder, changed);
+    removeRosters(changed.path());
     std::vector<PersonRecord> people = readPeople(changed.file("people2.dat"));
     for (PersonRecord& p : people)
         if (std::find(run.lines.begin(), run.lines.end(), resultLine(p)) == run.lines.end()) {

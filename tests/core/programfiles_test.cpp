@@ -1,5 +1,5 @@
 // The files the program keeps for its draws (the draw log, a sealed draw's
-// key) are no database, no file to import and no file to export to: by
+// key, a draw's roster) are no database, no file to import and no file to export to: by
 // their names, and by what they hold whatever they are called. Each use
 // refuses them naming the file, and leaves them as they were.
 
@@ -34,6 +34,7 @@ struct EventFolder {
     MemoryFiles files{kWork};
     std::string log = joinPath(kWork, kDrawLogName);
     std::string key;
+    std::string roster;
 
     EventFolder() {
         files.put(kDatabase, recordBytes(makePeople(numberedPeople(20))));
@@ -46,7 +47,9 @@ struct EventFolder {
         seal.publicNumbers = 1;
         seal.seed = fixedDrawSeed(3);
         seal.files = &files;
-        key = keyFilePath(log, kSealKeyKind, sealDraw(seal).commitment);
+        const SealedDraw sealed = sealDraw(seal);
+        key = keyFilePath(log, kSealKeyKind, sealed.commitment);
+        roster = rosterFilePath(log, sealed.digest);
     }
 };
 
@@ -116,6 +119,15 @@ TEST(ProgramFilesTest, TheDrawLogAndKeysAreRefusedByNameAndByContent) {
              return path;
          },
          "the key a draw waits"},
+        {"the roster kept with the seal", [](EventFolder& event) { return event.roster; },
+         "the roster it keeps beside its draw log"},
+        {"a roster's name in another folder",
+         [](EventFolder& event) {
+             const std::string path = "/elsewhere/roster-" + std::string(64, 'e') + ".bin";
+             event.files.put(path, *event.files.contents(event.roster));
+             return path;
+         },
+         "the roster it keeps beside its draw log"},
         {"a draw log under another name", copyTo("log", "/elsewhere/members.dat"),
          "It holds a draw log"},
         {"a key under another name", copyTo("key", "/elsewhere/backup.txt"),
@@ -157,9 +169,10 @@ TEST(ProgramFilesTest, FilesThatOnlyResembleThemAreUsed) {
     files.put("/elsewhere/lookalike.dat", recordBytes({makePerson({.code = "draw 1 begin"})}));
     files.put("/elsewhere/names.csv", "draw 1 begin\nchain 12\n");
     files.put("/elsewhere/seal-notes.key", "Raffolo sealed draw seed\nnot hex\n");
+    files.put("/elsewhere/roster-2026.bin", recordBytes(makePeople(numberedPeople(2))));
     for (const Use& use : kUses) {
-        for (const char* path :
-             {"/elsewhere/lookalike.dat", "/elsewhere/names.csv", "/elsewhere/seal-notes.key"}) {
+        for (const char* path : {"/elsewhere/lookalike.dat", "/elsewhere/names.csv",
+                                 "/elsewhere/seal-notes.key", "/elsewhere/roster-2026.bin"}) {
             SCOPED_TRACE(std::string(use.name) + ": " + path);
             const std::optional<FileError> failure = use.run(files, path);
             if (failure) {

@@ -6,6 +6,7 @@
 
 #include <sys/wait.h>
 
+#include <algorithm>
 #include <cstdio>
 #include <filesystem>
 #include <fstream>
@@ -65,6 +66,14 @@ void readDraws(Verdicts& verdicts) {
 }
 
 std::string quoted(const std::string& path) { return "'" + path + "'"; }
+
+// The rosters the picks kept beside the log in `folder`.
+std::vector<std::filesystem::path> rostersIn(const TempFolder& folder) {
+    std::vector<std::filesystem::path> rosters;
+    for (const auto& entry : std::filesystem::directory_iterator(folder.path()))
+        if (entry.path().filename().string().rfind("roster-", 0) == 0) rosters.push_back(entry.path());
+    return rosters;
+}
 
 // Both checkers on `folder`; they must agree, draw by draw.
 void expectAgreement(const TempFolder& folder, const std::string& what, int expectedStatus,
@@ -230,7 +239,7 @@ TEST(PythonCheckerTest, AgreesOnTamperedDraws) {
              text[at] = text[at] == '1' ? '2' : '1';
              f.folder.write("draws.log", rechained(text));
          }},
-        {"an Omit mark changed in the database",
+        {"an Omit mark changed in the database, no roster kept",
          [&](DrawFolder& f) {
              std::vector<PersonRecord> people = testing::readPeople(f.database());
              for (PersonRecord& person : people)
@@ -239,6 +248,22 @@ TEST(PythonCheckerTest, AgreesOnTamperedDraws) {
                      break;
                  }
              testing::writePeople(f.database(), people);
+             for (const auto& roster : rostersIn(f.folder)) std::filesystem::remove(roster);
+         }},
+        {"an Omit mark changed in the database and in its roster",
+         [&](DrawFolder& f) {
+             std::vector<PersonRecord> people = testing::readPeople(f.database());
+             people[1].setField(PersonField::Omit, people[1].field(PersonField::Omit) == "Y" ? "N" : "Y");
+             testing::writePeople(f.database(), people);
+             for (const auto& roster : rostersIn(f.folder)) {
+                 const std::string name = roster.filename().string();
+                 std::string bytes = f.folder.read(name);
+                 // The second record's Omit byte, after the first's piece.
+                 const std::size_t second = 5 + ((static_cast<unsigned char>(bytes[3]) << 8) |
+                                                 static_cast<unsigned char>(bytes[4]));
+                 bytes[second] = bytes[second] == 'Y' ? 'N' : 'Y';
+                 f.folder.write(name, bytes);
+             }
          }},
         {"a history record changed",
          [&](DrawFolder& f) {
@@ -302,7 +327,12 @@ TEST(PythonCheckerTest, AgreesOnASealedDrawForgedAndANamedDatabase) {
     std::filesystem::rename(folder.database(), folder.folder.file("club.dat"));
     expectAgreement(folder.folder, "the database renamed and named", 0,
                     " --database " + quoted(folder.folder.file("club.dat")));
-    expectAgreement(folder.folder, "the database renamed and not named", 2);
+    expectAgreement(folder.folder, "the database renamed and not named, its roster kept", 0);
+    const std::vector<std::filesystem::path> rosters = rostersIn(folder.folder);
+    ASSERT_EQ(rosters.size(), 1u);
+    std::filesystem::rename(rosters[0], folder.folder.file("roster.keep"));
+    expectAgreement(folder.folder, "the database renamed and not named, no roster", 2);
+    std::filesystem::rename(folder.folder.file("roster.keep"), rosters[0]);
     std::filesystem::rename(folder.folder.file("club.dat"), folder.database());
 
     std::string log = folder.folder.read("draws.log");
@@ -311,6 +341,64 @@ TEST(PythonCheckerTest, AgreesOnASealedDrawForgedAndANamedDatabase) {
     log.replace(at, 22, "public-value 3.12.35./");
     folder.folder.write("draws.log", rechained(log));
     expectAgreement(folder.folder, "its public value changed and re-chained", 1);
+}
+
+// Upkeep after the draws: both checkers check them against the rosters kept
+// with them, and fail a roster changed by a byte.
+TEST(PythonCheckerTest, AgreesOnDrawsCheckedAgainstTheirRosters) {
+    const auto edit = [](DrawFolder& f, const std::function<void(std::vector<PersonRecord>&)>& change) {
+        std::vector<PersonRecord> people = testing::readPeople(f.database());
+        change(people);
+        testing::writePeople(f.database(), people);
+    };
+    struct Case {
+        const char* what;
+        std::function<void(DrawFolder&)> upkeep;
+        int status;
+    };
+    const Case cases[] = {
+        {"a member added",
+         [&](DrawFolder& f) {
+             edit(f, [](std::vector<PersonRecord>& people) {
+                 people.push_back(testing::makePerson({.code = "NEW", .lastName = "Newcomer"}));
+             });
+         },
+         0},
+        {"the omits cleared and the records reversed",
+         [&](DrawFolder& f) {
+             edit(f, [](std::vector<PersonRecord>& people) {
+                 for (PersonRecord& person : people) person.setField(PersonField::Omit, "N");
+                 std::reverse(people.begin(), people.end());
+             });
+         },
+         0},
+        {"the picked people's middle initials changed",
+         [&](DrawFolder& f) {
+             edit(f, [](std::vector<PersonRecord>& people) {
+                 for (PersonRecord& person : people)
+                     if (person.timesPicked() > 0) person.setField(PersonField::MI, "Z");
+             });
+         },
+         0},
+        {"the database gone", [](DrawFolder& f) { std::filesystem::remove(f.database()); }, 0},
+        {"the database gone and a byte of a roster changed",
+         [](DrawFolder& f) {
+             std::filesystem::remove(f.database());
+             const std::string name = rostersIn(f.folder).at(0).filename().string();
+             std::string bytes = f.folder.read(name);
+             bytes[bytes.size() / 2] ^= 0x01;
+             f.folder.write(name, bytes);
+         },
+         1},
+    };
+    for (const Case& c : cases) {
+        DrawFolder folder(peopleWithOmits(40, 5));
+        folder.pick(5, 21);
+        edit(folder, [](std::vector<PersonRecord>& people) { people.pop_back(); });
+        folder.pick(4, 22);
+        c.upkeep(folder);
+        expectAgreement(folder.folder, c.what, c.status);
+    }
 }
 
 // The whole log of the algorithm document's vectors, with the vectors'

@@ -102,6 +102,17 @@ private slots:
                                       << "The draw log @/draws.log holds no draw";
         QTest::newRow("the database gone") << QStringList{"--check-draws", "@"} << "nodatabase" << 2
                                            << "cannot be checked: the database @/people2.dat";
+        QTest::newRow("a draw's database changed, its roster kept")
+            << QStringList{"--check-draws", "@"} << "omit roster" << 0
+            << "Draw 1 checks out against the roster kept with it; the database has changed "
+               "since (records changed): ";
+        QTest::newRow("the database gone, the rosters kept")
+            << QStringList{"--check-draws", "@"} << "nodatabase roster" << 0
+            << "Draw 2 checks out against the roster kept with it; the database is not there "
+               "(@/people2.dat): ";
+        QTest::newRow("the rosters read")
+            << QStringList{"--check-draws", "@"} << "nodatabase roster" << 0
+            << "Files read: @/draws.log, @/history.dat, @/roster-";
         QTest::newRow("a named file missing")
             << QStringList{"--check-draws", "@", "--database", "@/none.dat"} << none << 2
             << "@/none.dat: It is not there.";
@@ -143,7 +154,7 @@ private slots:
             session.write("kept.dat", session.read("history.dat"));
             QVERIFY(QFile::remove(session.path("people2.dat")));
             QVERIFY(QFile::remove(session.path("history.dat")));
-        } else if (prepare == "omit") {
+        } else if (prepare.startsWith("omit")) {
             QByteArray people = session.read("people2.dat");
             for (int n = 0; n < 20; ++n) people[520 * n + 519] = 'Y';
             session.write("people2.dat", people);
@@ -151,8 +162,16 @@ private slots:
             QVERIFY(QFile::remove(session.path("draws.log")));
         } else if (prepare == "empty") {
             session.write("draws.log", QByteArray());
-        } else if (prepare == "nodatabase") {
+        } else if (prepare.startsWith("nodatabase")) {
             QVERIFY(QFile::remove(session.path("people2.dat")));
+        }
+        // Without the rosters, as a folder from before they were kept: the
+        // database alone decides.
+        if ((prepare.startsWith("omit") || prepare.startsWith("nodatabase")) &&
+            !prepare.endsWith("roster")) {
+            for (const QString& roster :
+                 QDir(folder).entryList({QStringLiteral("roster-*.bin")}, QDir::Files))
+                QVERIFY(QFile::remove(session.path(roster)));
         }
         // "#1" and "#2" stand for the log's fingerprint after draw 1 and 2,
         // "#1c" for the first in one piece.

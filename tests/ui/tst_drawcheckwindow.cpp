@@ -2,6 +2,7 @@
 // the draw log and checks the chosen one, against the database or a copy of
 // it, and prints its certificate.
 
+#include <QDir>
 #include <QFile>
 #include <QLabel>
 #include <QPushButton>
@@ -32,6 +33,14 @@ void pickLogged(const FreshSession& session, std::int64_t count, std::uint64_t s
     request.logPath = session.filePath("draws.log");
     PersonRecord current;
     runPick(request, current, [](const std::string&) {});
+}
+
+// Removes the rosters the picks kept beside the log, as in a folder from
+// before they were kept: the database alone decides.
+void removeRosters(const FreshSession& session) {
+    for (const QString& roster :
+         QDir(session.path(QString())).entryList({QStringLiteral("roster-*.bin")}, QDir::Files))
+        QVERIFY(QFile::remove(session.path(roster)));
 }
 
 QWidget* openDrawsWindow() {
@@ -124,6 +133,7 @@ private slots:
         QByteArray changed = f.session.read("people2.dat");
         changed[519 + 520 * 11] = 'Y';  // someone marked Omit since
         f.session.write("people2.dat", changed);
+        removeRosters(f.session);
 
         QWidget* window = openDrawsWindow();
         QVERIFY(window);
@@ -146,6 +156,7 @@ private slots:
         pickLogged(f.session, 4, 7);
         f.session.write("copy.dat", f.session.read("people2.dat"));
         QVERIFY(QFile::remove(f.session.path("people2.dat")));
+        removeRosters(f.session);
 
         QWidget* window = openDrawsWindow();
         QVERIFY(window);
@@ -161,6 +172,28 @@ private slots:
         QVERIFY2(read.contains(f.session.path("copy.dat")) && read.contains("draws.log") &&
                      read.contains("history.dat") && !read.contains(database),
                  qPrintable(read));
+    }
+
+    // Upkeep after a draw: it checks out against the roster kept with it,
+    // which the verdict and the files read name; no copy is asked for.
+    void aChangedDatabaseChecksAgainstTheRoster() {
+        MainWindowSession f;
+        QVERIFY(f.openOn(12));
+        pickLogged(f.session, 4, 7);
+        QByteArray changed = f.session.read("people2.dat");
+        changed[519 + 520 * 11] = 'Y';
+        f.session.write("people2.dat", changed + changed.left(520));
+
+        QWidget* window = openDrawsWindow();
+        QVERIFY(window);
+        press(window, "cmdCheck");
+        QCOMPARE(verdict(window),
+                 QStringLiteral("Draw 1 checks out against the roster kept with it; the database "
+                                "has changed since (1 person added): the 4 people drawn follow "
+                                "from its sealed seed."));
+        QVERIFY(!button(*window, "cmdCopy")->isEnabled());
+        const QString read = window->findChild<QLabel*>("lblFilesRead")->text();
+        QVERIFY2(read.contains(QRegularExpression("/roster-[0-9a-f]{64}\\.bin")), qPrintable(read));
     }
 
     // Sealed from the window, the draw shows its fingerprint and prints its

@@ -52,7 +52,7 @@ bool openOnFolder(MainWindowSession& f) {
 bool namesAFile(const QString& text) {
     for (const char* name :
          {"people2.dat", "history.dat", "draws.log", "temp2.dat", "tempdb.dat", "results.txt",
-          "listing.txt", ".key"})
+          "listing.txt", ".key", "roster-"})
         if (text.contains(QLatin1String(name))) return true;
     return false;
 }
