@@ -203,6 +203,16 @@ std::string underivable(const DrawEntries& entries, const std::string& logPath) 
         if (asked > records)
             return where + " asks for " + std::to_string(asked) + " people from " +
                    std::to_string(records) + " records; a draw never asks for more.";
+        if (entry == entries.sealed) {
+            const std::optional<PublicLimits> limits =
+                readPublicLimits([entry](std::string_view key) { return entry->value(key); });
+            const std::string problem =
+                limits ? publicLimitsProblem(wholeNumberOf(entry->value("public-numbers")), *limits)
+                       : "they are no numbers";
+            if (!problem.empty())
+                return where + " states rules for the public value that cannot hold: " + problem +
+                       ".";
+        }
     }
     return {};
 }
@@ -269,6 +279,14 @@ bool checkFinished(FileSystem& files, const DrawEntries& entries, const DrawFile
             !fromHex(begin.value("digest"), digest.data(), digest.size())) {
             verdict = "fails: its public value \"" + value + "\" is not " +
                       seal.value("public-numbers") + " numbers as its seal asks.";
+            return false;
+        }
+        const std::string broken = brokenPublicLimit(
+            value, readPublicLimits([&seal](std::string_view key) { return seal.value(key); })
+                       .value_or(PublicLimits{}));
+        if (!broken.empty()) {
+            verdict = "fails: its public value \"" + value + "\" breaks a rule of its seal: " +
+                      broken + ".";
             return false;
         }
         streamKey = sealedStreamKey(seed, value, digest, wholeNumberOf(begin.value("asked")));
