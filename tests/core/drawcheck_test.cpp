@@ -859,5 +859,74 @@ TEST(SealedDrawTest, ARunUnlikeItsSealFails) {
     }
 }
 
+// The rules stated at sealing: a value that breaks one is refused, naming
+// it, and the seal keeps waiting; a value that keeps them runs. Rules that
+// cannot hold are refused at sealing; a range reads as typed.
+TEST(SealedDrawTest, ThePublicValuesRules) {
+    const PublicLimits lotto{1, 49, true};
+    struct Case {
+        const char* typed;
+        const char* refusalHas;  // empty: it runs
+    };
+    const Case cases[] = {
+        {"4 11 19", ""},
+        {"4 11 11", "11 is there more than once, but the numbers must all be different"},
+        {"4 11 450", "450 is above the highest number allowed, 49"},
+        {"0 11 19", "0 is below the lowest number allowed, 1"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.typed);
+        const bool runs = *c.refusalHas == '\0';
+        SealedFolder sealed;
+        SealRequest request{sealed.database(), sealed.folder.file("history.dat"), sealed.log(), 4,
+                            "the club's three numbers", 3, vectorSeed()};
+        request.publicLimits = lotto;
+        EXPECT_EQ(sealDraw(request).publicLimits, lotto);
+        const std::string log = sealed.folder.read("draws.log");
+        EXPECT_NE(log.find("public-lowest 1\npublic-highest 49\npublic-all-different yes\n"),
+                  std::string::npos);
+        if (runs) {
+            EXPECT_EQ(sealed.run(1, c.typed).picked, 4);
+            EXPECT_TRUE(sealed.check().passed());
+            continue;
+        }
+        try {
+            sealed.run(1, c.typed);
+            ADD_FAILURE() << "ran";
+        } catch (const FileError& error) {
+            EXPECT_NE(error.reason().find(c.refusalHas), std::string::npos) << error.reason();
+        }
+        EXPECT_EQ(sealed.folder.read("draws.log"), log);
+        EXPECT_TRUE(sealed.check().draws[0].waiting);
+    }
+
+    const std::pair<PublicLimits, const char*> unsealable[] = {
+        {{50, 49, false}, "is above the highest"},
+        {{1, 2, true}, "fewer than 3 different numbers"},
+    };
+    for (const auto& [limits, problem] : unsealable) {
+        SealedFolder sealed;
+        SealRequest request{sealed.database(), sealed.folder.file("history.dat"), sealed.log(), 4,
+                            "the club's three numbers", 3, vectorSeed()};
+        request.publicLimits = limits;
+        try {
+            sealDraw(request);
+            ADD_FAILURE() << "sealed";
+        } catch (const FileError& error) {
+            EXPECT_NE(error.reason().find(problem), std::string::npos) << error.reason();
+        }
+        EXPECT_FALSE(sealed.folder.exists("draws.log"));
+    }
+
+    using Range = std::optional<std::pair<std::int64_t, std::int64_t>>;
+    EXPECT_EQ(readNumberRange("1-49"), Range({1, 49}));
+    EXPECT_EQ(readNumberRange(" 1 To 49 "), Range({1, 49}));
+    EXPECT_EQ(readNumberRange("1, 49"), Range({1, 49}));
+    EXPECT_EQ(readNumberRange("1 to"), Range());
+    EXPECT_EQ(readNumberRange("1 or 49"), Range());
+    EXPECT_EQ(publicRulesText(6, lotto), "6 numbers, each from 1 to 49, all different");
+    EXPECT_EQ(publicRulesText(1, {}), "1 number");
+}
+
 }  // namespace
 }  // namespace raffolo
