@@ -1,6 +1,5 @@
 #include "ui/drawcheckwindow.h"
 
-#include <QApplication>
 #include <QHBoxLayout>
 #include <QHeaderView>
 #include <QLabel>
@@ -16,9 +15,11 @@
 #include "reports/reportwriter.h"
 #include "ui/busycursor.h"
 #include "ui/dialogs.h"
+#include "ui/drawrequests.h"
+#include "ui/drawsignals.h"
 #include "ui/errorboundary.h"
-#include "ui/mainwindow.h"
 #include "ui/reportviewer.h"
+#include "ui/sealquestions.h"
 #include "ui/sealwindow.h"
 #include "ui/session.h"
 #include "ui/text.h"
@@ -217,53 +218,18 @@ void DrawCheckWindow::printCertificateOf(std::int64_t draw) {
 
 void DrawCheckWindow::seal() {
     AppState& state = appState();
-    const QString caption = QStringLiteral("Seal a Draw");
-    const std::optional<std::int64_t> count = askPeopleCount(
-        this,
-        QStringLiteral("A sealed draw picks from the current database, %1, as it is now. How many "
-                       "people will it pick?")
-            .arg(QString::fromStdString(state.files->absolutePath(state.databasePath))),
-        caption, QStringLiteral("1"));
-    if (!count) return;
-    const QString source = dialogs().inputBox(
-        this,
-        QStringLiteral("Which public value, unknown today, will be mixed into the draw? Name it "
-                       "exactly, for example: the main numbers of the national lottery drawing "
-                       "of 20 December 2026."),
-        caption, QString()).trimmed();
-    if (source.isEmpty()) return;
-    const QString numbersAnswer =
-        dialogs().inputBox(this, QStringLiteral("How many numbers will that public value have?"),
-                           caption, QStringLiteral("6"));
-    if (numbersAnswer.trimmed().isEmpty()) return;
-    bool whole = false;
-    const int numbers = numbersAnswer.trimmed().toInt(&whole);
-    if (!whole || numbers < 1 || numbers > kMostPublicNumbers) {
-        dialogs().message(this, QStringLiteral("\"%1\" is not a number of public numbers. Enter a "
-                                               "whole number from 1 to %2.")
-                                    .arg(numbersAnswer)
-                                    .arg(kMostPublicNumbers));
-        return;
-    }
+    const std::optional<SealAnswers> answers = askSealAnswers(
+        this, QString::fromStdString(state.files->absolutePath(state.databasePath)));
+    if (!answers) return;
     SealedDraw sealed;
     if (!guarded(this, QStringLiteral("The draw was not sealed."), [&] {
             const BusyCursor busy;
-            SealRequest request;
-            request.databasePath = state.databasePath;
-            request.historyPath = kHistoryFileName;
-            request.logPath = kDrawLogName;
-            request.count = *count;
-            request.publicSource = toFileText(source);
-            request.publicNumbers = numbers;
-            request.seed = newDrawSeed();
-            request.program = "Raffolo " RAFFOLO_VERSION;
-            request.files = state.files;
-            sealed = sealDraw(request);
+            sealed = sealDraw(
+                sealRequest(answers->count, answers->source, answers->numbers, answers->limits));
         }))
         return;
     list();
-    for (QWidget* window : QApplication::topLevelWidgets())
-        if (auto* main = qobject_cast<MainWindow*>(window)) main->showLogFingerprint();
+    emit DrawSignals::instance().logChanged();
     auto* notice = new SealWindow(sealed, this);
     connect(notice, &SealWindow::printRequested, this, &DrawCheckWindow::printCertificateOf);
     notice->show();
@@ -281,49 +247,20 @@ void DrawCheckWindow::runSealed() {
         dialogs().message(this, QStringLiteral("Choose the sealed draw to run."));
         return;
     }
-    AppState& state = appState();
-    std::optional<SealedDraw> sealed;
-    if (!guarded(this, [&] { sealed = findSealedDraw(*state.files, kDrawLogName, draw); })) return;
-    if (!sealed) {
-        dialogs().message(this, QStringLiteral("Draw %1 was not sealed in advance; only a sealed "
-                                               "draw can be run from here.")
-                                    .arg(draw));
+    SealedRunCheck check;
+    if (!guarded(this, [&] {
+            const BusyCursor busy;
+            const AppState& state = appState();
+            check = checkSealedRun(*state.files, kDrawLogName, draw, state.databasePath);
+        }))
+        return;
+    if (!check.refusal.empty()) {
+        dialogs().message(this, QString::fromStdString(check.refusal) + QLatin1Char('.'));
         return;
     }
-    if (sealed->run) {
-        dialogs().message(this, QStringLiteral("Draw %1 has already been run; a sealed draw runs "
-                                               "once only.")
-                                    .arg(draw));
-        return;
-    }
-    const QString current = QString::fromStdString(state.files->absolutePath(state.databasePath));
-    if (current != QString::fromStdString(sealed->database)) {
-        dialogs().message(this, QStringLiteral("Draw %1 was sealed for the database %2, but the "
-                                               "current database is %3. Choose %2 with Database "
-                                               "in the main window first.")
-                                    .arg(draw)
-                                    .arg(QString::fromStdString(sealed->database), current));
-        return;
-    }
-    MainWindow* main = nullptr;
-    for (QWidget* window : QApplication::topLevelWidgets())
-        if (auto* found = qobject_cast<MainWindow*>(window)) main = found;
-    if (main == nullptr) return;
-    const QString typed = dialogs().inputBox(
-        this,
-        QStringLiteral("Type the public value of draw %1: %2 (%3 numbers).")
-            .arg(draw)
-            .arg(QString::fromStdString(sealed->publicSource))
-            .arg(sealed->publicNumbers),
-        QStringLiteral("Run Sealed Draw %1").arg(draw), QString());
-    if (typed.trimmed().isEmpty()) return;
-    const PublicValue value = publicValue(toFileText(typed), sealed->publicNumbers);
-    if (!value.problem.empty()) {
-        dialogs().message(this, QString::fromStdString(value.problem) +
-                                    QStringLiteral(" Nothing was drawn."));
-        return;
-    }
-    main->runSealedDraw(draw, sealed->asked, typed);
+    const std::optional<QString> typed = askPublicValue(this, *check.sealed);
+    if (!typed) return;
+    emit DrawSignals::instance().runSealedRequested(draw, check.sealed->asked, *typed);
     list();
 }
 

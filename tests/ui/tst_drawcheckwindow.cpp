@@ -192,6 +192,7 @@ private slots:
 
         f.dialogs.clear();
         f.dialogs.inputAnswers = {"7, 21, 3"};
+        f.dialogs.yesNoAnswers = {true};  // the value as read is confirmed
         press(window, "cmdRunSealed");
         QCOMPARE(f.dialogs.messages(), QStringList{"Results have been obtained."});
         QCOMPARE(results(f.window)->rowCount(), 3);
@@ -204,6 +205,69 @@ private slots:
         QCOMPARE(f.dialogs.messages(),
                  QStringList{"Draw 1 has already been run; a sealed draw runs once only."});
         QCOMPARE(results(f.window)->rowCount(), 3);
+    }
+
+    // A mistyped public value is refused, naming the rule it breaks, and a
+    // value declined at its confirmation draws nothing: the seal still
+    // waits. The value confirmed runs.
+    void aSealedDrawsSlipsDrawNothing() {
+        MainWindowSession f;
+        QVERIFY(f.openOn(12));
+        QWidget* window = openDrawsWindow();
+        QVERIFY(window);
+        f.dialogs.inputAnswers = {"2", "the main numbers of the lottery of 20 December 2026", "6",
+                                  "1-49"};
+        f.dialogs.yesNoAnswers = {true};  // all different
+        press(window, "cmdSeal");
+        QVERIFY(visibleWindow("frmSeal"));
+        auto* draws = window->findChild<QTreeWidget*>("lstDraws");
+        const QByteArray sealedLog = f.session.read("draws.log");
+        QVERIFY(sealedLog.contains("public-lowest 1\npublic-highest 49\npublic-all-different yes\n"));
+
+        struct Slip {
+            QString typed;
+            QString says;
+        };
+        const Slip slips[] = {
+            {"4 11 19 27 33 33", "33 is there more than once, but the numbers must all be different"},
+            {"4 11 19 27 33 450", "450 is above the highest number allowed, 49"},
+            {"4 11 19 27 33", "must have 6 numbers; 5 were typed"},
+        };
+        for (const Slip& slip : slips) {
+            f.dialogs.clear();
+            f.dialogs.inputAnswers = {slip.typed};
+            f.dialogs.yesNoAnswers = {true};  // would confirm, were it asked
+            press(window, "cmdRunSealed");
+            f.dialogs.yesNoAnswers.clear();
+            QCOMPARE(f.dialogs.messages().size(), 1);
+            QVERIFY2(f.dialogs.messages().front().contains(slip.says),
+                     qPrintable(f.dialogs.messages().front()));
+            QVERIFY(f.dialogs.messages().front().contains("Nothing was drawn"));
+            QCOMPARE(f.session.read("draws.log"), sealedLog);
+            QCOMPARE(draws->topLevelItem(0)->text(4), QStringLiteral("sealed, not drawn yet"));
+        }
+
+        // Read back in order and in its form; declined, nothing is drawn.
+        f.dialogs.clear();
+        f.dialogs.inputAnswers = {"33, 4, 27 19-11 08"};
+        press(window, "cmdRunSealed");
+        QCOMPARE(f.dialogs.shown.back().kind, QStringLiteral("question"));
+        const QString confirmation = f.dialogs.shown.back().text;
+        QVERIFY2(confirmation.contains("Read as the numbers: 4, 8, 11, 19, 27, 33") &&
+                     confirmation.contains("Its form for the draw: 4.8.11.19.27.33./") &&
+                     confirmation.contains("The draw runs once"),
+                 qPrintable(confirmation));
+        QVERIFY(f.dialogs.messages().isEmpty());
+        QCOMPARE(f.session.read("draws.log"), sealedLog);
+        QCOMPARE(results(f.window)->rowCount(), 0);
+
+        f.dialogs.clear();
+        f.dialogs.inputAnswers = {"33, 4, 27 19-11 08"};
+        f.dialogs.yesNoAnswers = {true};
+        press(window, "cmdRunSealed");
+        QCOMPARE(f.dialogs.messages(), QStringList{"Results have been obtained."});
+        QCOMPARE(results(f.window)->rowCount(), 2);
+        QVERIFY(f.session.read("draws.log").contains("public-value 4.8.11.19.27.33./"));
     }
 };
 
