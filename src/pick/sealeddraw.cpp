@@ -84,6 +84,27 @@ SealedDraw sealDraw(const SealRequest& request) {
     return *sealed;
 }
 
+SealedDraw sealedDrawFrom(const DrawLogEntry& entry) {
+    SealedDraw sealed;
+    sealed.draw = entry.draw;
+    sealed.time = entry.value("time");
+    sealed.database = entry.value("database");
+    sealed.history = entry.value("history");
+    sealed.records = wholeNumberOf(entry.value("records"));
+    sealed.surveyAfter = wholeNumberOf(entry.value("survey-after"));
+    sealed.digest = entry.value("digest");
+    sealed.asked = wholeNumberOf(entry.value("asked"));
+    sealed.publicSource = entry.value("public-source");
+    sealed.publicNumbers = wholeNumberOf(entry.value("public-numbers"));
+    // Damaged limits hold the run to none; the check fails the seal.
+    sealed.publicLimits =
+        readPublicLimits([&entry](std::string_view key) { return entry.value(key); })
+            .value_or(PublicLimits{});
+    sealed.commitment = entry.value("commitment");
+    sealed.fingerprint = sealFingerprint(entry.chain);
+    return sealed;
+}
+
 std::optional<SealedDraw> findSealedDraw(FileSystem& files, const std::string& logPath,
                                          std::int64_t draw) {
     std::optional<SealedDraw> found;
@@ -97,23 +118,7 @@ std::optional<SealedDraw> findSealedDraw(FileSystem& files, const std::string& l
                 return;
             }
             if (found) return;
-            SealedDraw& sealed = found.emplace();
-            sealed.draw = draw;
-            sealed.time = entry.value("time");
-            sealed.database = entry.value("database");
-            sealed.history = entry.value("history");
-            sealed.records = wholeNumberOf(entry.value("records"));
-            sealed.surveyAfter = wholeNumberOf(entry.value("survey-after"));
-            sealed.digest = entry.value("digest");
-            sealed.asked = wholeNumberOf(entry.value("asked"));
-            sealed.publicSource = entry.value("public-source");
-            sealed.publicNumbers = wholeNumberOf(entry.value("public-numbers"));
-            // Damaged limits hold the run to none; the check fails the seal.
-            sealed.publicLimits =
-                readPublicLimits([&entry](std::string_view key) { return entry.value(key); })
-                    .value_or(PublicLimits{});
-            sealed.commitment = entry.value("commitment");
-            sealed.fingerprint = sealFingerprint(entry.chain);
+            found = sealedDrawFrom(entry);
         });
     return found;
 }

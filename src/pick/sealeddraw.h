@@ -66,6 +66,10 @@ struct SealedDraw {
 // records is one too. Returns the draw as sealed.
 SealedDraw sealDraw(const SealRequest& request);
 
+struct DrawLogEntry;
+// The sealed draw a "sealed" entry of the log gives.
+SealedDraw sealedDrawFrom(const DrawLogEntry& entry);
+
 // Draw `draw` of the log at `logPath`, when it was sealed in advance.
 std::optional<SealedDraw> findSealedDraw(FileSystem& files, const std::string& logPath,
                                          std::int64_t draw);

@@ -11,6 +11,7 @@
 #include "pick/drawcheck.h"
 #include "pick/drawlog.h"
 #include "pick/sealeddraw.h"
+#include "pick/waitingseals.h"
 #include "records/programfiles.h"
 #include "reports/reportwriter.h"
 #include "ui/busycursor.h"
@@ -45,6 +46,25 @@ QString shownProblems(const std::vector<std::string>& problems) {
     return shown.join(QLatin1Char('\n'));
 }
 
+// For each draw sealed and waiting, whether the database it names still
+// holds what it held when sealed, in a few words.
+std::map<std::int64_t, QString> waitingStanding(FileSystem& files) {
+    std::map<std::int64_t, QString> standing;
+    for (const SealedDraw& sealed : waitingSeals(files, kDrawLogName)) {
+        QString text;
+        try {
+            const SealStanding now = sealStanding(files, sealed);
+            text = now.matches ? QStringLiteral("matches its seal")
+                               : QStringLiteral("changed since sealing (%1): it cannot run")
+                                     .arg(QString::fromStdString(now.change));
+        } catch (const FileError& error) {
+            text = QStringLiteral("cannot be read: %1").arg(QString::fromStdString(error.reason()));
+        }
+        standing.emplace(sealed.draw, text);
+    }
+    return standing;
+}
+
 }  // namespace
 
 DrawCheckWindow::DrawCheckWindow(QWidget* parent) : QWidget(parent, Qt::Window) {
@@ -58,7 +78,7 @@ DrawCheckWindow::DrawCheckWindow(QWidget* parent) : QWidget(parent, Qt::Window) 
     draws_->setRootIsDecorated(false);
     draws_->setHeaderLabels({QStringLiteral("Draw"), QStringLiteral("Date (UTC)"),
                              QStringLiteral("Database"), QStringLiteral("Count"),
-                             QStringLiteral("Outcome")});
+                             QStringLiteral("Outcome"), QStringLiteral("Database now")});
     draws_->header()->setStretchLastSection(false);
     draws_->header()->setSectionResizeMode(2, QHeaderView::Stretch);
     verdict_ = new QLabel(this);
@@ -110,6 +130,7 @@ void DrawCheckWindow::list() {
     guarded(this, [&] {
         FileSystem& files = *appState().files;
         const DrawLogCheck log = checkDrawLog(files, files.absolutePath(kDrawLogName), nullptr, -1);
+        const std::map<std::int64_t, QString> standing = waitingStanding(files);
         for (const DrawCheck& draw : log.draws) {
             auto* item = new QTreeWidgetItem(
                 draws_, {QString::number(draw.draw), QString::fromStdString(draw.time),
@@ -118,6 +139,8 @@ void DrawCheckWindow::list() {
                          : draw.outcome.empty() ? QStringLiteral("never finished")
                                                 : QString::fromStdString(draw.outcome)});
             item->setData(0, Qt::UserRole, QVariant::fromValue<qlonglong>(draw.draw));
+            if (const auto found = standing.find(draw.draw); found != standing.end())
+                item->setText(5, found->second);
         }
         // Text of the log that is no entry stays in view, whichever draw is
         // checked.
@@ -128,7 +151,8 @@ void DrawCheckWindow::list() {
         filesRead_->clear();
         if (!log.draws.empty())
             draws_->setCurrentItem(draws_->topLevelItem(draws_->topLevelItemCount() - 1));
-        for (int column = 0; column < 5; ++column) draws_->resizeColumnToContents(column);
+        for (int column = 0; column < draws_->columnCount(); ++column)
+            draws_->resizeColumnToContents(column);
     });
 }
 

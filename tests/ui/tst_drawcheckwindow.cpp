@@ -4,11 +4,13 @@
 
 #include <QFile>
 #include <QLabel>
+#include <QLineEdit>
 #include <QPushButton>
 #include <QRegularExpression>
 #include <QTest>
 #include <QTreeWidget>
 
+#include "commands/appstate.h"
 #include "pick/drawcheck.h"
 #include "pick/drawstream.h"
 #include "pick/randompick.h"
@@ -18,6 +20,7 @@
 #include "ui/historywindow.h"
 #include "ui/mainwindow.h"
 #include "ui/resultlistmodel.h"
+#include "ui/session.h"
 #include "windowtesting.h"
 
 using namespace raffolo;
@@ -268,6 +271,62 @@ private slots:
         QCOMPARE(f.dialogs.messages(), QStringList{"Results have been obtained."});
         QCOMPARE(results(f.window)->rowCount(), 2);
         QVERIFY(f.session.read("draws.log").contains("public-value 4.8.11.19.27.33./"));
+    }
+
+    // A waiting seal: a change that keeps every Omit mark and result line
+    // (an address) goes on without a word; one that would break the seal
+    // warns, and declined changes nothing; gone past, the Draws window then
+    // says the database has changed since sealing.
+    void aWaitingSealWarnsBeforeAChangeThatBreaksIt() {
+        MainWindowSession f;
+        // Omit marks as the boxes keep them: a save that changes no box keeps
+        // every byte a seal rests on.
+        std::vector<PersonRecord> people = numberedPeople(12);
+        for (PersonRecord& person : people) person.setField(PersonField::Omit, "N");
+        QVERIFY(f.openOn(people));
+        QWidget* window = openDrawsWindow();
+        QVERIFY(window);
+        f.dialogs.inputAnswers = {"2", "the three numbers the club's president throws", "3"};
+        press(window, "cmdSeal");
+        auto* draws = window->findChild<QTreeWidget*>("lstDraws");
+        QCOMPARE(draws->topLevelItem(0)->text(5), QStringLiteral("matches its seal"));
+        closeWindows();
+        QVERIFY(activate(&f.window));
+        click(f.window, "cmdBack1");
+        appState().editMode = true;
+        box(f.window, "txtAddress1")->setText(QStringLiteral("1 New Street"));
+        f.dialogs.clear();
+        click(f.window, "cmdUpdate1");
+        QCOMPARE(f.dialogs.messages(), QStringList{"Record has been saved!"});
+        QCOMPARE(f.dialogs.shown.size(), std::size_t{1});
+
+        const QByteArray before = f.session.read("people2.dat");
+        box(f.window, "txtLastName")->setText(QStringLiteral("Added"));
+        f.dialogs.clear();
+        click(f.window, "cmdUpdate1");  // a new record; the warning declined
+        QCOMPARE(f.dialogs.shown.size(), std::size_t{1});
+        QCOMPARE(f.dialogs.shown[0].kind, QStringLiteral("question"));
+        QVERIFY2(f.dialogs.shown[0].text.startsWith("Adding a record would break a draw sealed") &&
+                     f.dialogs.shown[0].text.contains("draw 1 (fingerprint "),
+                 qPrintable(f.dialogs.shown[0].text));
+        QCOMPARE(f.session.read("people2.dat"), before);
+
+        f.dialogs.clear();
+        f.dialogs.yesNoAnswers = {true};
+        click(f.window, "cmdUpdate1");
+        QCOMPARE(f.dialogs.messages(), QStringList{"Record has been added!"});
+        QCOMPARE(f.session.read("people2.dat").size(), 13 * 520);
+
+        window = openDrawsWindow();
+        QVERIFY(window);
+        QCOMPARE(window->findChild<QTreeWidget*>("lstDraws")->topLevelItem(0)->text(5),
+                 QStringLiteral("changed since sealing (it holds 13 records now, 12 when sealed): "
+                                "it cannot run"));
+        // No further warning: the seal is broken already.
+        f.dialogs.clear();
+        click(f.window, "cmdSort");
+        QVERIFY(f.dialogs.shown.empty() ||
+                f.dialogs.shown.front().kind != QStringLiteral("question"));
     }
 };
 
