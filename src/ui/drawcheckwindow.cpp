@@ -10,6 +10,7 @@
 #include "commands/appstate.h"
 #include "pick/drawcheck.h"
 #include "pick/drawlog.h"
+#include "pick/drawreports.h"
 #include "pick/sealeddraw.h"
 #include "pick/waitingseals.h"
 #include "records/programfiles.h"
@@ -32,6 +33,7 @@ namespace raffolo {
 namespace {
 
 constexpr const char* kCertificateName = "drawcert.txt";
+constexpr const char* kNoticeName = "drawnotice.txt";
 
 // The log's problems, a few at most: the window keeps its room for the
 // draws.
@@ -178,6 +180,7 @@ void DrawCheckWindow::check() {
             if (result.draw != draw) continue;
             checkedDraw_ = draw;
             checkedVerdict_ = result.verdict;
+            checkedWaiting_ = result.waiting;
             QString text = QString::fromStdString(result.verdict);
             if (copies_.contains(draw))
                 text += QStringLiteral("\n(Checked against %1.)")
@@ -220,14 +223,22 @@ void DrawCheckWindow::printCertificate() {
     printCertificateOf(draw);
 }
 
+void DrawCheckWindow::chooseAndCheck(std::int64_t draw) {
+    if (checkedDraw_ == draw) return;
+    for (int row = 0; row < draws_->topLevelItemCount(); ++row)
+        if (draws_->topLevelItem(row)->data(0, Qt::UserRole).toLongLong() == draw)
+            draws_->setCurrentItem(draws_->topLevelItem(row));
+    check();
+}
+
 void DrawCheckWindow::printCertificateOf(std::int64_t draw) {
-    if (checkedDraw_ != draw) {
-        for (int row = 0; row < draws_->topLevelItemCount(); ++row)
-            if (draws_->topLevelItem(row)->data(0, Qt::UserRole).toLongLong() == draw)
-                draws_->setCurrentItem(draws_->topLevelItem(row));
-        check();
-    }
+    chooseAndCheck(draw);
     if (checkedDraw_ != draw) return;
+    // Before its run a sealed draw has its notice, not a certificate.
+    if (checkedWaiting_) {
+        printNoticeOf(draw);
+        return;
+    }
     if (guarded(this, [&] {
             FileSystem& files = *appState().files;
             // The certificate quotes the draw log, which is UTF-8.
@@ -238,6 +249,28 @@ void DrawCheckWindow::printCertificateOf(std::int64_t draw) {
             report.close();
         }))
         showReport(this, kCertificateName);
+}
+
+void DrawCheckWindow::printNoticeOf(std::int64_t draw) {
+    chooseAndCheck(draw);
+    std::optional<SealedDraw> sealed;
+    if (!guarded(this, [&] { sealed = findSealedDraw(*appState().files, kDrawLogName, draw); }))
+        return;
+    if (!sealed) {
+        dialogs().message(this, QStringLiteral("Draw %1 was not sealed in advance: it has no "
+                                               "notice. Print its certificate instead.")
+                                    .arg(draw));
+        return;
+    }
+    if (guarded(this, [&] {
+            FileSystem& files = *appState().files;
+            // The notice quotes the draw log, which is UTF-8.
+            ReportWriter report(files, kNoticeName, ReportText::Utf8);
+            for (const std::string& line : sealNotice(*sealed, files.absolutePath(kDrawLogName)))
+                report.line(line);
+            report.close();
+        }))
+        showReport(this, kNoticeName);
 }
 
 void DrawCheckWindow::seal() {
@@ -255,7 +288,7 @@ void DrawCheckWindow::seal() {
     list();
     emit DrawSignals::instance().logChanged();
     auto* notice = new SealWindow(sealed, this);
-    connect(notice, &SealWindow::printRequested, this, &DrawCheckWindow::printCertificateOf);
+    connect(notice, &SealWindow::printRequested, this, &DrawCheckWindow::printNoticeOf);
     notice->show();
 }
 

@@ -188,9 +188,11 @@ private slots:
         f.dialogs.clear();
         press(notice, "cmdPrintNotice");
         QCOMPARE(f.dialogs.shown.back().kind, QStringLiteral("editor"));
-        QVERIFY(f.session.read("drawcert.txt")
+        // The notice, a paper of its own before the draw.
+        QVERIFY(f.session.read("drawnotice.txt")
                     .contains("Sealed in advance; the fingerprint of its seal: " +
                               fingerprint.toLatin1()));
+        QVERIFY(!QFile::exists(f.session.path("drawcert.txt")));
         QVERIFY(verdict(window).contains("is sealed (fingerprint " + fingerprint));
 
         f.dialogs.clear();
@@ -271,6 +273,18 @@ private slots:
         QCOMPARE(f.dialogs.messages(), QStringList{"Results have been obtained."});
         QCOMPARE(results(f.window)->rowCount(), 2);
         QVERIFY(f.session.read("draws.log").contains("public-value 4.8.11.19.27.33./"));
+
+        // The certificate, after: the people drawn first, then the public
+        // value as read and its rules, then the details for an auditor.
+        press(window, "cmdCertificate");
+        const QByteArray certificate = f.session.read("drawcert.txt");
+        const qsizetype people = certificate.indexOf("The people drawn, in the order drawn");
+        const qsizetype value = certificate.indexOf(
+            "As read at the draw: 4, 8, 11, 19, 27, 33; its form for the draw: 4.8.11.19.27.33./");
+        const qsizetype details = certificate.indexOf("Details for an auditor");
+        QVERIFY2(people > 0 && value > people && details > value, certificate.constData());
+        QVERIFY(certificate.contains("(6 numbers, each from 1 to 49, all different)"));
+        QVERIFY(certificate.contains("    2. record "));
     }
 
     // A waiting seal: a change that keeps every Omit mark and result line
