@@ -128,6 +128,8 @@ DrawCheckWindow::DrawCheckWindow(QWidget* parent) : QWidget(parent, Qt::Window) 
 
 void DrawCheckWindow::list() {
     draws_->clear();
+    // The log is read afresh: a verdict from before may no longer hold.
+    checkedDraw_ = 0;
     showLogFingerprint();
     guarded(this, [&] {
         FileSystem& files = *appState().files;

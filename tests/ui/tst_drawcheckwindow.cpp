@@ -202,6 +202,10 @@ private slots:
         QCOMPARE(f.dialogs.messages(), QStringList{"Results have been obtained."});
         QCOMPARE(results(f.window)->rowCount(), 3);
         QCOMPARE(draws->topLevelItem(0)->text(4), QStringLiteral("all picked"));
+        // Checked as waiting before it ran, it is certified as run now.
+        press(window, "cmdCertificate");
+        QVERIFY(f.session.read("drawcert.txt").contains("The people drawn, in the order drawn"));
+        QVERIFY(verdict(window).startsWith(QStringLiteral("Draw 1 checks out")));
         press(window, "cmdCheck");
         QVERIFY(verdict(window).startsWith(QStringLiteral("Draw 1 checks out")));
 
