@@ -18,6 +18,7 @@
 #include "pick/randompick.h"
 #include "pick/resultline.h"
 #include "pick/sealeddraw.h"
+#include "pick/waitingseals.h"
 #include "records/historyrecord.h"
 #include "tempfolder.h"
 #include "testing/faultyfilesystem.h"
@@ -926,6 +927,48 @@ TEST(SealedDrawTest, ThePublicValuesRules) {
     EXPECT_EQ(readNumberRange("1 or 49"), Range());
     EXPECT_EQ(publicRulesText(6, lotto), "6 numbers, each from 1 to 49, all different");
     EXPECT_EQ(publicRulesText(1, {}), "1 number");
+}
+
+// The seals a change could break: the log is read again only once it has
+// grown, a seal counts only while its database still matches it, and a
+// change to a record breaks one only through its Omit mark or result line.
+TEST(SealedDrawTest, WaitingSealsAreWatchedCheaply) {
+    SealedFolder sealed;
+    const SealedDraw seal = sealed.seal();
+    testing::FaultyFileSystem counted(systemFiles());
+    WaitingSealWatch watch;
+    const std::string other = sealed.folder.file("other.dat");
+    EXPECT_TRUE(watch.matchingSeals(counted, sealed.log(), other).empty());
+    const int firstRead = counted.operationCount();
+    counted.clear();
+    EXPECT_TRUE(watch.matchingSeals(counted, sealed.log(), other).empty());
+    EXPECT_LT(counted.operationCount(), firstRead);
+    EXPECT_LE(counted.operationCount(), 2);  // the log opened for its length, closed
+
+    const std::vector<SealedDraw> atStake =
+        watch.matchingSeals(systemFiles(), sealed.log(), sealed.database());
+    ASSERT_EQ(atStake.size(), 1u);
+    EXPECT_EQ(atStake[0].fingerprint, seal.fingerprint);
+    std::vector<Person> people = vectorPeople();
+    people.push_back(people[0]);
+    writePeople(sealed.database(), people);
+    EXPECT_TRUE(watch.matchingSeals(systemFiles(), sealed.log(), sealed.database()).empty());
+    EXPECT_FALSE(sealStanding(systemFiles(), seal).matches);
+    // A second seal, of the database as it is now: the log has grown.
+    SealRequest again{sealed.database(), sealed.folder.file("history.dat"), sealed.log(), 2,
+                      "the club's three numbers", 3, fixedDrawSeed(5)};
+    sealDraw(again);
+    EXPECT_EQ(watch.matchingSeals(systemFiles(), sealed.log(), sealed.database()).size(), 1u);
+
+    PersonRecord before = makePerson(vectorPeople()[0]);
+    const std::pair<PersonField, const char*> changes[] = {
+        {PersonField::Address1, ""}, {PersonField::Notes, ""}, {PersonField::Omit, "x"},
+        {PersonField::LastName, "x"}, {PersonField::Zip, "x"}};
+    for (const auto& [field, breaks] : changes) {
+        PersonRecord after = before;
+        after.setField(field, "Z");
+        EXPECT_EQ(changesDrawInputs(before, after), *breaks != '\0') << static_cast<int>(field);
+    }
 }
 
 }  // namespace
