@@ -139,6 +139,42 @@ def public_value_form(typed, numbers):
     return ("".join(str(v) + "." for v in sorted(int(v) for v in values)) + "/").encode()
 
 
+def public_value_rules(sealed):
+    """The rules a seal states for its public value beyond how many numbers:
+    (lowest, highest, all different), None where none is stated. A seal
+    written before there were rules has none of them."""
+    bounds = []
+    for key in ("public-lowest", "public-highest"):
+        text = sealed.get(key)
+        if text is not None and not re.fullmatch(r"[0-9]{1,18}", text):
+            raise Fails("its seal's %s %r is no number" % (key, text))
+        bounds.append(None if text is None else int(text))
+    different = sealed.get("public-all-different")
+    if different not in (None, "yes"):
+        raise Fails("its seal's public-all-different %r is not \"yes\"" % different)
+    lowest, highest = bounds
+    if lowest is not None and highest is not None and lowest > highest:
+        raise Fails("its seal's public-lowest is above its public-highest")
+    if (different == "yes" and lowest is not None and highest is not None
+            and highest - lowest + 1 < number(sealed.get("public-numbers"), "public-numbers")):
+        raise Fails("its seal asks for more different numbers than its range holds")
+    return lowest, highest, different == "yes"
+
+
+def broken_public_rule(form, rules):
+    """The rule of its seal a public value in its form breaks, or None."""
+    lowest, highest, all_different = rules
+    values = [int(v) for v in form.decode().rstrip("/").split(".") if v]
+    for v in values:
+        if lowest is not None and v < lowest:
+            return "%d is below the lowest number allowed, %d" % (v, lowest)
+        if highest is not None and v > highest:
+            return "%d is above the highest number allowed, %d" % (v, highest)
+    if all_different and len(set(values)) != len(values):
+        return "a number is there more than once, but the numbers must all be different"
+    return None
+
+
 def sealed_key(seed, form, digest_bytes, count):
     return hmac.new(seed, form + b"\0" + digest_bytes + count.to_bytes(8, "big"),
                     hashlib.sha256).digest()
@@ -330,6 +366,8 @@ def check_draw(folder, args, mine, previous_chains, history, failure, database_c
     sealed = next((e for e in mine if e.kind == "sealed"), None)
     begin = next((e for e in mine if e.kind == "begin"), None)
     end = next((e for e in mine if e.kind == "end"), None)
+    if sealed is not None:
+        public_value_rules(sealed)
     if sealed is not None and begin is None and end is None and len(mine) == 1:
         return "checks out (sealed, waiting for its public value; fingerprint %s)" % fingerprint(sealed.chain_line)
     if begin is None or end is None:
@@ -391,6 +429,10 @@ def check_draw(folder, args, mine, previous_chains, history, failure, database_c
                                  number(sealed.get("public-numbers"), "public-numbers"))
         if form is None or form.decode() != begin.get("public-value"):
             raise Fails("its public value %r is not in its form" % begin.get("public-value"))
+        broken = broken_public_rule(form, public_value_rules(sealed))
+        if broken:
+            raise Fails("its public value %r breaks a rule of its seal: %s"
+                        % (begin.get("public-value"), broken))
         key = sealed_key(seed, form, bytes.fromhex(begin.get("digest")), asked)
 
     picks, outcome = end.picks, end.get("outcome")

@@ -204,6 +204,16 @@ std::string underivable(const DrawEntries& entries, const std::string& logPath) 
         if (asked > records)
             return where + " asks for " + std::to_string(asked) + " people from " +
                    std::to_string(records) + " records; a draw never asks for more.";
+        if (entry == entries.sealed) {
+            const std::optional<PublicLimits> limits =
+                readPublicLimits([entry](std::string_view key) { return entry->value(key); });
+            const std::string problem =
+                limits ? publicLimitsProblem(wholeNumberOf(entry->value("public-numbers")), *limits)
+                       : "they are no numbers";
+            if (!problem.empty())
+                return where + " states rules for the public value that cannot hold: " + problem +
+                       ".";
+        }
     }
     return {};
 }
@@ -404,6 +414,14 @@ bool checkFinished(FileSystem& files, const DrawEntries& entries, const DrawFile
             !fromHex(begin.value("digest"), digest.data(), digest.size())) {
             verdict = "fails: its public value \"" + value + "\" is not " +
                       seal.value("public-numbers") + " numbers as its seal asks.";
+            return false;
+        }
+        const std::string broken = brokenPublicLimit(
+            value, readPublicLimits([&seal](std::string_view key) { return seal.value(key); })
+                       .value_or(PublicLimits{}));
+        if (!broken.empty()) {
+            verdict = "fails: its public value \"" + value + "\" breaks a rule of its seal: " +
+                      broken + ".";
             return false;
         }
         streamKey = sealedStreamKey(seed, value, digest, wholeNumberOf(begin.value("asked")));
@@ -830,67 +848,6 @@ DrawLogCheck checkDrawLog(FileSystem& files, const DrawCheckFiles& checked,
         if (!unlogged.empty()) result.problems.push_back(unlogged);
     }
     return result;
-}
-
-std::vector<std::string> drawCertificate(FileSystem& files, const std::string& logPath,
-                                         std::int64_t draw, const std::string& verdict) {
-    const DrawLogContents contents = readDrawLog(files, logPath);
-    std::vector<std::string> lines;
-    lines.push_back("Raffolo draw certificate: draw " + std::to_string(draw));
-    lines.emplace_back();
-    lines.push_back("Verdict: " + verdict);
-    lines.emplace_back();
-    lines.push_back("Draw log: " + logPath);
-    bool sealed = false;
-    for (const DrawLogEntry& entry : contents.entries) {
-        if (entry.draw != draw) continue;
-        if (entry.kind == kSealedEntryKind && !sealed) {
-            sealed = true;
-            lines.push_back("Sealed in advance; the fingerprint of its seal: " +
-                            sealFingerprint(entry.chain));
-        }
-        lines.emplace_back();
-        lines.push_back("Entry \"" + entry.kind + "\" at line " + std::to_string(entry.lineNumber) +
-                        " of the log:");
-        for (const std::string& text : entry.lines) {
-            // The batch entries' stamps are for completing a stopped pick only.
-            if (text.rfind("stamp ", 0) == 0) continue;
-            lines.push_back("    " + text);
-        }
-    }
-    // The log's fingerprint after the draw's last entry (after the seal, for
-    // a draw still waiting), as the checker prints it.
-    for (auto entry = contents.entries.rbegin(); entry != contents.entries.rend(); ++entry)
-        if (entry->draw == draw) {
-            lines.emplace_back();
-            lines.push_back("Fingerprint of the log after it: " + sealFingerprint(entry->chain));
-            break;
-        }
-    lines.emplace_back();
-    lines.push_back("How to check this draw:");
-    lines.push_back("1. Take the draw log, the history and the database named above (or a copy");
-    lines.push_back("   of the database from before the draw).");
-    lines.push_back("2. SHA-256 of the seed must equal the commitment, which was written to the");
-    lines.push_back("   log, and flushed to the disk, before anything was drawn.");
-    lines.push_back("3. Run the draw again from the seed: HMAC-SHA-256 of the seed over a");
-    lines.push_back("   counter gives the stream, 8 bytes at a time give the record numbers,");
-    lines.push_back("   as docs/draw-algorithm.md in Raffolo's sources describes step by step");
-    lines.push_back("   (with test vectors). The people drawn must be those listed above.");
-    lines.push_back("4. The history records listed must be these people's picks on the pick date,");
-    lines.push_back("   and SHA-256 of their bytes the history digest.");
-    lines.push_back("5. Each entry's chain is SHA-256 of the chain before it and the entry.");
-    if (sealed) {
-        lines.push_back("6. This draw was sealed in advance. Its fingerprint, shown and published");
-        lines.push_back("   when it was sealed, is the first 16 hex digits of the chain of its");
-        lines.push_back("   \"sealed\" entry. Its stream is keyed not by the seed itself but by");
-        lines.push_back("   HMAC-SHA-256(seed, public value, a zero byte, the digest's 32 bytes, the");
-        lines.push_back("   count as 8 bytes), the public value written as its numbers in");
-        lines.push_back("   ascending order, each followed by \".\", then \"/\".");
-    }
-    lines.push_back("Or run: raffolo --check-draws FOLDER   (FOLDER holding draws.log,");
-    lines.push_back("history.dat and the database by its file name); it prints a line for each");
-    lines.push_back("draw of the log.");
-    return lines;
 }
 
 }  // namespace raffolo

@@ -109,12 +109,6 @@ DrawLogCheck checkDrawLog(FileSystem& files, const std::string& logPath,
                           const std::function<std::string(std::int64_t)>& databaseFor = nullptr,
                           std::int64_t only = 0);
 
-// A plain-text certificate of draw `draw` of the log: what it was drawn
-// from, its seal, its seed and people, the check's verdict `verdict`, and
-// how anyone can check it again. Lines without line ends.
-std::vector<std::string> drawCertificate(FileSystem& files, const std::string& logPath,
-                                         std::int64_t draw, const std::string& verdict);
-
 // The record numbers a draw accepts, in order: `seed`'s stream over the
 // `total` records at `records`, `count` asked for, surveying after
 // `surveyAfter` rejected draws in a row; stops early after `most` accepted.

@@ -228,7 +228,7 @@ std::string drawnFrom(const DrawStart& start, bool sealed) {
 
 }  // namespace
 
-void DrawJournal::begin(const DrawStart& start) {
+void DrawJournal::begin(const DrawStart& start, const std::function<void()>& mayRun) {
     seed_ = start.seed;
     keepSeed(start);
     // A batch entry names the files itself, so that completing it needs no
@@ -244,7 +244,7 @@ void DrawJournal::begin(const DrawStart& start) {
     batchFiles_ += line("commitment", seedCommitment(seed_));
     try {
         if (sealed) {
-            log_.appendFirstRun(start.sealedDraw, "begin", body);
+            log_.appendFirstRun(start.sealedDraw, "begin", body, mayRun);
             draw_ = start.sealedDraw;
         } else {
             draw_ = log_.beginDraw("begin", body);
@@ -257,10 +257,11 @@ void DrawJournal::begin(const DrawStart& start) {
 }
 
 std::string DrawJournal::seal(const DrawStart& start, std::string_view publicSource,
-                              std::int64_t publicNumbers) {
+                              std::int64_t publicNumbers, const PublicLimits& limits) {
     std::string body = drawnFrom(start, true);
     body += line("public-source", logText(publicSource));
     body += line("public-numbers", publicNumbers);
+    for (const auto& [key, value] : publicLimitLines(limits)) body += line(key, value);
     body += line("commitment", seedCommitment(start.seed));
     draw_ = log_.beginDraw(kSealedEntryKind, body);
     return log_.lastChain();

@@ -34,6 +34,7 @@
 #include "files/filesystem.h"
 #include "pick/drawlog.h"
 #include "pick/drawstream.h"
+#include "pick/publicvalue.h"
 #include "records/recordformat.h"
 
 namespace raffolo {
@@ -88,12 +89,13 @@ public:
     DrawJournal(FileSystem& files, const std::string& logPath, bool flush);
 
     // The begin entry; a failure is thrown, and nothing may be drawn. For a
-    // sealed draw, also when the draw has been run before.
-    void begin(const DrawStart& start);
+    // sealed draw, `mayRun` runs first under the log's lock (so that two
+    // copies cannot both run it); what it throws is thrown.
+    void begin(const DrawStart& start, const std::function<void()>& mayRun = {});
     // The "sealed" entry of a draw sealed in advance (history-before and
     // pick-date are not known yet); returns the entry's chain.
     std::string seal(const DrawStart& start, std::string_view publicSource,
-                     std::int64_t publicNumbers);
+                     std::int64_t publicNumbers, const PublicLimits& limits = {});
     // The batch entry for picks of `records` (draw order) whose stamps are
     // `stamps`, going to the history from record `historyFrom`.
     void batch(std::int64_t historyFrom, const std::vector<std::int64_t>& records,

@@ -552,12 +552,13 @@ void DrawLog::append(std::int64_t draw, std::string_view kind, std::string_view 
     write(draw, kind, body);
 }
 
-void DrawLog::appendFirstRun(std::int64_t draw, std::string_view kind, std::string_view body) {
-    write(draw, kind, body, true);
+void DrawLog::appendFirstRun(std::int64_t draw, std::string_view kind, std::string_view body,
+                             const std::function<void()>& mayRun) {
+    write(draw, kind, body, mayRun);
 }
 
 std::int64_t DrawLog::write(std::int64_t draw, std::string_view kind, std::string_view body,
-                            bool firstRun) {
+                            const std::function<void()>& mayRun) {
     File log = files_.open(path_, File::Mode::ReadWrite);
     bool locked = true;
     try {
@@ -580,18 +581,7 @@ std::int64_t DrawLog::write(std::int64_t draw, std::string_view kind, std::strin
                     "raffolo --check-draws show where it stands.";
     }
 
-    if (firstRun) {
-        bool run = false;
-        forEachDrawLogEntry(
-            files_, path_, [](std::string_view) { return false; },
-            [&](DrawLogEntry&& entry) {
-                run = run || (entry.draw == draw && entry.kind != kSealedEntryKind);
-            });
-        if (run)
-            throw FileError("write", files_.absolutePath(path_),
-                            "Draw " + std::to_string(draw) +
-                                " has already been run; a sealed draw runs once only");
-    }
+    if (mayRun) mayRun();
 
     // The numbers go on from the last whole entry: a draw whose first
     // entry was cut short drew nothing, and its number is given again.

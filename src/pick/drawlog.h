@@ -100,10 +100,10 @@ public:
     // Appends an entry of draw `draw`.
     void append(std::int64_t draw, std::string_view kind, std::string_view body);
     // Appends the first entry of the run of draw `draw`, sealed in advance
-    // (a "sealed" entry): throws, appending nothing, when the log already
-    // holds another entry of that draw. Checked under the log's lock, so two
-    // copies cannot both run it.
-    void appendFirstRun(std::int64_t draw, std::string_view kind, std::string_view body);
+    // (a "sealed" entry), once `mayRun` has run under the log's lock: what
+    // it throws is thrown, and nothing is appended.
+    void appendFirstRun(std::int64_t draw, std::string_view kind, std::string_view body,
+                        const std::function<void()>& mayRun);
 
     const std::string& path() const { return path_; }
     // The chain of the entry appended last.
@@ -114,7 +114,7 @@ public:
 
 private:
     std::int64_t write(std::int64_t draw, std::string_view kind, std::string_view body,
-                       bool firstRun = false);
+                       const std::function<void()>& mayRun = {});
     FileSystem& files_;
     std::string path_;
     bool flush_;

@@ -479,7 +479,14 @@ PickOutcome runPick(const PickRequest& request, PersonRecord& current, const Pic
         // be checked after the database changes.
         keepRoster(files, request.logPath, database.file(), outcome.total, drawnFrom);
         journal.emplace(files, request.logPath, request.flushToDisk);
-        journal->begin(start);
+        // Checked again under the log's lock: another copy may have run it
+        // meanwhile.
+        const auto mayRun = [&] {
+            requireSealedRun(checkSealedRun(files, request.logPath, request.sealedDraw,
+                                            request.databasePath, outcome.total, start.digest),
+                             files, request.databasePath);
+        };
+        journal->begin(start, sealed ? std::function<void()>(mayRun) : std::function<void()>());
         outcome.draw = journal->draw();
         outcome.logKeptText = journal->keptText();
     }

@@ -1,6 +1,8 @@
 #include "pick/sealeddraw.h"
 
 #include <algorithm>
+#include <functional>
+#include <utility>
 #include <vector>
 
 #include "files/fileerror.h"
@@ -34,6 +36,9 @@ SealedDraw sealDraw(const SealRequest& request) {
         throw FileError("seal a draw of", files.absolutePath(request.databasePath),
                         "The public value must have from 1 to " +
                             std::to_string(kMostPublicNumbers) + " numbers");
+    if (const std::string problem = publicLimitsProblem(request.publicNumbers, request.publicLimits);
+        !problem.empty())
+        throw FileError("seal a draw of", files.absolutePath(request.databasePath), problem);
     DrawStart start;
     start.time = utcTimeText();
     start.program = request.program;
@@ -70,7 +75,8 @@ SealedDraw sealDraw(const SealRequest& request) {
     DrawJournal journal(files, request.logPath, request.flushToDisk);
     std::string chain;
     try {
-        chain = journal.seal(start, request.publicSource, request.publicNumbers);
+        chain = journal.seal(start, request.publicSource, request.publicNumbers,
+                             request.publicLimits);
     } catch (const FileError&) {
         files.removeFile(keyPath, true);
         throw;
@@ -82,73 +88,54 @@ SealedDraw sealDraw(const SealRequest& request) {
     return *sealed;
 }
 
+SealedDraw sealedDrawFrom(const DrawLogEntry& entry) {
+    SealedDraw sealed;
+    sealed.draw = entry.draw;
+    sealed.time = entry.value("time");
+    sealed.database = entry.value("database");
+    sealed.history = entry.value("history");
+    sealed.records = wholeNumberOf(entry.value("records"));
+    sealed.surveyAfter = wholeNumberOf(entry.value("survey-after"));
+    sealed.digest = entry.value("digest");
+    sealed.asked = wholeNumberOf(entry.value("asked"));
+    sealed.publicSource = entry.value("public-source");
+    sealed.publicNumbers = wholeNumberOf(entry.value("public-numbers"));
+    // Damaged limits hold the run to none; the check fails the seal.
+    sealed.publicLimits =
+        readPublicLimits([&entry](std::string_view key) { return entry.value(key); })
+            .value_or(PublicLimits{});
+    sealed.commitment = entry.value("commitment");
+    sealed.fingerprint = sealFingerprint(entry.chain);
+    return sealed;
+}
+
 std::optional<SealedDraw> findSealedDraw(FileSystem& files, const std::string& logPath,
                                          std::int64_t draw) {
-    const DrawLogContents contents = readDrawLog(files, logPath);
     std::optional<SealedDraw> found;
-    for (const DrawLogEntry& entry : contents.entries) {
-        if (entry.draw != draw) continue;
-        if (entry.kind != kSealedEntryKind) {
-            if (found) found->run = true;
-            continue;
-        }
-        if (found) continue;
-        SealedDraw& sealed = found.emplace();
-        sealed.draw = draw;
-        sealed.time = entry.value("time");
-        sealed.database = entry.value("database");
-        sealed.history = entry.value("history");
-        sealed.records = wholeNumberOf(entry.value("records"));
-        sealed.surveyAfter = wholeNumberOf(entry.value("survey-after"));
-        sealed.digest = entry.value("digest");
-        sealed.asked = wholeNumberOf(entry.value("asked"));
-        sealed.publicSource = entry.value("public-source");
-        sealed.publicNumbers = wholeNumberOf(entry.value("public-numbers"));
-        sealed.commitment = entry.value("commitment");
-        sealed.fingerprint = sealFingerprint(entry.chain);
-    }
+    // Only the seal's lines are kept: a large pick's entries run to megabytes.
+    forEachDrawLogEntry(
+        files, logPath, [](std::string_view kind) { return kind == kSealedEntryKind; },
+        [&](DrawLogEntry&& entry) {
+            if (entry.draw != draw) return;
+            if (entry.kind != kSealedEntryKind) {
+                if (found) found->run = true;
+                return;
+            }
+            if (found) return;
+            found = sealedDrawFrom(entry);
+        });
     return found;
 }
 
-PublicValue publicValue(std::string_view typed, std::int64_t numbers) {
-    PublicValue result;
-    std::vector<std::string> found;
-    std::string current;
-    const auto close = [&] {
-        if (current.empty()) return;
-        const std::size_t first = current.find_first_not_of('0');
-        found.push_back(first == std::string::npos ? "0" : current.substr(first));
-        current.clear();
-    };
-    for (const char c : typed) {
-        if (c >= '0' && c <= '9') {
-            current += c;
-        } else if (std::string_view(" \t,;./-").find(c) != std::string_view::npos) {
-            close();
-        } else {
-            result.problem = "Type only the numbers, separated by spaces or commas.";
-            return result;
-        }
+PublicValue sealedPublicValue(const SealedDraw& sealed, std::string_view typed) {
+    PublicValue value = publicValue(typed, sealed.publicNumbers);
+    if (!value.problem.empty()) return value;
+    if (std::string broken = brokenPublicLimit(value.canonical, sealed.publicLimits);
+        !broken.empty()) {
+        value.problem = "The public value breaks a rule of its seal: " + broken + ".";
+        value.canonical.clear();
     }
-    close();
-    if (static_cast<std::int64_t>(found.size()) != numbers) {
-        result.problem = "The public value must have " + std::to_string(numbers) +
-                         (numbers == 1 ? " number" : " numbers") + "; " +
-                         std::to_string(found.size()) + " were typed.";
-        return result;
-    }
-    for (const std::string& number : found)
-        if (number.size() > kMostPublicDigits) {
-            result.problem = "A number of the public value may have at most " +
-                             std::to_string(kMostPublicDigits) + " digits.";
-            return result;
-        }
-    std::sort(found.begin(), found.end(), [](const std::string& a, const std::string& b) {
-        return a.size() != b.size() ? a.size() < b.size() : a < b;
-    });
-    for (const std::string& number : found) result.canonical += number + ".";
-    result.canonical += "/";
-    return result;
+    return value;
 }
 
 DrawSeed sealedStreamKey(const DrawSeed& seed, std::string_view canonicalValue, const Digest& digest,
@@ -215,43 +202,91 @@ DrawSeed sealedSeed(FileSystem& files, const std::string& logPath, const std::st
     return seed;
 }
 
+namespace {
+
+// The check, with the database's records and digest measured only once the
+// seal and the database's name allow the run.
+SealedRunCheck checkRun(FileSystem& files, const std::string& logPath, std::int64_t draw,
+                        const std::string& databasePath,
+                        const std::function<std::pair<std::int64_t, Digest>()>& measure) {
+    SealedRunCheck check;
+    const std::string name = "Draw " + std::to_string(draw);
+    const std::string database = files.absolutePath(databasePath);
+    check.sealed = findSealedDraw(files, logPath, draw);
+    const std::optional<SealedDraw>& sealed = check.sealed;
+    if (!sealed) {
+        check.refusal = "The draw log " + files.absolutePath(logPath) + " holds no draw " +
+                        std::to_string(draw) +
+                        " sealed in advance; only a sealed draw runs with a public value";
+    } else if (sealed->run) {
+        check.refusal = name + " has already been run; a sealed draw runs once only";
+    } else if (database != sealed->database) {
+        check.refusal = name + " was sealed for the database " + sealed->database +
+                        ", but the current database is " + database +
+                        "; choose the database it was sealed for to run it";
+    } else if (const auto [records, digest] = measure();
+               records != sealed->records || toHex(digest) != sealed->digest) {
+        check.refusal = "The database " + database + " is not as it was sealed. It has changed "
+                        "since " + name + " was sealed on " + sealed->time + " (" +
+                        (records != sealed->records
+                             ? "it held " + std::to_string(sealed->records) + " records, now " +
+                                   std::to_string(records)
+                             : std::string("the Omit marks or result lines of its records are "
+                                           "not those sealed")) +
+                        "), so the sealed draw cannot run";
+    } else if (!files.fileExists(seedPath(logPath, sealed->commitment))) {
+        check.refusal = "The seed of " + name + ", kept in " +
+                        files.absolutePath(seedPath(logPath, sealed->commitment)) +
+                        ", is not there; without it the sealed draw cannot run";
+    }
+    return check;
+}
+
+}  // namespace
+
+SealedRunCheck checkSealedRun(FileSystem& files, const std::string& logPath, std::int64_t draw,
+                              const std::string& databasePath, std::int64_t records,
+                              const Digest& digest) {
+    return checkRun(files, logPath, draw, databasePath, [&] { return std::pair{records, digest}; });
+}
+
+SealedRunCheck checkSealedRun(FileSystem& files, const std::string& logPath, std::int64_t draw,
+                              const std::string& databasePath) {
+    return checkRun(files, logPath, draw, databasePath, [&] {
+        RecordFile database = openPeople(files, databasePath, File::Mode::Read);
+        const std::int64_t records = database.wholeRecords();
+        const Digest digest = drawDigest(database.file(), records);
+        database.close();
+        return std::pair{records, digest};
+    });
+}
+
+void requireSealedRun(const SealedRunCheck& check, FileSystem& files,
+                      const std::string& databasePath) {
+    if (!check.refusal.empty())
+        throw FileError("draw from", files.absolutePath(databasePath), check.refusal);
+}
+
 SealedRun prepareSealedRun(FileSystem& files, const std::string& logPath, std::int64_t draw,
                            const std::string& databasePath, std::string_view typedValue,
                            std::int64_t count, std::int64_t records, const Digest& digest) {
-    const std::string name = "Draw " + std::to_string(draw);
+    SealedRunCheck check = checkSealedRun(files, logPath, draw, databasePath, records, digest);
+    requireSealedRun(check, files, databasePath);
+    SealedDraw& sealed = *check.sealed;
     const std::string database = files.absolutePath(databasePath);
-    std::optional<SealedDraw> sealed = findSealedDraw(files, logPath, draw);
-    if (!sealed)
-        throw FileError("read", files.absolutePath(logPath),
-                        "It holds no draw " + std::to_string(draw) + " sealed in advance");
-    if (sealed->run)
-        throw FileError("read", files.absolutePath(logPath),
-                        name + " has already been run; a sealed draw runs once only");
-    if (database != sealed->database)
+    const std::string name = "Draw " + std::to_string(draw);
+    if (count != sealed.asked)
         throw FileError("draw from", database,
-                        name + " was sealed for the database " + sealed->database +
-                            "; choose that database to run it");
-    if (records != sealed->records || toHex(digest) != sealed->digest)
-        throw FileError("draw from", database,
-                        "It has changed since " + name + " was sealed on " + sealed->time + " (" +
-                            (records != sealed->records
-                                 ? "it held " + std::to_string(sealed->records) +
-                                       " records, now " + std::to_string(records)
-                                 : std::string("the Omit marks or result lines of its records "
-                                               "are not those sealed")) +
-                            "), so the sealed draw cannot run");
-    if (count != sealed->asked)
-        throw FileError("draw from", database,
-                        name + " was sealed to pick " + std::to_string(sealed->asked) +
+                        name + " was sealed to pick " + std::to_string(sealed.asked) +
                             " people, not " + std::to_string(count));
-    const PublicValue value = publicValue(typedValue, sealed->publicNumbers);
+    const PublicValue value = sealedPublicValue(sealed, typedValue);
     if (!value.problem.empty())
         throw FileError("draw from", database, name + ": " + value.problem);
     SealedRun run;
-    run.seed = sealedSeed(files, logPath, sealed->commitment);
+    run.seed = sealedSeed(files, logPath, sealed.commitment);
     run.publicValue = value.canonical;
     run.streamKey = sealedStreamKey(run.seed, value.canonical, digest, count);
-    run.sealed = std::move(*sealed);
+    run.sealed = std::move(sealed);
     return run;
 }
 

@@ -19,15 +19,12 @@
 #include "crypto/crypto.h"
 #include "files/filesystem.h"
 #include "pick/drawstream.h"
+#include "pick/publicvalue.h"
 
 namespace raffolo {
 
 inline constexpr const char* kSealedAlgorithmName =
     "raffolo-sealed-1 (HMAC-SHA-256 counter stream keyed by the seed and a public value)";
-
-// The most numbers a public value may have, and the most digits of one.
-inline constexpr std::int64_t kMostPublicNumbers = 100;
-inline constexpr std::size_t kMostPublicDigits = 18;
 
 struct SealRequest {
     std::string databasePath;
@@ -40,6 +37,7 @@ struct SealRequest {
     std::string program = "Raffolo";
     bool flushToDisk = true;
     FileSystem* files = &systemFiles();
+    PublicLimits publicLimits = {};  // what else the public value must be, as stated
 };
 
 // A sealed draw as its "sealed" entry in the log has it.
@@ -54,6 +52,7 @@ struct SealedDraw {
     std::int64_t asked = 0;
     std::string publicSource;  // as logged (UTF-8)
     std::int64_t publicNumbers = 0;
+    PublicLimits publicLimits;
     std::string commitment;  // hex
     // The first 16 hex digits of the entry's chain, in groups of four: what
     // the audience photographs, the notice prints.
@@ -67,21 +66,18 @@ struct SealedDraw {
 // records is one too. Returns the draw as sealed.
 SealedDraw sealDraw(const SealRequest& request);
 
+struct DrawLogEntry;
+// The sealed draw a "sealed" entry of the log gives.
+SealedDraw sealedDrawFrom(const DrawLogEntry& entry);
+
 // Draw `draw` of the log at `logPath`, when it was sealed in advance.
 std::optional<SealedDraw> findSealedDraw(FileSystem& files, const std::string& logPath,
                                          std::int64_t draw);
 
-// The public value as the stream's key takes it: its numbers in ascending
-// order, each in decimal without leading zeros followed by ".", then "/"
-// ("3.12.34./" for "34, 12, 03"), so that neither their order nor the way
-// they were typed can change the draw. `typed` may hold digits and the
-// separators space, tab, comma, semicolon, period, slash and dash; it must
-// hold `numbers` numbers. The problem, in words, when it does not.
-struct PublicValue {
-    std::string canonical;
-    std::string problem;  // empty when canonical holds
-};
-PublicValue publicValue(std::string_view typed, std::int64_t numbers);
+// The public value typed for `sealed`, read: its form, or the problem when
+// it is not what the seal asks for (how many numbers, the limits stated),
+// naming the rule it breaks.
+PublicValue sealedPublicValue(const SealedDraw& sealed, std::string_view typed);
 
 // The key of a sealed draw's stream.
 DrawSeed sealedStreamKey(const DrawSeed& seed, std::string_view canonicalValue, const Digest& digest,
@@ -106,10 +102,30 @@ struct LogFingerprintCache {
 std::optional<std::string> drawLogFingerprint(FileSystem& files, const std::string& logPath,
                                               LogFingerprintCache* cache = nullptr);
 
-// What a pick carrying out sealed draw `draw` of the log needs, once the
-// files are found as they were sealed: a FileError says why not (another
-// database, the database changed, the draw already run, its seed missing,
-// the public value not what the seal asks for).
+// The one check that sealed draw `draw` of the log at `logPath` may run now
+// from the database at `databasePath`: sealed, not run yet, sealed for that
+// database, which holds what it held then (records and digest), its seed
+// beside the log. The Draws window shows it before it asks for anything;
+// the run makes it again, under the log's lock, before its first entry.
+struct SealedRunCheck {
+    std::optional<SealedDraw> sealed;  // none when the log holds no such seal
+    std::string refusal;  // why the draw may not run, a sentence; empty when it may
+};
+// With the database's records and digest as the run has them.
+SealedRunCheck checkSealedRun(FileSystem& files, const std::string& logPath, std::int64_t draw,
+                              const std::string& databasePath, std::int64_t records,
+                              const Digest& digest);
+// Reading them itself, once the seal and the database's name allow the run.
+SealedRunCheck checkSealedRun(FileSystem& files, const std::string& logPath, std::int64_t draw,
+                              const std::string& databasePath);
+// A FileError for the database at `databasePath` when `check` refuses.
+void requireSealedRun(const SealedRunCheck& check, FileSystem& files,
+                      const std::string& databasePath);
+
+// What a pick carrying out sealed draw `draw` of the log needs, once
+// checkSealedRun() allows it: a FileError says why not (that check's
+// refusal, another count, the public value not what the seal asks for, the
+// seed damaged).
 struct SealedRun {
     SealedDraw sealed;
     DrawSeed seed{};        // the sealed one, for the log

@@ -1,6 +1,5 @@
 #include "ui/drawcheckwindow.h"
 
-#include <QApplication>
 #include <QHBoxLayout>
 #include <QHeaderView>
 #include <QLabel>
@@ -11,14 +10,18 @@
 #include "commands/appstate.h"
 #include "pick/drawcheck.h"
 #include "pick/drawlog.h"
+#include "pick/drawreports.h"
 #include "pick/sealeddraw.h"
+#include "pick/waitingseals.h"
 #include "records/programfiles.h"
 #include "reports/reportwriter.h"
 #include "ui/busycursor.h"
 #include "ui/dialogs.h"
+#include "ui/drawrequests.h"
+#include "ui/drawsignals.h"
 #include "ui/errorboundary.h"
-#include "ui/mainwindow.h"
 #include "ui/reportviewer.h"
+#include "ui/sealquestions.h"
 #include "ui/sealwindow.h"
 #include "ui/session.h"
 #include "ui/text.h"
@@ -30,6 +33,7 @@ namespace raffolo {
 namespace {
 
 constexpr const char* kCertificateName = "drawcert.txt";
+constexpr const char* kNoticeName = "drawnotice.txt";
 
 // The log's problems, a few at most: the window keeps its room for the
 // draws.
@@ -42,6 +46,25 @@ QString shownProblems(const std::vector<std::string>& problems) {
         shown << QStringLiteral("... and %1 more; raffolo --check-draws lists them all.")
                      .arg(problems.size() - kShown);
     return shown.join(QLatin1Char('\n'));
+}
+
+// For each draw sealed and waiting, whether the database it names still
+// holds what it held when sealed, in a few words.
+std::map<std::int64_t, QString> waitingStanding(FileSystem& files) {
+    std::map<std::int64_t, QString> standing;
+    for (const SealedDraw& sealed : waitingSeals(files, kDrawLogName)) {
+        QString text;
+        try {
+            const SealStanding now = sealStanding(files, sealed);
+            text = now.matches ? QStringLiteral("matches its seal")
+                               : QStringLiteral("changed since sealing (%1): it cannot run")
+                                     .arg(QString::fromStdString(now.change));
+        } catch (const FileError& error) {
+            text = QStringLiteral("cannot be read: %1").arg(QString::fromStdString(error.reason()));
+        }
+        standing.emplace(sealed.draw, text);
+    }
+    return standing;
 }
 
 }  // namespace
@@ -57,7 +80,7 @@ DrawCheckWindow::DrawCheckWindow(QWidget* parent) : QWidget(parent, Qt::Window) 
     draws_->setRootIsDecorated(false);
     draws_->setHeaderLabels({QStringLiteral("Draw"), QStringLiteral("Date (UTC)"),
                              QStringLiteral("Database"), QStringLiteral("Count"),
-                             QStringLiteral("Outcome")});
+                             QStringLiteral("Outcome"), QStringLiteral("Database now")});
     draws_->header()->setStretchLastSection(false);
     draws_->header()->setSectionResizeMode(2, QHeaderView::Stretch);
     verdict_ = new QLabel(this);
@@ -105,10 +128,13 @@ DrawCheckWindow::DrawCheckWindow(QWidget* parent) : QWidget(parent, Qt::Window) 
 
 void DrawCheckWindow::list() {
     draws_->clear();
+    // The log is read afresh: a verdict from before may no longer hold.
+    checkedDraw_ = 0;
     showLogFingerprint();
     guarded(this, [&] {
         FileSystem& files = *appState().files;
         const DrawLogCheck log = checkDrawLog(files, files.absolutePath(kDrawLogName), nullptr, -1);
+        const std::map<std::int64_t, QString> standing = waitingStanding(files);
         for (const DrawCheck& draw : log.draws) {
             auto* item = new QTreeWidgetItem(
                 draws_, {QString::number(draw.draw), QString::fromStdString(draw.time),
@@ -117,6 +143,8 @@ void DrawCheckWindow::list() {
                          : draw.outcome.empty() ? QStringLiteral("never finished")
                                                 : QString::fromStdString(draw.outcome)});
             item->setData(0, Qt::UserRole, QVariant::fromValue<qlonglong>(draw.draw));
+            if (const auto found = standing.find(draw.draw); found != standing.end())
+                item->setText(5, found->second);
         }
         // Text of the log that is no entry stays in view, whichever draw is
         // checked.
@@ -127,7 +155,8 @@ void DrawCheckWindow::list() {
         filesRead_->clear();
         if (!log.draws.empty())
             draws_->setCurrentItem(draws_->topLevelItem(draws_->topLevelItemCount() - 1));
-        for (int column = 0; column < 5; ++column) draws_->resizeColumnToContents(column);
+        for (int column = 0; column < draws_->columnCount(); ++column)
+            draws_->resizeColumnToContents(column);
     });
 }
 
@@ -153,6 +182,7 @@ void DrawCheckWindow::check() {
             if (result.draw != draw) continue;
             checkedDraw_ = draw;
             checkedVerdict_ = result.verdict;
+            checkedWaiting_ = result.waiting;
             QString text = QString::fromStdString(result.verdict);
             if (copies_.contains(draw))
                 text += QStringLiteral("\n(Checked against %1.)")
@@ -195,14 +225,22 @@ void DrawCheckWindow::printCertificate() {
     printCertificateOf(draw);
 }
 
+void DrawCheckWindow::chooseAndCheck(std::int64_t draw) {
+    if (checkedDraw_ == draw) return;
+    for (int row = 0; row < draws_->topLevelItemCount(); ++row)
+        if (draws_->topLevelItem(row)->data(0, Qt::UserRole).toLongLong() == draw)
+            draws_->setCurrentItem(draws_->topLevelItem(row));
+    check();
+}
+
 void DrawCheckWindow::printCertificateOf(std::int64_t draw) {
-    if (checkedDraw_ != draw) {
-        for (int row = 0; row < draws_->topLevelItemCount(); ++row)
-            if (draws_->topLevelItem(row)->data(0, Qt::UserRole).toLongLong() == draw)
-                draws_->setCurrentItem(draws_->topLevelItem(row));
-        check();
-    }
+    chooseAndCheck(draw);
     if (checkedDraw_ != draw) return;
+    // Before its run a sealed draw has its notice, not a certificate.
+    if (checkedWaiting_) {
+        printNoticeOf(draw);
+        return;
+    }
     if (guarded(this, [&] {
             FileSystem& files = *appState().files;
             // The certificate quotes the draw log, which is UTF-8.
@@ -215,57 +253,44 @@ void DrawCheckWindow::printCertificateOf(std::int64_t draw) {
         showReport(this, kCertificateName);
 }
 
-void DrawCheckWindow::seal() {
-    AppState& state = appState();
-    const QString caption = QStringLiteral("Seal a Draw");
-    const std::optional<std::int64_t> count = askPeopleCount(
-        this,
-        QStringLiteral("A sealed draw picks from the current database, %1, as it is now. How many "
-                       "people will it pick?")
-            .arg(QString::fromStdString(state.files->absolutePath(state.databasePath))),
-        caption, QStringLiteral("1"));
-    if (!count) return;
-    const QString source = dialogs().inputBox(
-        this,
-        QStringLiteral("Which public value, unknown today, will be mixed into the draw? Name it "
-                       "exactly, for example: the main numbers of the national lottery drawing "
-                       "of 20 December 2026."),
-        caption, QString()).trimmed();
-    if (source.isEmpty()) return;
-    const QString numbersAnswer =
-        dialogs().inputBox(this, QStringLiteral("How many numbers will that public value have?"),
-                           caption, QStringLiteral("6"));
-    if (numbersAnswer.trimmed().isEmpty()) return;
-    bool whole = false;
-    const int numbers = numbersAnswer.trimmed().toInt(&whole);
-    if (!whole || numbers < 1 || numbers > kMostPublicNumbers) {
-        dialogs().message(this, QStringLiteral("\"%1\" is not a number of public numbers. Enter a "
-                                               "whole number from 1 to %2.")
-                                    .arg(numbersAnswer)
-                                    .arg(kMostPublicNumbers));
+void DrawCheckWindow::printNoticeOf(std::int64_t draw) {
+    chooseAndCheck(draw);
+    std::optional<SealedDraw> sealed;
+    if (!guarded(this, [&] { sealed = findSealedDraw(*appState().files, kDrawLogName, draw); }))
+        return;
+    if (!sealed) {
+        dialogs().message(this, QStringLiteral("Draw %1 was not sealed in advance: it has no "
+                                               "notice. Print its certificate instead.")
+                                    .arg(draw));
         return;
     }
+    if (guarded(this, [&] {
+            FileSystem& files = *appState().files;
+            // The notice quotes the draw log, which is UTF-8.
+            ReportWriter report(files, kNoticeName, ReportText::Utf8);
+            for (const std::string& line : sealNotice(*sealed, files.absolutePath(kDrawLogName)))
+                report.line(line);
+            report.close();
+        }))
+        showReport(this, kNoticeName);
+}
+
+void DrawCheckWindow::seal() {
+    AppState& state = appState();
+    const std::optional<SealAnswers> answers = askSealAnswers(
+        this, QString::fromStdString(state.files->absolutePath(state.databasePath)));
+    if (!answers) return;
     SealedDraw sealed;
     if (!guarded(this, QStringLiteral("The draw was not sealed."), [&] {
             const BusyCursor busy;
-            SealRequest request;
-            request.databasePath = state.databasePath;
-            request.historyPath = kHistoryFileName;
-            request.logPath = kDrawLogName;
-            request.count = *count;
-            request.publicSource = toFileText(source);
-            request.publicNumbers = numbers;
-            request.seed = newDrawSeed();
-            request.program = "Raffolo " RAFFOLO_VERSION;
-            request.files = state.files;
-            sealed = sealDraw(request);
+            sealed = sealDraw(
+                sealRequest(answers->count, answers->source, answers->numbers, answers->limits));
         }))
         return;
     list();
-    for (QWidget* window : QApplication::topLevelWidgets())
-        if (auto* main = qobject_cast<MainWindow*>(window)) main->showLogFingerprint();
+    emit DrawSignals::instance().logChanged();
     auto* notice = new SealWindow(sealed, this);
-    connect(notice, &SealWindow::printRequested, this, &DrawCheckWindow::printCertificateOf);
+    connect(notice, &SealWindow::printRequested, this, &DrawCheckWindow::printNoticeOf);
     notice->show();
 }
 
@@ -281,49 +306,20 @@ void DrawCheckWindow::runSealed() {
         dialogs().message(this, QStringLiteral("Choose the sealed draw to run."));
         return;
     }
-    AppState& state = appState();
-    std::optional<SealedDraw> sealed;
-    if (!guarded(this, [&] { sealed = findSealedDraw(*state.files, kDrawLogName, draw); })) return;
-    if (!sealed) {
-        dialogs().message(this, QStringLiteral("Draw %1 was not sealed in advance; only a sealed "
-                                               "draw can be run from here.")
-                                    .arg(draw));
+    SealedRunCheck check;
+    if (!guarded(this, [&] {
+            const BusyCursor busy;
+            const AppState& state = appState();
+            check = checkSealedRun(*state.files, kDrawLogName, draw, state.databasePath);
+        }))
+        return;
+    if (!check.refusal.empty()) {
+        dialogs().message(this, QString::fromStdString(check.refusal) + QLatin1Char('.'));
         return;
     }
-    if (sealed->run) {
-        dialogs().message(this, QStringLiteral("Draw %1 has already been run; a sealed draw runs "
-                                               "once only.")
-                                    .arg(draw));
-        return;
-    }
-    const QString current = QString::fromStdString(state.files->absolutePath(state.databasePath));
-    if (current != QString::fromStdString(sealed->database)) {
-        dialogs().message(this, QStringLiteral("Draw %1 was sealed for the database %2, but the "
-                                               "current database is %3. Choose %2 with Database "
-                                               "in the main window first.")
-                                    .arg(draw)
-                                    .arg(QString::fromStdString(sealed->database), current));
-        return;
-    }
-    MainWindow* main = nullptr;
-    for (QWidget* window : QApplication::topLevelWidgets())
-        if (auto* found = qobject_cast<MainWindow*>(window)) main = found;
-    if (main == nullptr) return;
-    const QString typed = dialogs().inputBox(
-        this,
-        QStringLiteral("Type the public value of draw %1: %2 (%3 numbers).")
-            .arg(draw)
-            .arg(QString::fromStdString(sealed->publicSource))
-            .arg(sealed->publicNumbers),
-        QStringLiteral("Run Sealed Draw %1").arg(draw), QString());
-    if (typed.trimmed().isEmpty()) return;
-    const PublicValue value = publicValue(toFileText(typed), sealed->publicNumbers);
-    if (!value.problem.empty()) {
-        dialogs().message(this, QString::fromStdString(value.problem) +
-                                    QStringLiteral(" Nothing was drawn."));
-        return;
-    }
-    main->runSealedDraw(draw, sealed->asked, typed);
+    const std::optional<QString> typed = askPublicValue(this, *check.sealed);
+    if (!typed) return;
+    emit DrawSignals::instance().runSealedRequested(draw, check.sealed->asked, *typed);
     list();
 }
 

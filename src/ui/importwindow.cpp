@@ -19,6 +19,7 @@
 #include "ui/exchangewindowparts.h"
 #include "ui/importexportwindow.h"
 #include "ui/progressbardriver.h"
+#include "ui/sealwarning.h"
 #include "ui/session.h"
 #include "ui/text.h"
 #include "ui/twipslayout.h"
@@ -227,6 +228,7 @@ void ImportWindow::runImport() {
         return;
     }
     if (!mayChangeDatabase(this)) return;
+    if (!goOnPastWaitingSeals(this, QStringLiteral("Importing people"))) return;
     AppState& state = appState();
     ImportOutcome outcome;
     const bool finished = guarded(this, [&] {

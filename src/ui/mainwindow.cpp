@@ -18,6 +18,7 @@
 #include "text/numbers.h"
 #include "ui/activationtracker.h"
 #include "ui/dialogs.h"
+#include "ui/drawsignals.h"
 #include "ui/errorboundary.h"
 #include "ui/growingwindow.h"
 #include "ui/resultlistmodel.h"
@@ -256,6 +257,12 @@ void MainWindow::setKeyboardOrder() {
 
 void MainWindow::connectSignals() {
     connect(txtOmit_, &QLineEdit::textChanged, this, &MainWindow::applyOmitRule);
+    // The Draws window runs its sealed draws here, as the pick button's
+    // command, and says when it has sealed one.
+    connect(&DrawSignals::instance(), &DrawSignals::runSealedRequested, this,
+            &MainWindow::runSealedDraw);
+    connect(&DrawSignals::instance(), &DrawSignals::logChanged, this,
+            &MainWindow::showLogFingerprint);
 }
 
 // ---- Field operations -------------------------------------------------------

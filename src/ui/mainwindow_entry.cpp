@@ -10,6 +10,7 @@
 #include "ui/dialogs.h"
 #include "ui/errorboundary.h"
 #include "ui/mainwindow.h"
+#include "ui/sealwarning.h"
 #include "ui/session.h"
 #include "ui/text.h"
 
@@ -65,6 +66,10 @@ void MainWindow::saveSingle() {
         return;
     }
     AppState& state = appState();
+    const bool overwrites = state.editMode && state.currentRecord >= 1;
+    if (overwrites ? !goOnPastWaitingSeals(this, state.currentRecord, state.currentPerson)
+                   : !goOnPastWaitingSeals(this, QStringLiteral("Adding a record")))
+        return;
     SaveOutcome outcome;
     if (!guarded(this, [&] { outcome = raffolo::saveSingle(state); })) return;
     reportDone(this,
@@ -102,6 +107,7 @@ void MainWindow::multiSave() {
         return;
     }
 
+    if (!goOnPastWaitingSeals(this, QStringLiteral("Adding %1 records").arg(copies))) return;
     MultiSaveResult result;
     ok = guarded(this, [&] {
         auto progress = dialogs().startProgress(this, QStringLiteral("Saving copies..."), copies);

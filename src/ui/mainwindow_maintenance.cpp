@@ -15,6 +15,7 @@
 #include "ui/importexportwindow.h"
 #include "ui/mainwindow.h"
 #include "ui/releaselater.h"
+#include "ui/sealwarning.h"
 #include "ui/searchwindow.h"
 #include "ui/session.h"
 #include "ui/sourcewindow.h"
@@ -86,6 +87,7 @@ void MainWindow::deleteRecord() {
                             QStringLiteral("Are you sure about this?\n\n") + personNamed(*person),
                             QStringLiteral("DELETE!!!!"), Dialogs::Icon::Question))
         return;
+    if (!goOnPastWaitingSeals(this, QStringLiteral("Deleting this record"))) return;
     ChangeOutcome outcome;
     ReplacedFile replaced;
     const bool done = guarded(this, [&] {
@@ -122,6 +124,7 @@ void MainWindow::deleteAll() {
                             QStringLiteral("This will DELETE the entire database? Are you sure?"),
                             QStringLiteral("DELETE ENTIRE DATABASE!!!"), Dialogs::Icon::Critical))
         return;
+    if (!goOnPastWaitingSeals(this, QStringLiteral("Deleting every record"))) return;
     ChangeOutcome outcome;
     if (!guarded(this, [&] { outcome = raffolo::deleteAll(appState()); })) return;
     reportDone(this, QStringLiteral("Database has been deleted!"), outcome.unconfirmed);
@@ -140,6 +143,10 @@ void MainWindow::clearOmits() {
         if (!dialogs().askYesNo(this, clearOmitsQuestion(omitted, state),
                                 QStringLiteral("Clear Omits"), Dialogs::Icon::Warning))
             return;
+        // With no record marked, clearing changes no byte a seal rests on.
+        if (omitted > 0 &&
+            !goOnPastWaitingSeals(this, QStringLiteral("Clearing the Omit marks")))
+            return;
     }
     ChangeOutcome outcome;
     if (!guarded(this, [&] {
@@ -156,6 +163,7 @@ void MainWindow::clearOmits() {
 
 void MainWindow::alphabetize() {
     if (!mayChangeDatabase(this)) return;
+    if (!goOnPastWaitingSeals(this, QStringLiteral("Alphabetizing the database"))) return;
     ChangeOutcome outcome;
     ReplacedFile replaced;
     const bool done = guarded(this, QStringLiteral("The database could not be alphabetized."), [&] {

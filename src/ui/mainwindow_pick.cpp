@@ -7,7 +7,6 @@
 
 #include "pick/pickcount.h"
 #include "pick/drawlog.h"
-#include "pick/drawstream.h"
 #include "pick/randompick.h"
 #include "reports/listingreport.h"
 #include "reports/listreport.h"
@@ -15,6 +14,7 @@
 #include "ui/activationtracker.h"
 #include "ui/busycursor.h"
 #include "ui/dialogs.h"
+#include "ui/drawrequests.h"
 #include "ui/errorboundary.h"
 #include "ui/historywindow.h"
 #include "ui/mainwindow.h"
@@ -51,21 +51,6 @@ QString outcomeText(const PickOutcome& outcome, std::int64_t asked) {
     return QStringLiteral("Results have been obtained.");
 }
 
-// A pick of `count` people from the current database, dated today, with a
-// fresh seed.
-PickRequest pickRequest(const AppState& state, std::int64_t count) {
-    PickRequest request;
-    request.databasePath = state.databasePath;
-    request.historyPath = kHistoryFileName;
-    request.count = count;
-    request.pickDate = dateText();
-    request.seed = newDrawSeed();
-    request.files = state.files;
-    request.logPath = kDrawLogName;
-    request.program = "Raffolo " RAFFOLO_VERSION;
-    return request;
-}
-
 }  // namespace
 
 std::optional<std::int64_t> askPeopleCount(QWidget* parent, const QString& prompt,
@@ -87,7 +72,7 @@ void MainWindow::pick() {
     const std::optional<std::int64_t> count =
         askPeopleCount(this, QStringLiteral("Enter number of random picks to generate?"),
                        QStringLiteral("RANDOM PICKS!"), QStringLiteral("0"));
-    if (count) drawPeople(pickRequest(appState(), *count));
+    if (count) drawPeople(pickRequest(*count));
 }
 
 void MainWindow::runSealedDraw(std::int64_t draw, std::int64_t count, const QString& publicValue) {
@@ -97,10 +82,7 @@ void MainWindow::runSealedDraw(std::int64_t draw, std::int64_t count, const QStr
     ActivationTracker::instance().activateNow(this);
     showAndRaise(this);
     if (!mayChangeDatabase(this)) return;
-    PickRequest request = pickRequest(appState(), count);
-    request.sealedDraw = draw;
-    request.publicValue = toFileText(publicValue);
-    drawPeople(std::move(request));
+    drawPeople(sealedRunRequest(draw, count, publicValue));
 }
 
 void MainWindow::drawPeople(PickRequest request) {

@@ -42,8 +42,7 @@ SealWindow::SealWindow(const SealedDraw& sealed, QWidget* parent) : QWidget(pare
                  QString::fromStdString(sealed.database))
             .arg(sealed.records)
             .arg(QString::fromStdString(sealed.publicSource),
-                 sealed.publicNumbers == 1 ? QStringLiteral("1 number")
-                                           : QStringLiteral("%1 numbers").arg(sealed.publicNumbers),
+                 QString::fromStdString(publicRulesText(sealed.publicNumbers, sealed.publicLimits)),
                  QString::fromStdString(sealed.time))
             .arg(sealed.draw),
         this);

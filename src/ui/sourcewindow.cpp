@@ -1,3 +1,4 @@
+#include "ui/sealwarning.h"
 #include "ui/sourcewindow.h"
 
 #include <QLabel>
@@ -78,6 +79,9 @@ void SourceWindow::newDatabase() {
         QStringLiteral("dat"), lastNewName_);
     if (chosen.isEmpty()) return;  // cancelled: the current database stays
     lastNewName_ = chosen;
+    if (!goOnPastWaitingSeals(this, QStringLiteral("A new, empty database in its place"),
+                              toPath(chosen)))
+        return;
     const QString current = displayPath(appState().databasePath);
     QString lead = QStringLiteral("No database source was created.");
     if (!current.isEmpty())

@@ -18,6 +18,7 @@
 #include "pick/randompick.h"
 #include "pick/resultline.h"
 #include "pick/sealeddraw.h"
+#include "pick/waitingseals.h"
 #include "records/historyrecord.h"
 #include "records/programfiles.h"
 #include "tempfolder.h"
@@ -874,6 +875,117 @@ TEST(SealedDrawTest, ARunUnlikeItsSealFails) {
         EXPECT_FALSE(check.draws[0].passed);
         EXPECT_NE(check.draws[0].verdict.find(c[1].first), std::string::npos)
             << check.draws[0].verdict;
+    }
+}
+
+// The rules stated at sealing: a value that breaks one is refused, naming
+// it, and the seal keeps waiting; a value that keeps them runs. Rules that
+// cannot hold are refused at sealing; a range reads as typed.
+TEST(SealedDrawTest, ThePublicValuesRules) {
+    const PublicLimits lotto{1, 49, true};
+    struct Case {
+        const char* typed;
+        const char* refusalHas;  // empty: it runs
+    };
+    const Case cases[] = {
+        {"4 11 19", ""},
+        {"4 11 11", "11 is there more than once, but the numbers must all be different"},
+        {"4 11 450", "450 is above the highest number allowed, 49"},
+        {"0 11 19", "0 is below the lowest number allowed, 1"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.typed);
+        const bool runs = *c.refusalHas == '\0';
+        SealedFolder sealed;
+        SealRequest request{sealed.database(), sealed.folder.file("history.dat"), sealed.log(), 4,
+                            "the club's three numbers", 3, vectorSeed()};
+        request.publicLimits = lotto;
+        EXPECT_EQ(sealDraw(request).publicLimits, lotto);
+        const std::string log = sealed.folder.read("draws.log");
+        EXPECT_NE(log.find("public-lowest 1\npublic-highest 49\npublic-all-different yes\n"),
+                  std::string::npos);
+        if (runs) {
+            EXPECT_EQ(sealed.run(1, c.typed).picked, 4);
+            EXPECT_TRUE(sealed.check().passed());
+            continue;
+        }
+        try {
+            sealed.run(1, c.typed);
+            ADD_FAILURE() << "ran";
+        } catch (const FileError& error) {
+            EXPECT_NE(error.reason().find(c.refusalHas), std::string::npos) << error.reason();
+        }
+        EXPECT_EQ(sealed.folder.read("draws.log"), log);
+        EXPECT_TRUE(sealed.check().draws[0].waiting);
+    }
+
+    const std::pair<PublicLimits, const char*> unsealable[] = {
+        {{50, 49, false}, "is above the highest"},
+        {{1, 2, true}, "fewer than 3 different numbers"},
+    };
+    for (const auto& [limits, problem] : unsealable) {
+        SealedFolder sealed;
+        SealRequest request{sealed.database(), sealed.folder.file("history.dat"), sealed.log(), 4,
+                            "the club's three numbers", 3, vectorSeed()};
+        request.publicLimits = limits;
+        try {
+            sealDraw(request);
+            ADD_FAILURE() << "sealed";
+        } catch (const FileError& error) {
+            EXPECT_NE(error.reason().find(problem), std::string::npos) << error.reason();
+        }
+        EXPECT_FALSE(sealed.folder.exists("draws.log"));
+    }
+
+    using Range = std::optional<std::pair<std::int64_t, std::int64_t>>;
+    EXPECT_EQ(readNumberRange("1-49"), Range({1, 49}));
+    EXPECT_EQ(readNumberRange(" 1 To 49 "), Range({1, 49}));
+    EXPECT_EQ(readNumberRange("1, 49"), Range({1, 49}));
+    EXPECT_EQ(readNumberRange("1 to"), Range());
+    EXPECT_EQ(readNumberRange("1 or 49"), Range());
+    EXPECT_EQ(publicRulesText(6, lotto), "6 numbers, each from 1 to 49, all different");
+    EXPECT_EQ(publicRulesText(1, {}), "1 number");
+}
+
+// The seals a change could break: the log is read again only once it has
+// grown, a seal counts only while its database still matches it, and a
+// change to a record breaks one only through its Omit mark or result line.
+TEST(SealedDrawTest, WaitingSealsAreWatchedCheaply) {
+    SealedFolder sealed;
+    const SealedDraw seal = sealed.seal();
+    testing::FaultyFileSystem counted(systemFiles());
+    WaitingSealWatch watch;
+    const std::string other = sealed.folder.file("other.dat");
+    EXPECT_TRUE(watch.matchingSeals(counted, sealed.log(), other).empty());
+    const int firstRead = counted.operationCount();
+    counted.clear();
+    EXPECT_TRUE(watch.matchingSeals(counted, sealed.log(), other).empty());
+    EXPECT_LT(counted.operationCount(), firstRead);
+    EXPECT_LE(counted.operationCount(), 2);  // the log opened for its length, closed
+
+    const std::vector<SealedDraw> atStake =
+        watch.matchingSeals(systemFiles(), sealed.log(), sealed.database());
+    ASSERT_EQ(atStake.size(), 1u);
+    EXPECT_EQ(atStake[0].fingerprint, seal.fingerprint);
+    std::vector<Person> people = vectorPeople();
+    people.push_back(people[0]);
+    writePeople(sealed.database(), people);
+    EXPECT_TRUE(watch.matchingSeals(systemFiles(), sealed.log(), sealed.database()).empty());
+    EXPECT_FALSE(sealStanding(systemFiles(), seal).matches);
+    // A second seal, of the database as it is now: the log has grown.
+    SealRequest again{sealed.database(), sealed.folder.file("history.dat"), sealed.log(), 2,
+                      "the club's three numbers", 3, fixedDrawSeed(5)};
+    sealDraw(again);
+    EXPECT_EQ(watch.matchingSeals(systemFiles(), sealed.log(), sealed.database()).size(), 1u);
+
+    PersonRecord before = makePerson(vectorPeople()[0]);
+    const std::pair<PersonField, const char*> changes[] = {
+        {PersonField::Address1, ""}, {PersonField::Notes, ""}, {PersonField::Omit, "x"},
+        {PersonField::LastName, "x"}, {PersonField::Zip, "x"}};
+    for (const auto& [field, breaks] : changes) {
+        PersonRecord after = before;
+        after.setField(field, "Z");
+        EXPECT_EQ(changesDrawInputs(before, after), *breaks != '\0') << static_cast<int>(field);
     }
 }
 

@@ -401,6 +401,45 @@ TEST(PythonCheckerTest, AgreesOnDrawsCheckedAgainstTheirRosters) {
     }
 }
 
+// A public value that breaks its seal's rules fails with both, whether the
+// rules were added to the seal or the value forged; a seal with rules that
+// are kept checks out, and damaged rules fail even while the seal waits.
+TEST(PythonCheckerTest, AgreesOnThePublicValuesRules) {
+    const auto sealWithRules = [](DrawFolder& f, const PublicLimits& limits) {
+        SealRequest request{f.database(), f.folder.file("history.dat"), f.log(), 4,
+                            "the three numbers of the club's lottery", 3, fixedDrawSeed(77)};
+        request.publicLimits = limits;
+        return sealDraw(request).draw;
+    };
+    const auto rechainWith = [](DrawFolder& f, const std::string& from, const std::string& to) {
+        std::string log = f.folder.read("draws.log");
+        const std::size_t at = log.find(from);
+        ASSERT_NE(at, std::string::npos) << from;
+        log.replace(at, from.size(), to);
+        f.folder.write("draws.log", rechained(log));
+    };
+    {
+        DrawFolder f(vectorPeople());
+        f.runSealed(sealWithRules(f, {1, 49, true}), 4, "34 12 3");
+        expectAgreement(f.folder, "rules kept", 0);
+        rechainWith(f, "public-highest 49\n", "public-highest 30\n");
+        expectAgreement(f.folder, "the seal's highest lowered below a number drawn", 1);
+    }
+    {
+        DrawFolder f(vectorPeople());
+        f.runSealed(sealWithRules(f, {}), 4, "12 12 3");
+        expectAgreement(f.folder, "no rules, a number twice", 0);
+        rechainWith(f, "public-numbers 3\n", "public-numbers 3\npublic-all-different yes\n");
+        expectAgreement(f.folder, "all different added to the seal", 1);
+    }
+    {
+        DrawFolder f(vectorPeople());
+        sealWithRules(f, {1, 49, false});
+        rechainWith(f, "public-lowest 1\n", "public-lowest one\n");
+        expectAgreement(f.folder, "a waiting seal's rule damaged", 1);
+    }
+}
+
 // The whole log of the algorithm document's vectors, with the vectors'
 // database and its history, checks out in a folder of its own with both.
 TEST(PythonCheckerTest, TheDocumentsLogChecksOut) {

@@ -5,11 +5,13 @@
 #include <QDir>
 #include <QFile>
 #include <QLabel>
+#include <QLineEdit>
 #include <QPushButton>
 #include <QRegularExpression>
 #include <QTest>
 #include <QTreeWidget>
 
+#include "commands/appstate.h"
 #include "pick/drawcheck.h"
 #include "pick/drawstream.h"
 #include "pick/randompick.h"
@@ -19,6 +21,7 @@
 #include "ui/historywindow.h"
 #include "ui/mainwindow.h"
 #include "ui/resultlistmodel.h"
+#include "ui/session.h"
 #include "windowtesting.h"
 
 using namespace raffolo;
@@ -218,17 +221,24 @@ private slots:
         f.dialogs.clear();
         press(notice, "cmdPrintNotice");
         QCOMPARE(f.dialogs.shown.back().kind, QStringLiteral("editor"));
-        QVERIFY(f.session.read("drawcert.txt")
+        // The notice, a paper of its own before the draw.
+        QVERIFY(f.session.read("drawnotice.txt")
                     .contains("Sealed in advance; the fingerprint of its seal: " +
                               fingerprint.toLatin1()));
+        QVERIFY(!QFile::exists(f.session.path("drawcert.txt")));
         QVERIFY(verdict(window).contains("is sealed (fingerprint " + fingerprint));
 
         f.dialogs.clear();
         f.dialogs.inputAnswers = {"7, 21, 3"};
+        f.dialogs.yesNoAnswers = {true};  // the value as read is confirmed
         press(window, "cmdRunSealed");
         QCOMPARE(f.dialogs.messages(), QStringList{"Results have been obtained."});
         QCOMPARE(results(f.window)->rowCount(), 3);
         QCOMPARE(draws->topLevelItem(0)->text(4), QStringLiteral("all picked"));
+        // Checked as waiting before it ran, it is certified as run now.
+        press(window, "cmdCertificate");
+        QVERIFY(f.session.read("drawcert.txt").contains("The people drawn, in the order drawn"));
+        QVERIFY(verdict(window).startsWith(QStringLiteral("Draw 1 checks out")));
         press(window, "cmdCheck");
         QVERIFY(verdict(window).startsWith(QStringLiteral("Draw 1 checks out")));
 
@@ -237,6 +247,137 @@ private slots:
         QCOMPARE(f.dialogs.messages(),
                  QStringList{"Draw 1 has already been run; a sealed draw runs once only."});
         QCOMPARE(results(f.window)->rowCount(), 3);
+    }
+
+    // A mistyped public value is refused, naming the rule it breaks, and a
+    // value declined at its confirmation draws nothing: the seal still
+    // waits. The value confirmed runs.
+    void aSealedDrawsSlipsDrawNothing() {
+        MainWindowSession f;
+        QVERIFY(f.openOn(12));
+        QWidget* window = openDrawsWindow();
+        QVERIFY(window);
+        f.dialogs.inputAnswers = {"2", "the main numbers of the lottery of 20 December 2026", "6",
+                                  "1-49"};
+        f.dialogs.yesNoAnswers = {true};  // all different
+        press(window, "cmdSeal");
+        QVERIFY(visibleWindow("frmSeal"));
+        auto* draws = window->findChild<QTreeWidget*>("lstDraws");
+        const QByteArray sealedLog = f.session.read("draws.log");
+        QVERIFY(sealedLog.contains("public-lowest 1\npublic-highest 49\npublic-all-different yes\n"));
+
+        struct Slip {
+            QString typed;
+            QString says;
+        };
+        const Slip slips[] = {
+            {"4 11 19 27 33 33", "33 is there more than once, but the numbers must all be different"},
+            {"4 11 19 27 33 450", "450 is above the highest number allowed, 49"},
+            {"4 11 19 27 33", "must have 6 numbers; 5 were typed"},
+        };
+        for (const Slip& slip : slips) {
+            f.dialogs.clear();
+            f.dialogs.inputAnswers = {slip.typed};
+            f.dialogs.yesNoAnswers = {true};  // would confirm, were it asked
+            press(window, "cmdRunSealed");
+            f.dialogs.yesNoAnswers.clear();
+            QCOMPARE(f.dialogs.messages().size(), 1);
+            QVERIFY2(f.dialogs.messages().front().contains(slip.says),
+                     qPrintable(f.dialogs.messages().front()));
+            QVERIFY(f.dialogs.messages().front().contains("Nothing was drawn"));
+            QCOMPARE(f.session.read("draws.log"), sealedLog);
+            QCOMPARE(draws->topLevelItem(0)->text(4), QStringLiteral("sealed, not drawn yet"));
+        }
+
+        // Read back in order and in its form; declined, nothing is drawn.
+        f.dialogs.clear();
+        f.dialogs.inputAnswers = {"33, 4, 27 19-11 08"};
+        press(window, "cmdRunSealed");
+        QCOMPARE(f.dialogs.shown.back().kind, QStringLiteral("question"));
+        const QString confirmation = f.dialogs.shown.back().text;
+        QVERIFY2(confirmation.contains("Read as the numbers: 4, 8, 11, 19, 27, 33") &&
+                     confirmation.contains("Its form for the draw: 4.8.11.19.27.33./") &&
+                     confirmation.contains("The draw runs once"),
+                 qPrintable(confirmation));
+        QVERIFY(f.dialogs.messages().isEmpty());
+        QCOMPARE(f.session.read("draws.log"), sealedLog);
+        QCOMPARE(results(f.window)->rowCount(), 0);
+
+        f.dialogs.clear();
+        f.dialogs.inputAnswers = {"33, 4, 27 19-11 08"};
+        f.dialogs.yesNoAnswers = {true};
+        press(window, "cmdRunSealed");
+        QCOMPARE(f.dialogs.messages(), QStringList{"Results have been obtained."});
+        QCOMPARE(results(f.window)->rowCount(), 2);
+        QVERIFY(f.session.read("draws.log").contains("public-value 4.8.11.19.27.33./"));
+
+        // The certificate, after: the people drawn first, then the public
+        // value as read and its rules, then the details for an auditor.
+        press(window, "cmdCertificate");
+        const QByteArray certificate = f.session.read("drawcert.txt");
+        const qsizetype people = certificate.indexOf("The people drawn, in the order drawn");
+        const qsizetype value = certificate.indexOf(
+            "As read at the draw: 4, 8, 11, 19, 27, 33; its form for the draw: 4.8.11.19.27.33./");
+        const qsizetype details = certificate.indexOf("Details for an auditor");
+        QVERIFY2(people > 0 && value > people && details > value, certificate.constData());
+        QVERIFY(certificate.contains("(6 numbers, each from 1 to 49, all different)"));
+        QVERIFY(certificate.contains("    2. record "));
+    }
+
+    // A waiting seal: a change that keeps every Omit mark and result line
+    // (an address) goes on without a word; one that would break the seal
+    // warns, and declined changes nothing; gone past, the Draws window then
+    // says the database has changed since sealing.
+    void aWaitingSealWarnsBeforeAChangeThatBreaksIt() {
+        MainWindowSession f;
+        // Omit marks as the boxes keep them: a save that changes no box keeps
+        // every byte a seal rests on.
+        std::vector<PersonRecord> people = numberedPeople(12);
+        for (PersonRecord& person : people) person.setField(PersonField::Omit, "N");
+        QVERIFY(f.openOn(people));
+        QWidget* window = openDrawsWindow();
+        QVERIFY(window);
+        f.dialogs.inputAnswers = {"2", "the three numbers the club's president throws", "3"};
+        press(window, "cmdSeal");
+        auto* draws = window->findChild<QTreeWidget*>("lstDraws");
+        QCOMPARE(draws->topLevelItem(0)->text(5), QStringLiteral("matches its seal"));
+        closeWindows();
+        QVERIFY(activate(&f.window));
+        click(f.window, "cmdBack1");
+        appState().editMode = true;
+        box(f.window, "txtAddress1")->setText(QStringLiteral("1 New Street"));
+        f.dialogs.clear();
+        click(f.window, "cmdUpdate1");
+        QCOMPARE(f.dialogs.messages(), QStringList{"Record has been saved!"});
+        QCOMPARE(f.dialogs.shown.size(), std::size_t{1});
+
+        const QByteArray before = f.session.read("people2.dat");
+        box(f.window, "txtLastName")->setText(QStringLiteral("Added"));
+        f.dialogs.clear();
+        click(f.window, "cmdUpdate1");  // a new record; the warning declined
+        QCOMPARE(f.dialogs.shown.size(), std::size_t{1});
+        QCOMPARE(f.dialogs.shown[0].kind, QStringLiteral("question"));
+        QVERIFY2(f.dialogs.shown[0].text.startsWith("Adding a record would break a draw sealed") &&
+                     f.dialogs.shown[0].text.contains("draw 1 (fingerprint "),
+                 qPrintable(f.dialogs.shown[0].text));
+        QCOMPARE(f.session.read("people2.dat"), before);
+
+        f.dialogs.clear();
+        f.dialogs.yesNoAnswers = {true};
+        click(f.window, "cmdUpdate1");
+        QCOMPARE(f.dialogs.messages(), QStringList{"Record has been added!"});
+        QCOMPARE(f.session.read("people2.dat").size(), 13 * 520);
+
+        window = openDrawsWindow();
+        QVERIFY(window);
+        QCOMPARE(window->findChild<QTreeWidget*>("lstDraws")->topLevelItem(0)->text(5),
+                 QStringLiteral("changed since sealing (it holds 13 records now, 12 when sealed): "
+                                "it cannot run"));
+        // No further warning: the seal is broken already.
+        f.dialogs.clear();
+        click(f.window, "cmdSort");
+        QVERIFY(f.dialogs.shown.empty() ||
+                f.dialogs.shown.front().kind != QStringLiteral("question"));
     }
 };
 

@@ -1,0 +1,75 @@
+#include "pick/waitingseals.h"
+
+#include <map>
+
+#include "files/fileerror.h"
+#include "pick/drawjournal.h"
+#include "pick/drawlog.h"
+#include "pick/resultline.h"
+#include "records/recordfile.h"
+#include "records/recordformat.h"
+
+namespace raffolo {
+
+std::vector<SealedDraw> waitingSeals(FileSystem& files, const std::string& logPath) {
+    std::map<std::int64_t, SealedDraw> seals;
+    if (!files.fileExists(logPath)) return {};
+    forEachDrawLogEntry(
+        files, logPath, [](std::string_view kind) { return kind == kSealedEntryKind; },
+        [&](DrawLogEntry&& entry) {
+            if (entry.kind == kSealedEntryKind && !seals.contains(entry.draw))
+                seals.emplace(entry.draw, sealedDrawFrom(entry));
+            else if (const auto found = seals.find(entry.draw); found != seals.end())
+                found->second.run = true;
+        });
+    std::vector<SealedDraw> waiting;
+    for (auto& [draw, sealed] : seals)
+        if (!sealed.run) waiting.push_back(std::move(sealed));
+    return waiting;
+}
+
+SealStanding sealStanding(FileSystem& files, const SealedDraw& sealed) {
+    if (!files.fileExists(sealed.database)) return {false, "the database is not there"};
+    RecordFile database = openPeople(files, sealed.database, File::Mode::Read);
+    const std::int64_t records = database.wholeRecords();
+    if (records != sealed.records)
+        return {false, "it holds " + std::to_string(records) + " records now, " +
+                           std::to_string(sealed.records) + " when sealed"};
+    const bool same = toHex(drawDigest(database.file(), records)) == sealed.digest;
+    database.close();
+    if (!same) return {false, "the Omit marks or result lines of its records have changed"};
+    return {true, {}};
+}
+
+std::vector<SealedDraw> WaitingSealWatch::matchingSeals(FileSystem& files,
+                                                        const std::string& logPath,
+                                                        const std::string& databasePath) {
+    const std::string path = files.absolutePath(logPath);
+    const std::optional<FileIdentity> identity = files.identityOf(path);
+    if (!identity) return {};
+    std::uint64_t size = 0;
+    {
+        const File log = files.open(path, File::Mode::Read);
+        size = log.size();
+    }
+    if (!read_ || path != logPath_ || !(*identity == identity_) || size != size_) {
+        waiting_ = waitingSeals(files, path);
+        logPath_ = path;
+        identity_ = *identity;
+        size_ = size;
+        read_ = true;
+    }
+    const std::string database = files.absolutePath(databasePath);
+    std::vector<SealedDraw> matching;
+    for (const SealedDraw& sealed : waiting_)
+        if (sealed.database == database && sealStanding(files, sealed).matches)
+            matching.push_back(sealed);
+    return matching;
+}
+
+bool changesDrawInputs(const PersonRecord& before, const PersonRecord& after) {
+    return before.data()[kOmitField.offset] != after.data()[kOmitField.offset] ||
+           resultLine(before) != resultLine(after);
+}
+
+}  // namespace raffolo
