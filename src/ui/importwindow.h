@@ -42,6 +42,10 @@ public:
     // The activation behaviour: empty file name, no box ticked.
     void activate();
 
+signals:
+    // An import ran to its end; the window closes next.
+    void imported();
+
 public slots:
     void browse();
     void runImport();
