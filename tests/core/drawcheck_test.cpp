@@ -11,6 +11,7 @@
 
 #include "crypto/crypto.h"
 #include "files/fileerror.h"
+#include "drawfixture.h"
 #include "peoplefixture.h"
 #include "pick/drawjournal.h"
 #include "pick/drawlog.h"
@@ -29,7 +30,10 @@ using testing::makePerson;
 using testing::numberedPeople;
 using testing::Person;
 using testing::readPeople;
+using testing::rechained;
 using testing::TempFolder;
+using testing::vectorPeople;
+using testing::vectorSeed;
 using testing::writePeople;
 
 constexpr const char* kToday = "12-13-2026";
@@ -56,26 +60,7 @@ TEST(CryptoTest, KnownDigestsAndMacs) {
     EXPECT_NE(toHex(a, sizeof a), toHex(b, sizeof b));
 }
 
-// The test vectors of docs/draw-algorithm.md: the seed 00 01 02 ... 1f.
-DrawSeed vectorSeed() {
-    DrawSeed seed{};
-    for (std::size_t i = 0; i < seed.size(); ++i) seed[i] = static_cast<unsigned char>(i);
-    return seed;
-}
-
-std::vector<Person> vectorPeople() {
-    return {{"V01", "Lee", "Ann", "Dover", "DE", "19901", "N"},
-            {"V02", "Ray", "Bob", "Salem", "OR", "97301", "Y"},
-            {"V03", "Fox", "Cy", "Reno", "NV", "89501", "N"},
-            {"V04", "Moe", "Di", "Erie", "PA", "16501", "N"},
-            {"V05", "Poe", "Ed", "Troy", "NY", "12180", "Y"},
-            {"V06", "Ito", "Flo", "Waco", "TX", "76701", "N"},
-            {"V07", "Orr", "Gus", "Ames", "IA", "50010", "N"},
-            {"V03", "Fox", "Cy", "Reno", "NV", "89501", "N"},
-            {"V09", "Sim", "Hal", "Bend", "OR", "97701", "N"},
-            {"V10", "Uhl", "Ida", "Lodi", "CA", "95240", "y"}};
-}
-
+// The test vectors of docs/draw-algorithm.md.
 struct Vector {
     std::int64_t count;
     std::int64_t surveyAfter;
@@ -227,20 +212,6 @@ TEST(DrawLogTest, APickIsSealedAndChecksOut) {
 }
 
 // Every change to what a draw rests on makes its check fail and say where.
-// `log` with every chain line computed afresh, as a forger would.
-std::string rechained(std::string log) {
-    std::string previous(64, '0');
-    std::size_t entryStart = 0;
-    for (std::size_t at = log.find("\nchain "); at != std::string::npos;
-         at = log.find("\nchain ", at + 1)) {
-        const std::size_t chainAt = at + 1;
-        previous = chainOf(previous, log.substr(entryStart, chainAt - entryStart));
-        log.replace(chainAt + 6, 64, previous);
-        entryStart = log.find('\n', chainAt) + 1;
-    }
-    return log;
-}
-
 TEST(DrawLogTest, TamperingIsCaughtAndNamed) {
     struct Case {
         const char* what;
