@@ -577,7 +577,8 @@ std::int64_t DrawLog::write(std::int64_t draw, std::string_view kind, std::strin
         if (run)
             throw FileError("write", files_.absolutePath(path_),
                             "Draw " + std::to_string(draw) +
-                                " has already been run; a sealed draw runs once only");
+                                " has already been run; a sealed draw runs once only",
+                            FileError::Kind::Refused);
     }
 
     // The numbers go on from the last whole entry: a draw whose first

@@ -32,7 +32,8 @@ SealedDraw sealDraw(const SealRequest& request) {
     if (request.publicNumbers < 1 || request.publicNumbers > kMostPublicNumbers)
         throw FileError("seal a draw of", files.absolutePath(request.databasePath),
                         "The public value must have from 1 to " +
-                            std::to_string(kMostPublicNumbers) + " numbers");
+                            std::to_string(kMostPublicNumbers) + " numbers",
+                        FileError::Kind::Refused);
     DrawStart start;
     start.time = utcTimeText();
     start.program = request.program;
@@ -44,7 +45,8 @@ SealedDraw sealDraw(const SealRequest& request) {
         if (request.count < 1 || request.count > start.records)
             throw FileError("seal a draw of", start.databasePath,
                             "It holds " + std::to_string(start.records) +
-                                " records; a draw may pick from 1 to that many people");
+                                " records; a draw may pick from 1 to that many people",
+                            FileError::Kind::Refused);
         start.digest = drawDigest(database.file(), start.records);
         database.close();
     }
@@ -74,7 +76,7 @@ SealedDraw sealDraw(const SealRequest& request) {
     std::optional<SealedDraw> sealed = findSealedDraw(files, request.logPath, journal.draw());
     if (!sealed)
         throw FileError("read", files.absolutePath(request.logPath),
-                        "The draw just sealed is not in it");
+                        "The draw just sealed is not in it", FileError::Kind::Damaged);
     return *sealed;
 }
 
@@ -204,10 +206,12 @@ DrawSeed sealedSeed(FileSystem& files, const std::string& logPath, const std::st
     const std::size_t hexStart = kSeedFileHeader.size();
     if (text.rfind(kSeedFileHeader, 0) != 0 || text.size() < hexStart + 64 ||
         !fromHex(std::string_view(text).substr(hexStart, 64), seed.data(), seed.size()))
-        throw FileError("read", files.absolutePath(path), "It is not a sealed draw's seed");
+        throw FileError("read", files.absolutePath(path), "It is not a sealed draw's seed",
+                        FileError::Kind::Damaged);
     if (seedCommitment(seed) != commitment)
         throw FileError("read", files.absolutePath(path),
-                        "Its seed is not the one the draw was sealed with");
+                        "Its seed is not the one the draw was sealed with",
+                        FileError::Kind::Damaged);
     return seed;
 }
 
@@ -219,30 +223,36 @@ SealedRun prepareSealedRun(FileSystem& files, const std::string& logPath, std::i
     std::optional<SealedDraw> sealed = findSealedDraw(files, logPath, draw);
     if (!sealed)
         throw FileError("read", files.absolutePath(logPath),
-                        "It holds no draw " + std::to_string(draw) + " sealed in advance");
+                        "It holds no draw " + std::to_string(draw) + " sealed in advance",
+                        FileError::Kind::Refused);
     if (sealed->run)
         throw FileError("read", files.absolutePath(logPath),
-                        name + " has already been run; a sealed draw runs once only");
+                        name + " has already been run; a sealed draw runs once only",
+                        FileError::Kind::Refused);
     if (database != sealed->database)
         throw FileError("draw from", database,
                         name + " was sealed for the database " + sealed->database +
-                            "; choose that database to run it");
+                            "; choose that database to run it",
+                        FileError::Kind::Refused);
     if (records != sealed->records || toHex(digest) != sealed->digest)
         throw FileError("draw from", database,
                         "It has changed since " + name + " was sealed on " + sealed->time + " (" +
                             (records != sealed->records
-                                 ? "it held " + std::to_string(sealed->records) +
-                                       " records, now " + std::to_string(records)
+                                 ? "it held " + std::to_string(sealed->records) + " records, now " +
+                                       std::to_string(records)
                                  : std::string("the Omit marks or result lines of its records "
                                                "are not those sealed")) +
-                            "), so the sealed draw cannot run");
+                            "), so the sealed draw cannot run",
+                        FileError::Kind::Refused);
     if (count != sealed->asked)
         throw FileError("draw from", database,
                         name + " was sealed to pick " + std::to_string(sealed->asked) +
-                            " people, not " + std::to_string(count));
+                            " people, not " + std::to_string(count),
+                        FileError::Kind::Refused);
     const PublicValue value = publicValue(typedValue, sealed->publicNumbers);
     if (!value.problem.empty())
-        throw FileError("draw from", database, name + ": " + value.problem);
+        throw FileError("draw from", database, name + ": " + value.problem,
+                        FileError::Kind::Refused);
     SealedRun run;
     run.seed = sealedSeed(files, logPath, sealed->commitment);
     run.publicValue = value.canonical;

@@ -737,18 +737,21 @@ TEST(SealedDrawTest, SealRunCheckOnce) {
         ADD_FAILURE() << "a sealed draw ran twice";
     } catch (const FileError& error) {
         EXPECT_NE(error.reason().find("has already been run"), std::string::npos) << error.reason();
+        EXPECT_EQ(error.kind(), FileError::Kind::Refused);
     }
     EXPECT_EQ(sealed.folder.read("history.dat"), before);
     EXPECT_TRUE(sealed.check().passed());
 }
 
 // A sealed draw runs only as sealed; a refusal draws nothing and logs
-// nothing.
+// nothing. The error tells a rule's refusal from a missing or damaged seed.
 TEST(SealedDrawTest, RefusalsDrawNothing) {
+    using Kind = FileError::Kind;
     struct Case {
         const char* what;
         std::function<PickOutcome(SealedFolder&)> run;
         const char* reasonHas;
+        Kind kind = Kind::Refused;
     };
     const Case cases[] = {
         {"the database changed",
@@ -782,7 +785,13 @@ TEST(SealedDrawTest, RefusalsDrawNothing) {
              systemFiles().removeFile(f.folder.file("seal-630dcd2966c43366.key"));
              return f.run(1, "3 12 34");
          },
-         "is not there"},
+         "is not there", Kind::Failure},
+        {"the seed overwritten",
+         [](SealedFolder& f) {
+             f.folder.write("seal-630dcd2966c43366.key", "not a seed\n");
+             return f.run(1, "3 12 34");
+         },
+         "It is not a sealed draw's seed", Kind::Damaged},
         {"no such sealed draw", [](SealedFolder& f) { return f.run(2, "3 12 34"); },
          "holds no draw 2 sealed in advance"},
     };
@@ -796,6 +805,7 @@ TEST(SealedDrawTest, RefusalsDrawNothing) {
             ADD_FAILURE() << "ran";
         } catch (const FileError& error) {
             EXPECT_NE(error.reason().find(c.reasonHas), std::string::npos) << error.reason();
+            EXPECT_EQ(error.kind(), c.kind);
         }
         EXPECT_TRUE(sealed.lines.empty());
         EXPECT_TRUE(!sealed.folder.exists("history.dat") || sealed.folder.size("history.dat") == 0);
