@@ -193,6 +193,14 @@ TEST(PythonCheckerTest, AgreesOnTamperedDraws) {
         text[at] = text[at] == '1' ? '2' : '1';
         f.folder.write("draws.log", rechain ? rechained(text) : text);
     };
+    // Takes out the entry that starts with `header`, its chain line with it.
+    const auto removeEntry = [](DrawFolder& f, const std::string& header, bool rechain) {
+        std::string text = f.folder.read("draws.log");
+        const std::size_t from = text.find(header);
+        const std::size_t to = text.find("\nchain ", from);
+        text.erase(from, text.find('\n', to + 1) + 1 - from);
+        f.folder.write("draws.log", rechain ? rechained(text) : text);
+    };
     struct Case {
         const char* what;
         std::function<void(DrawFolder&)> tamper;
@@ -222,21 +230,9 @@ TEST(PythonCheckerTest, AgreesOnTamperedDraws) {
              replaceIn(f.folder, "draws.log", "survey-after 1024\n", "survey-after 1\n", true);
          }},
         {"the second draw's batch entry removed",
-         [&](DrawFolder& f) {
-             std::string text = f.folder.read("draws.log");
-             const std::size_t from = text.find("draw 2 batch\n");
-             const std::size_t to = text.find("\nchain ", from);
-             text.erase(from, text.find('\n', to + 1) + 1 - from);
-             f.folder.write("draws.log", text);
-         }},
+         [&](DrawFolder& f) { removeEntry(f, "draw 2 batch\n", false); }},
         {"the second draw's end entry removed and re-chained",
-         [&](DrawFolder& f) {
-             std::string text = f.folder.read("draws.log");
-             const std::size_t from = text.find("draw 2 end\n");
-             const std::size_t to = text.find("\nchain ", from);
-             text.erase(from, text.find('\n', to + 1) + 1 - from);
-             f.folder.write("draws.log", rechained(text));
-         }},
+         [&](DrawFolder& f) { removeEntry(f, "draw 2 end\n", true); }},
         {"a draw number skipped and re-chained",
          [&](DrawFolder& f) {
              std::string text = f.folder.read("draws.log");
