@@ -163,12 +163,13 @@ int main(int argc, char** argv) {
         remove.theirs.push_back(timeShell("cp " + quoted(database) + " " + quoted(scratch) +
                                           " && sync " + quoted(scratch)));
         timeShell("rm -f " + quoted(scratch) + " && sync");
+        // Delete takes the person shown: browse to the first (a delete
+        // leaves none shown).
+        press(*window, "cmdBack1");
         dialogs.yesNoAnswers = {true};
         remove.ours.push_back(
             timeCommand(dialogs, QStringLiteral("message"), [&] { press(*window, "cmdDelete"); }));
         expectMessage(dialogs, QStringLiteral("Record has been deleted!"));
-        // Delete leaves no current record shown; browse to the first again.
-        press(*window, "cmdBack1");
     }
     if (!remove.ours.empty()) print("Delete of one record", remove, "cp + sync");
 

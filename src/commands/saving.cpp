@@ -36,6 +36,7 @@ SaveOutcome saveSingle(AppState& state) {
     SaveOutcome outcome;
     outcome.changed = true;
     outcome.kind = kind;
+    outcome.written = 1;
     state.editMode = false;
     state.currentRecord = asRecordNumber(n);
     state.recordCount = state.currentRecord;
@@ -54,9 +55,8 @@ bool copiesExceedLimit(std::int64_t existing, std::int64_t copies) {
     return copies > kMaxRecords - existing;
 }
 
-MultiSaveResult multiSave(AppState& state, std::int64_t copies,
-                          const Progress& progress) {
-    MultiSaveResult result;
+SaveOutcome multiSave(AppState& state, std::int64_t copies, const Progress& progress) {
+    SaveOutcome result;
     // The person is taken once: every copy is the person of the boxes as the
     // command began, whatever happens to the shared buffer meanwhile.
     const PersonRecord person = state.currentPerson;

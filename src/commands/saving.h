@@ -18,8 +18,12 @@ enum class SaveKind {
     Saved,  // written over the record being edited
 };
 
+// What became of a save. `written`: the records written; Multi-Save may
+// stop partway (`cancelled`, or `stoppedBy` the write that failed).
 struct SaveOutcome : ChangeOutcome {
     SaveKind kind = SaveKind::Added;
+    std::int64_t written = 0;
+    bool cancelled = false;
 };
 
 // Writes currentPerson: over record currentRecord in edit mode (which then
@@ -37,18 +41,11 @@ std::int64_t copiesFor(double value);
 // database past the largest signed 32-bit record number.
 bool copiesExceedLimit(std::int64_t existing, std::int64_t copies);
 
-// `stoppedBy` is the write that stopped the copying.
-struct MultiSaveResult : ChangeOutcome {
-    std::int64_t written = 0;
-    bool cancelled = false;
-};
-
 // Appends `copies` copies of currentPerson. `progress` hears of each copy
 // and stops the copying when it says so. A write that fails
 // stops the copying; the copies written so far stay. Afterwards
 // currentRecord and recordCount are the number of the last record in the
 // file. Throws FileError only when the database cannot be opened.
-MultiSaveResult multiSave(AppState& state, std::int64_t copies,
-                          const Progress& progress = {});
+SaveOutcome multiSave(AppState& state, std::int64_t copies, const Progress& progress = {});
 
 }  // namespace raffolo

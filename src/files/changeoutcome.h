@@ -14,10 +14,15 @@
 
 namespace raffolo {
 
-struct ChangeOutcome {
-    bool changed = false;  // false: there was nothing to change; nothing was touched
-    // Set when the change is made but could not be confirmed on disk.
+// What every change that may be left unconfirmed reports: the failure that
+// kept a change that is made from being confirmed.
+struct ConfirmableOutcome {
     std::optional<FileError> unconfirmed = std::nullopt;
+};
+
+struct ChangeOutcome : ConfirmableOutcome {
+    bool changed = false;  // false: there was nothing to change; nothing was touched
+    // `unconfirmed`: the change is made but could not be confirmed on disk.
     // Set when a failure stopped the change partway.
     std::optional<FileError> stoppedBy = std::nullopt;
 

@@ -9,11 +9,12 @@
 
 namespace raffolo {
 
-FileError::FileError(std::string operation, std::string path, std::string reason)
+FileError::FileError(std::string operation, std::string path, std::string reason, Kind kind)
     : std::runtime_error("Could not " + operation + " \"" + path + "\": " + reason),
       operation_(std::move(operation)),
       path_(std::move(path)),
-      reason_(std::move(reason)) {}
+      reason_(std::move(reason)),
+      kind_(kind) {}
 
 FileError systemError(const std::string& operation, const std::string& path, int errorNumber) {
     return FileError(operation, path, std::strerror(errorNumber));

@@ -34,7 +34,9 @@ std::string line(std::string_view key, std::string_view value) {
 // A path as the log holds it: as it is, on one line.
 const std::string& pathLine(const std::string& path) {
     if (path.find_first_of("\r\n") != std::string::npos)
-        throw FileError("write", path, "Its name holds a line break, which the draw log cannot record");
+        throw FileError("write", path,
+                        "Its name holds a line break, which the draw log cannot record",
+                        FileError::Kind::Refused);
     return path;
 }
 
@@ -362,7 +364,8 @@ std::string completeBatch(FileSystem& files, const std::string& logPath, const D
     const std::int64_t from = wholeNumberOf(batch.value("history-from"));
     const std::vector<std::pair<std::int64_t, StampBytes>> stamps = batchStamps(batch, logPath);
     if (from <= 0 || pickDate.size() != kLastPickedField.width)
-        throw FileError("read", logPath, "Its entry of the interrupted pick is damaged");
+        throw FileError("read", logPath, "Its entry of the interrupted pick is damaged",
+                        FileError::Kind::Damaged);
 
     RecordFile database = openPeople(files, databasePath, File::Mode::ReadWriteExisting);
     RecordFile history = RecordFile::open(files, historyPath, kHistoryRecordSize);
@@ -372,14 +375,16 @@ std::string completeBatch(FileSystem& files, const std::string& logPath, const D
     std::string expected;
     for (const auto& [n, old] : stamps) {
         if (n > total)
-            throw FileError("read", databasePath, "It has fewer records than the interrupted pick");
+            throw FileError("read", databasePath, "It has fewer records than the interrupted pick",
+                            FileError::Kind::Damaged);
         const HistoryRecord record(readPerson(database, n), pickDate);
         expected.append(record.data(), kHistoryRecordSize);
     }
     const auto count = static_cast<std::int64_t>(stamps.size());
     const std::int64_t whole = history.wholeRecords();
     if (whole < from - 1)
-        throw FileError("read", historyPath, "It is shorter than before the interrupted pick");
+        throw FileError("read", historyPath, "It is shorter than before the interrupted pick",
+                        FileError::Kind::Damaged);
     // Those already there must be the batch's own.
     const std::int64_t present = std::min(whole - (from - 1), count);
     if (present > 0) {
@@ -389,7 +394,8 @@ std::string completeBatch(FileSystem& files, const std::string& logPath, const D
         if (onFile != expected.substr(0, onFile.size()))
             throw FileError("read", historyPath,
                             "Its records after record " + std::to_string(from - 1) +
-                                " are not those of the interrupted pick");
+                                " are not those of the interrupted pick",
+                            FileError::Kind::Damaged);
     }
     std::int64_t historyWritten = 0;
     if (present < count) {
@@ -443,7 +449,9 @@ KeptSeed readKeptSeed(const File& file, const std::string& commitment) {
     if (hexStart == 0 || text.size() < hexStart + 64 ||
         !fromHex(std::string_view(text).substr(hexStart, 64), kept.seed.data(), kept.seed.size()) ||
         seedCommitment(kept.seed) != commitment)
-        throw FileError("read", file.path(), "It does not hold the seed of the draw it is named after");
+        throw FileError("read", file.path(),
+                        "It does not hold the seed of the draw it is named after",
+                        FileError::Kind::Damaged);
     // What the run said when its end entry failed, when it said it whole
     // (a full disk may have cut it short).
     std::string outcome;
@@ -500,7 +508,8 @@ std::string endFromKeptSeed(FileSystem& files, const std::string& logPath, std::
         toHex(drawDigest(database.file(), total)) != begin.value("digest"))
         throw FileError("read", databasePath,
                         "It has changed since " + name +
-                            " was made, so the draw's closing entry cannot be written");
+                            " was made, so the draw's closing entry cannot be written",
+                        FileError::Kind::Refused);
     RecordFile history = RecordFile::open(files, historyPath, kHistoryRecordSize, File::Mode::Read);
     std::string picks;
     std::string ranges;
@@ -510,17 +519,21 @@ std::string endFromKeptSeed(FileSystem& files, const std::string& logPath, std::
         const std::int64_t from = wholeNumberOf(batch.value("history-from"));
         const auto stamps = batchStamps(batch, logPath);
         if (from <= 0 || from - 1 + static_cast<std::int64_t>(stamps.size()) > history.wholeRecords())
-            throw FileError("read", historyPath, "It lacks records of " + name);
+            throw FileError("read", historyPath, "It lacks records of " + name,
+                            FileError::Kind::Damaged);
         std::int64_t h = from;
         for (const auto& [n, old] : stamps) {
-            if (n > total) throw FileError("read", databasePath, "It has fewer records than " + name);
+            if (n > total)
+                throw FileError("read", databasePath, "It has fewer records than " + name,
+                                FileError::Kind::Damaged);
             const PersonRecord person = readPerson(database, n);
             HistoryRecord onFile;
             history.read(h, onFile.data());
             if (onFile != HistoryRecord(person, pickDate))
                 throw FileError("read", historyPath,
                                 "Its record " + std::to_string(h) + " is not the pick of " + name +
-                                    " it should be");
+                                    " it should be",
+                                FileError::Kind::Damaged);
             historyDigest.update(onFile.data(), kHistoryRecordSize);
             picks += "pick " + std::to_string(n) + " " + logText(resultLine(person)) + "\n";
             ++h;
@@ -558,7 +571,8 @@ std::vector<std::pair<std::int64_t, StampBytes>> batchStamps(const DrawLogEntry&
         if (space == std::string::npos || n <= 0 ||
             !fromHex(std::string_view(text).substr(space + 1),
                      reinterpret_cast<unsigned char*>(old.data()), kStampSize))
-            throw FileError("read", logPath, "Its entry of the interrupted pick is damaged");
+            throw FileError("read", logPath, "Its entry of the interrupted pick is damaged",
+                            FileError::Kind::Damaged);
         stamps.emplace_back(n, old);
     }
     return stamps;
@@ -634,7 +648,8 @@ std::vector<std::string> completeInterruptedDraws(FileSystem& files, const std::
                     throw FileError("read", files.absolutePath(logPath),
                                     "Its batches of draw " + std::to_string(draw) +
                                         " do not hold the " + std::to_string(kept->picked) +
-                                        " picks its run recorded");
+                                        " picks its run recorded",
+                                    FileError::Kind::Damaged);
             }
             std::string completed;
             if (d.lastIsBatch && inUse == d.batches.size())

@@ -447,7 +447,7 @@ PickOutcome runPick(const PickRequest& request, PersonRecord& current, const Pic
     std::optional<SealedRun> sealed;
     if (request.sealedDraw > 0 && request.logPath.empty())
         throw FileError("draw from", files.absolutePath(request.databasePath),
-                        "A sealed draw runs only with its draw log");
+                        "A sealed draw runs only with its draw log", FileError::Kind::Refused);
     if (!request.logPath.empty()) {
         // Sealed before the first draw: what the draw depends on and the
         // seed's commitment, on the disk.

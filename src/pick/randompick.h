@@ -12,6 +12,7 @@
 #include <string>
 #include <vector>
 
+#include "files/changeoutcome.h"
 #include "files/fileerror.h"
 #include "files/filesystem.h"
 #include "files/progress.h"
@@ -51,7 +52,7 @@ struct PickRequest {
     std::string publicValue;
 };
 
-struct PickOutcome {
+struct PickOutcome : ConfirmableOutcome {
     enum class Kind {
         Picked,   // all `count` people picked
         TooMany,  // more asked for than the database holds; nothing drawn
@@ -65,10 +66,9 @@ struct PickOutcome {
     std::int64_t recordsExamined = 0;
     // The run's number in the draw log (0 when not logged).
     std::int64_t draw = 0;
-    // Set when the picks are made but the log's closing entry could not be
-    // written: they are not confirmed by the log. The seed then stays in
+    // `unconfirmed`: the picks are made but the log's closing entry could not
+    // be written, so the log does not confirm them. The seed then stays in
     // `keptSeed`, from which the next start writes that entry.
-    std::optional<FileError> unconfirmed;
     std::string keptSeed;
     // The log held text after its last whole entry, kept where it stands:
     // a sentence saying so; empty when it did not.

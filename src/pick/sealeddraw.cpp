@@ -35,10 +35,12 @@ SealedDraw sealDraw(const SealRequest& request) {
     if (request.publicNumbers < 1 || request.publicNumbers > kMostPublicNumbers)
         throw FileError("seal a draw of", files.absolutePath(request.databasePath),
                         "The public value must have from 1 to " +
-                            std::to_string(kMostPublicNumbers) + " numbers");
+                            std::to_string(kMostPublicNumbers) + " numbers",
+                        FileError::Kind::Refused);
     if (const std::string problem = publicLimitsProblem(request.publicNumbers, request.publicLimits);
         !problem.empty())
-        throw FileError("seal a draw of", files.absolutePath(request.databasePath), problem);
+        throw FileError("seal a draw of", files.absolutePath(request.databasePath), problem,
+                        FileError::Kind::Refused);
     DrawStart start;
     start.time = utcTimeText();
     start.program = request.program;
@@ -50,7 +52,8 @@ SealedDraw sealDraw(const SealRequest& request) {
         if (request.count < 1 || request.count > start.records)
             throw FileError("seal a draw of", start.databasePath,
                             "It holds " + std::to_string(start.records) +
-                                " records; a draw may pick from 1 to that many people");
+                                " records; a draw may pick from 1 to that many people",
+                            FileError::Kind::Refused);
         const RosterDigest drawnFrom = rosterDigest(database.file(), start.records);
         start.digest = drawnFrom.digest;
         // Kept with the seal: what it binds, for anyone to see before the draw.
@@ -84,7 +87,7 @@ SealedDraw sealDraw(const SealRequest& request) {
     std::optional<SealedDraw> sealed = findSealedDraw(files, request.logPath, journal.draw());
     if (!sealed)
         throw FileError("read", files.absolutePath(request.logPath),
-                        "The draw just sealed is not in it");
+                        "The draw just sealed is not in it", FileError::Kind::Damaged);
     return *sealed;
 }
 
@@ -195,10 +198,12 @@ DrawSeed sealedSeed(FileSystem& files, const std::string& logPath, const std::st
     const std::size_t hexStart = kSeedFileHeader.size();
     if (text.rfind(kSeedFileHeader, 0) != 0 || text.size() < hexStart + 64 ||
         !fromHex(std::string_view(text).substr(hexStart, 64), seed.data(), seed.size()))
-        throw FileError("read", files.absolutePath(path), "It is not a sealed draw's seed");
+        throw FileError("read", files.absolutePath(path), "It is not a sealed draw's seed",
+                        FileError::Kind::Damaged);
     if (seedCommitment(seed) != commitment)
         throw FileError("read", files.absolutePath(path),
-                        "Its seed is not the one the draw was sealed with");
+                        "Its seed is not the one the draw was sealed with",
+                        FileError::Kind::Damaged);
     return seed;
 }
 
@@ -264,7 +269,8 @@ SealedRunCheck checkSealedRun(FileSystem& files, const std::string& logPath, std
 void requireSealedRun(const SealedRunCheck& check, FileSystem& files,
                       const std::string& databasePath) {
     if (!check.refusal.empty())
-        throw FileError("draw from", files.absolutePath(databasePath), check.refusal);
+        throw FileError("draw from", files.absolutePath(databasePath), check.refusal,
+                        FileError::Kind::Refused);
 }
 
 SealedRun prepareSealedRun(FileSystem& files, const std::string& logPath, std::int64_t draw,
@@ -278,10 +284,12 @@ SealedRun prepareSealedRun(FileSystem& files, const std::string& logPath, std::i
     if (count != sealed.asked)
         throw FileError("draw from", database,
                         name + " was sealed to pick " + std::to_string(sealed.asked) +
-                            " people, not " + std::to_string(count));
+                            " people, not " + std::to_string(count),
+                        FileError::Kind::Refused);
     const PublicValue value = sealedPublicValue(sealed, typedValue);
     if (!value.problem.empty())
-        throw FileError("draw from", database, name + ": " + value.problem);
+        throw FileError("draw from", database, name + ": " + value.problem,
+                        FileError::Kind::Refused);
     SealedRun run;
     run.seed = sealedSeed(files, logPath, sealed.commitment);
     run.publicValue = value.canonical;

@@ -5,6 +5,7 @@
 #include <QTimer>
 
 #include "ui/commandguard.h"
+#include "ui/programwindows.h"
 
 namespace raffolo {
 
@@ -15,6 +16,7 @@ ActivationTracker& ActivationTracker::instance() {
 
 void ActivationTracker::track(QWidget* window, std::function<void()> onActivated) {
     hooks_[window] = std::move(onActivated);
+    addProgramWindow(window);
     window->installEventFilter(this);
     connect(window, &QObject::destroyed, this, [this](QObject* gone) {
         hooks_.erase(gone);

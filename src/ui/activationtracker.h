@@ -22,7 +22,8 @@ public:
 
     // `onActivated` runs from the event loop, just after `window` became
     // active, as a command (after the one running, if any); forgetting
-    // happens when the window is destroyed.
+    // happens when the window is destroyed. A tracked window counts among
+    // the program's windows (programwindows.h).
     void track(QWidget* window, std::function<void()> onActivated);
     // Runs `window`'s behaviour now, as if it had just become active, so that
     // its coming forward next does not run it again (a command about to
@@ -31,10 +32,6 @@ public:
     // Forgets which window was active last, so the next activation of any
     // tracked window runs its behaviour (as on a fresh start).
     void reset() { lastActive_.clear(); }
-    // True when `window` is one of the program's windows being tracked.
-    bool tracks(const QWidget* window) const {
-        return hooks_.count(const_cast<QWidget*>(window)) != 0;
-    }
 
 protected:
     bool eventFilter(QObject* watched, QEvent* event) override;

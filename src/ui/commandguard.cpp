@@ -7,7 +7,7 @@
 #include <QWidget>
 #include <deque>
 
-#include "ui/activationtracker.h"
+#include "ui/programwindows.h"
 
 namespace raffolo {
 
@@ -39,7 +39,7 @@ const QWidget* programWindowOf(const QObject* receiver) {
     while (object && !object->isWidgetType()) object = object->parent();
     if (!object) return nullptr;
     const QWidget* window = static_cast<const QWidget*>(object)->window();
-    return ActivationTracker::instance().tracks(window) ? window : nullptr;
+    return isProgramWindow(window) ? window : nullptr;
 }
 
 }  // namespace

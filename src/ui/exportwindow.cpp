@@ -14,7 +14,6 @@
 #include "ui/errorboundary.h"
 #include "ui/exchangechecks.h"
 #include "ui/exchangewindowparts.h"
-#include "ui/importexportwindow.h"
 #include "ui/progressbardriver.h"
 #include "ui/session.h"
 #include "ui/text.h"
@@ -118,7 +117,7 @@ void ExportWindow::runExport() {
                                "as formulas.")
                     .arg(outcome.formulaLike);
     reportDone(this, done, outcome.unconfirmed);
-    ImportExportWindow::hideChooser();
+    emit exported();
     close();
 }
 

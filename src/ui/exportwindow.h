@@ -1,8 +1,8 @@
 #pragma once
 // frmExport1: writes the chosen fields of every record of the current
 // database to an exchange file. While the database has records (a current
-// record), each activation resets its boxes and ExportFileName; it closes
-// (and hides the chooser) after a successful export.
+// record), each activation resets its boxes and ExportFileName; after a
+// successful export it says so (exported) and closes.
 
 #include <QString>
 #include <QWidget>
@@ -23,6 +23,10 @@ public:
 
     // The activation behaviour.
     void activate();
+
+signals:
+    // An export ran to its end; the window closes next.
+    void exported();
 
 public slots:
     void browse();

@@ -92,9 +92,8 @@ HistoryWindow::HistoryWindow(QWidget* parent) : QWidget(parent, Qt::Window) {
     connect(searchButton, &QPushButton::clicked, this, &HistoryWindow::search);
     connect(printButton, &QPushButton::clicked, this, &HistoryWindow::print);
     connect(cancelButton, &QPushButton::clicked, this, &QWidget::close);
-    connect(drawsButton, &QPushButton::clicked, this, [] {
-        showSingle(QStringLiteral("frmDraws"), [] { return new DrawCheckWindow; });
-    });
+    connect(drawsButton, &QPushButton::clicked, this,
+            [] { showSingle<DrawCheckWindow>([] { return new DrawCheckWindow; }); });
     pressOnEscape(this, cancelButton);
 
     ActivationTracker::instance().track(this, [this] { activate(); });

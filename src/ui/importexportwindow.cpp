@@ -25,6 +25,11 @@ QPointer<ImportExportWindow> theChooser;
 QPointer<ImportWindow> theImportWindow;
 QPointer<ExportWindow> theExportWindow;
 
+// After a successful import or export, the chooser (if there is one) hides.
+void hideChooser() {
+    if (theChooser) theChooser->hide();
+}
+
 }  // namespace
 
 ImportExportWindow::ImportExportWindow() {
@@ -72,10 +77,6 @@ ImportExportWindow* ImportExportWindow::open() {
     return theChooser;
 }
 
-void ImportExportWindow::hideChooser() {
-    if (theChooser) theChooser->hide();
-}
-
 void ImportExportWindow::closeEvent(QCloseEvent* event) {
     // Closing deletes the window later; from now on a new one is wanted.
     closed_ = true;
@@ -85,12 +86,18 @@ void ImportExportWindow::closeEvent(QCloseEvent* event) {
 // The import and export windows are only ever hidden by closing, which
 // deletes them later: one that is no longer visible is on its way out.
 void ImportExportWindow::showImport() {
-    if (!theImportWindow || !theImportWindow->isVisible()) theImportWindow = new ImportWindow;
+    if (!theImportWindow || !theImportWindow->isVisible()) {
+        theImportWindow = new ImportWindow;
+        connect(theImportWindow, &ImportWindow::imported, theImportWindow, &hideChooser);
+    }
     showAndRaise(theImportWindow);
 }
 
 void ImportExportWindow::showExport() {
-    if (!theExportWindow || !theExportWindow->isVisible()) theExportWindow = new ExportWindow;
+    if (!theExportWindow || !theExportWindow->isVisible()) {
+        theExportWindow = new ExportWindow;
+        connect(theExportWindow, &ExportWindow::exported, theExportWindow, &hideChooser);
+    }
     showAndRaise(theExportWindow);
 }
 

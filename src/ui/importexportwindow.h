@@ -1,6 +1,7 @@
 #pragma once
 // frmImportExport, the Import/Export chooser: opens the import window or the
-// export window. It holds no state; a successful import or export hides it.
+// export window. It holds no state; a successful import or export from the
+// windows it opened hides the chooser of the moment.
 
 #include <QWidget>
 
@@ -12,8 +13,6 @@ public:
     // Shows the program's one chooser, creating it when there is none; a
     // hidden chooser comes back as it was.
     static ImportExportWindow* open();
-    // Hides the chooser, if there is one (after a successful import or export).
-    static void hideChooser();
 
 public slots:
     // Show the program's one import or export window, creating it when needed.

@@ -17,7 +17,6 @@
 #include "ui/errorboundary.h"
 #include "ui/exchangechecks.h"
 #include "ui/exchangewindowparts.h"
-#include "ui/importexportwindow.h"
 #include "ui/progressbardriver.h"
 #include "ui/sealwarning.h"
 #include "ui/session.h"
@@ -268,7 +267,7 @@ void ImportWindow::runImport() {
     }
     dialogs().message(this, importedText(outcome.appended, outcome.count) + skipped +
                                 changedPeopleText(outcome));
-    ImportExportWindow::hideChooser();
+    emit imported();
     close();
 }
 

@@ -1,8 +1,8 @@
 #pragma once
 // frmImport1: appends the people of an exchange file to the current
-// database. Its boxes are reset each time it becomes the active window; it
-// closes (and hides the chooser) after a successful import, and stays open
-// with its boxes as they were after a refusal or a failure.
+// database. Its boxes are reset each time it becomes the active window;
+// after a successful import it says so (imported) and closes, and it stays
+// open with its boxes as they were after a refusal or a failure.
 
 #include <QString>
 #include <QWidget>
@@ -41,6 +41,10 @@ public:
 
     // The activation behaviour: empty file name, no box ticked.
     void activate();
+
+signals:
+    // An import ran to its end; the window closes next.
+    void imported();
 
 public slots:
     void browse();

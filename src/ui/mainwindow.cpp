@@ -39,11 +39,16 @@ QString accessibleCaption(const char* caption) {
     return text;
 }
 
+// The main window's title: the program and its version.
+QString programTitle() {
+    return QStringLiteral("Raffolo " RAFFOLO_VERSION);
+}
+
 }  // namespace
 
 MainWindow::MainWindow(QWidget* parent) : QWidget(parent) {
     setObjectName(QStringLiteral("frmBegin"));
-    setWindowTitle(QStringLiteral("Raffolo 2.60"));
+    setWindowTitle(programTitle());
     createRecordBoxes();
     createCountAndResults();
     createButtons();
@@ -54,16 +59,17 @@ MainWindow::MainWindow(QWidget* parent) : QWidget(parent) {
 }
 
 QLineEdit* MainWindow::addBox(const char* name, const char* caption, int left, int top, int width,
-                              int height, int labelLeft, int labelTop) {
+                              int height, int labelLeft, int labelTop, QLabel** label) {
     auto* box = new QLineEdit(QStringLiteral(" "), this);
     box->setObjectName(QString::fromLatin1(name));
     if (caption) {
-        auto* label = new QLabel(QString::fromLatin1(caption), this);
-        label->setObjectName(QStringLiteral("lbl") + QString::fromLatin1(name + 3));
-        styleCaptionLabel(label);
-        label->setBuddy(box);
+        auto* captionLabel = new QLabel(QString::fromLatin1(caption), this);
+        captionLabel->setObjectName(QStringLiteral("lbl") + QString::fromLatin1(name + 3));
+        styleCaptionLabel(captionLabel);
+        captionLabel->setBuddy(box);
         box->setAccessibleName(accessibleCaption(caption));
-        layout_.placeLabel(label, labelLeft, labelTop);
+        layout_.placeLabel(captionLabel, labelLeft, labelTop);
+        if (label) *label = captionLabel;
     }
     layout_.place(box, left, top, width, height);
     return box;
@@ -74,12 +80,14 @@ void MainWindow::createRecordBoxes() {
     const QRect frames[] = {
         {120, 120, 6975, 3255}, {120, 3480, 3855, 2655}, {4080, 3480, 3015, 3015}};
     const char* frameNames[] = {"frmRecord", "frmResults", "frmButtons"};
+    QFrame** frameMembers[] = {&frmRecord_, &frmResults_, &frmButtons_};
     for (int i = 0; i < 3; ++i) {
         auto* frame = new QFrame(this);
         frame->setObjectName(QString::fromLatin1(frameNames[i]));
         frame->setFrameShape(QFrame::Box);
         layout_.place(frame, frames[i].left(), frames[i].top(), frames[i].width(),
                       frames[i].height());
+        *frameMembers[i] = frame;
     }
 
     txtCode_ = addBox("txtCode", "Code:", 1080, 240, 1455, 285, 240, 270);
@@ -107,17 +115,20 @@ void MainWindow::createRecordBoxes() {
     layout_.place(txtNotes_, 1080, 2760, 4695, 495);
     keepFrameWhole(txtNotes_);
 
-    txtDateEntered_ = addBox("txtDateEntered", "Date Entered:", 6000, 1080, 975, 285, 6000, 840);
-    txtLastPicked_ = addBox("txtLastPicked", "Last Picked:", 6000, 1800, 975, 285, 6000, 1560);
-    txtTimesPicked_ = addBox("txtTimesPicked", "Times Picked:", 6000, 2520, 975, 285, 6000, 2280);
-    txtOmit_ = addBox("txtOmit", "Omit?", 6480, 3000, 495, 285, 6000, 3030);
+    txtDateEntered_ = addBox("txtDateEntered", "Date Entered:", 6000, 1080, 975, 285, 6000, 840,
+                             &lblDateEntered_);
+    txtLastPicked_ =
+        addBox("txtLastPicked", "Last Picked:", 6000, 1800, 975, 285, 6000, 1560, &lblLastPicked_);
+    txtTimesPicked_ = addBox("txtTimesPicked", "Times Picked:", 6000, 2520, 975, 285, 6000, 2280,
+                             &lblTimesPicked_);
+    txtOmit_ = addBox("txtOmit", "Omit?", 6480, 3000, 495, 285, 6000, 3030, &lblOmit_);
 }
 
 void MainWindow::createCountAndResults() {
-    auto* totalLabel = new QLabel(QStringLiteral("Total Records:"), this);
-    totalLabel->setObjectName(QStringLiteral("lblTotalRecords"));
-    styleCaptionLabel(totalLabel);
-    layout_.placeLabel(totalLabel, 6000, 240);
+    lblTotalRecords_ = new QLabel(QStringLiteral("Total Records:"), this);
+    lblTotalRecords_->setObjectName(QStringLiteral("lblTotalRecords"));
+    styleCaptionLabel(lblTotalRecords_);
+    layout_.placeLabel(lblTotalRecords_, 6000, 240);
     recordCount_ = new QLabel(this);
     recordCount_->setObjectName(QStringLiteral("Label16"));
     showCount(0);
@@ -221,20 +232,19 @@ void MainWindow::placeControls() {
     // Enlarged, the window gives its room to the results: the buttons keep
     // to the right beside them, Database under them, and the right-hand
     // column of the record to the right.
-    std::vector<Following> following = {
-        {resultsList_, Grows},
-        {findChild<QWidget*>(QStringLiteral("frmResults")), Grows},
-        {findChild<QWidget*>(QStringLiteral("frmRecord")), GrowsWide},
-        {findChild<QWidget*>(QStringLiteral("frmButtons")), MovesRight}};
+    std::vector<Following> following = {{resultsList_, Grows},
+                                        {frmResults_, Grows},
+                                        {frmRecord_, GrowsWide},
+                                        {frmButtons_, MovesRight}};
     for (QPushButton* button : buttonOrder_)
         following.push_back({button, button == cmdSource_ ? MovesRight | MovesDown : MovesRight});
     following.push_back({logFingerprint_, MovesDown});
     for (QWidget* control : std::initializer_list<QWidget*>{
              txtDateEntered_, txtLastPicked_, txtTimesPicked_, txtOmit_, recordCount_})
         following.push_back({control, MovesRight});
-    for (const char* label : {"lblDateEntered", "lblLastPicked", "lblTimesPicked", "lblOmit",
-                              "lblTotalRecords"})
-        following.push_back({findChild<QWidget*>(QString::fromLatin1(label)), MovesRight});
+    for (QWidget* label : std::initializer_list<QWidget*>{
+             lblDateEntered_, lblLastPicked_, lblTimesPicked_, lblOmit_, lblTotalRecords_})
+        following.push_back({label, MovesRight});
     letGrow(this, following);
     tipCutLines(resultsList_);
 }
@@ -386,7 +396,7 @@ void MainWindow::showLogFingerprint() {
 
 void MainWindow::showDatabaseName() {
     const AppState& state = appState();
-    const QString title = QStringLiteral("Raffolo 2.60");
+    const QString title = programTitle();
     if (state.databasePath.empty()) {
         setWindowTitle(title);
         setAccessibleDescription(QString());

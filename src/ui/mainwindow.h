@@ -13,6 +13,7 @@
 #include "records/personrecord.h"
 #include "ui/twipslayout.h"
 
+class QFrame;
 class QLabel;
 class QLineEdit;
 class QListView;
@@ -110,10 +111,22 @@ private:
     bool showsCurrentRecord() const;
     void showDatabaseName();  // the window title, the count's tooltip
 
+    // A record box, with its caption's label unless `caption` is null; the
+    // label goes to `label` when that is given.
     QLineEdit* addBox(const char* name, const char* caption, int left, int top, int width,
-                      int height, int labelLeft, int labelTop);
+                      int height, int labelLeft, int labelTop, QLabel** label = nullptr);
 
     TwipsLayout layout_{this};
+    QFrame* frmRecord_ = nullptr;
+    QFrame* frmResults_ = nullptr;
+    QFrame* frmButtons_ = nullptr;
+    // The captions of the right-hand column, which keep to the right as the
+    // window grows.
+    QLabel* lblDateEntered_ = nullptr;
+    QLabel* lblLastPicked_ = nullptr;
+    QLabel* lblTimesPicked_ = nullptr;
+    QLabel* lblOmit_ = nullptr;
+    QLabel* lblTotalRecords_ = nullptr;
     QLineEdit* txtCode_ = nullptr;
     QLineEdit* txtLastName_ = nullptr;
     QLineEdit* txtFirstName_ = nullptr;

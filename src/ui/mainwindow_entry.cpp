@@ -25,7 +25,7 @@ char localeDecimalSeparator() {
 }
 // What became of a Multi-Save of `copies` copies (`asked` as the user typed
 // it): all added, cancelled part-way or stopped by a failure.
-void reportCopies(QWidget* parent, const MultiSaveResult& result, std::int64_t copies,
+void reportCopies(QWidget* parent, const SaveOutcome& result, std::int64_t copies,
                   const QString& asked) {
     if (result.stoppedBy) {
         dialogs().message(parent,
@@ -108,7 +108,7 @@ void MainWindow::multiSave() {
     }
 
     if (!goOnPastWaitingSeals(this, QStringLiteral("Adding %1 records").arg(copies))) return;
-    MultiSaveResult result;
+    SaveOutcome result;
     ok = guarded(this, [&] {
         auto progress = dialogs().startProgress(this, QStringLiteral("Saving copies..."), copies);
         result = raffolo::multiSave(

@@ -56,11 +56,11 @@ QString clearOmitsQuestion(std::int64_t omitted, const AppState& state) {
 
 void MainWindow::editRecord() {
     if (appState().currentRecord == 0) return;
-    showSingle(QStringLiteral("frmSearch"), [this] { return new SearchWindow(this); });
+    showSingle<SearchWindow>([this] { return new SearchWindow(this); });
 }
 
 void MainWindow::chooseSource() {
-    showSingle(QStringLiteral("frmSource"), [] { return new SourceWindow; });
+    showSingle<SourceWindow>([] { return new SourceWindow; });
 }
 
 void MainWindow::deleteRecord() {

@@ -179,7 +179,7 @@ void MainWindow::printListing() {
 
 void MainWindow::viewHistory() {
     // One history window at a time; a closed one starts afresh.
-    showSingle(QStringLiteral("frmHistory"), [] { return new HistoryWindow; });
+    showSingle<HistoryWindow>([] { return new HistoryWindow; });
 }
 
 }  // namespace raffolo

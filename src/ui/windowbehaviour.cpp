@@ -14,9 +14,10 @@ void showAndRaise(QWidget* window) {
     window->activateWindow();
 }
 
-void showSingle(const QString& objectName, const std::function<QWidget*()>& create) {
+void showSingleWhere(const std::function<bool(const QWidget*)>& isOne,
+                     const std::function<QWidget*()>& create) {
     for (QWidget* window : QApplication::topLevelWidgets()) {
-        if (window->objectName() == objectName && window->isVisible()) {
+        if (window->isVisible() && isOne(window)) {
             showAndRaise(window);
             return;
         }

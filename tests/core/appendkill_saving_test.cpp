@@ -37,7 +37,7 @@ TEST(AppendKillTest, MultiSaveKilledAnywhereKeepsEveryRecord) {
                 splitDatabasePath(state);
                 state.currentPerson.setField(PersonField::LastName, "Copy");
                 state.currentPerson.setField(PersonField::Notes, std::string(255, 'z'));
-                const MultiSaveResult result = multiSave(state, kCopies, {});
+                const SaveOutcome result = multiSave(state, kCopies, {});
                 if (result.stoppedBy || result.written != kCopies) throw *result.stoppedBy;
             }},
         40, 10.0);

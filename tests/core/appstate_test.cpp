@@ -96,7 +96,7 @@ TEST_F(SavingTest, SaveSingleInEditModeReplacesTheRecord) {
 
 TEST_F(SavingTest, MultiSaveAppendsCopiesAndStopsWhenAsked) {
     state.currentPerson = makePerson({.lastName = "Lee"});
-    MultiSaveResult result = multiSave(state, 3);
+    SaveOutcome result = multiSave(state, 3);
     EXPECT_EQ(result.written, 3);
     EXPECT_EQ(state.currentRecord, 8);
     EXPECT_EQ(Read().size(), 8 * 520u);

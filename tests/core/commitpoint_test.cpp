@@ -46,7 +46,7 @@ struct Shown {
 };
 
 ChangeOutcome saved(const SaveOutcome& outcome) {
-    return {true, outcome.unconfirmed};
+    return outcome;
 }
 
 struct Command {

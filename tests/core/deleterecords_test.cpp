@@ -20,6 +20,13 @@ std::vector<PersonRecord> fivePeople() {
             makePerson({"4", "D"}), makePerson({"5", "E"})};
 }
 
+// A folder whose club.dat holds fivePeople().
+struct FiveInClub {
+    TempFolder folder;
+    std::string path = folder.file("club.dat");
+    FiveInClub() { writePeople(path, fivePeople()); }
+};
+
 TEST(DeleteRecordTest, RemovesTheCurrentRecordAndClosesTheGap) {
     struct Case {
         int count;
@@ -51,28 +58,24 @@ TEST(DeleteRecordTest, RemovesTheCurrentRecordAndClosesTheGap) {
 }
 
 TEST(DeleteRecordTest, NoCurrentRecordDoesNothing) {
-    TempFolder folder;
-    const std::string path = folder.file("club.dat");
-    writePeople(path, fivePeople());
-    AppState state = stateFor(path, 0);
+    FiveInClub club;
+    AppState state = stateFor(club.path, 0);
     EXPECT_FALSE(deleteRecord(state));
-    EXPECT_EQ(readPeople(path).size(), 5u);
+    EXPECT_EQ(readPeople(club.path).size(), 5u);
 }
 
 TEST(DeleteRecordTest, LeftoverTempFileAndOddTailAreHandled) {
-    TempFolder folder;
-    const std::string path = folder.file("club.dat");
-    writePeople(path, fivePeople());
-    folder.write("temp2.dat", std::string(5000, 'x'));
+    FiveInClub club;
+    club.folder.write("temp2.dat", std::string(5000, 'x'));
     // A part-record at the end is kept as it is.
-    folder.write("club.dat", folder.read("club.dat") + "tail");
-    AppState state = stateFor(path, 2);
+    club.folder.write("club.dat", club.folder.read("club.dat") + "tail");
+    AppState state = stateFor(club.path, 2);
     ASSERT_TRUE(deleteRecord(state));
     const std::vector<PersonRecord> people = fivePeople();
-    EXPECT_EQ(readPeople(path),
+    EXPECT_EQ(readPeople(club.path),
               (std::vector<PersonRecord>{people[0], people[2], people[3], people[4]}));
-    EXPECT_EQ(folder.read("club.dat").substr(4 * 520), "tail");
-    EXPECT_FALSE(folder.exists("temp2.dat"));
+    EXPECT_EQ(club.folder.read("club.dat").substr(4 * 520), "tail");
+    EXPECT_FALSE(club.folder.exists("temp2.dat"));
 }
 
 TEST(DeleteRecordTest, LeftoverTempFileIsReplacedNotWrittenThrough) {
@@ -147,16 +150,14 @@ TEST(DeleteRecordTest, DatabaseNamedLikeTheTempFileSurvives) {
 TEST(DeleteRecordTest, RecordBeyondTheFileChangesNothing) {
     // After the last record is deleted CurrentRecord lies one past the end;
     // deleting again finds nothing to delete, which is no file failure.
-    TempFolder folder;
-    const std::string path = folder.file("club.dat");
-    writePeople(path, fivePeople());
-    const std::string before = folder.read("club.dat");
-    AppState state = stateFor(path, 6);
+    FiveInClub club;
+    const std::string before = club.folder.read("club.dat");
+    AppState state = stateFor(club.path, 6);
     const ChangeOutcome outcome = deleteRecord(state);
     EXPECT_FALSE(outcome.changed);
     EXPECT_FALSE(outcome.unconfirmed.has_value());
-    EXPECT_EQ(folder.read("club.dat"), before);
-    EXPECT_FALSE(folder.exists("temp2.dat"));
+    EXPECT_EQ(club.folder.read("club.dat"), before);
+    EXPECT_FALSE(club.folder.exists("temp2.dat"));
     EXPECT_EQ(state.currentRecord, 6);
 }
 
@@ -183,18 +184,16 @@ TEST(DeleteRecordTest, FailureAtAnyStepKeepsTheDatabaseWhole) {
 }
 
 TEST(DeleteAllTest, EmptiesTheChosenFileOnly) {
-    TempFolder folder;
-    const std::string path = folder.file("club.dat");
-    writePeople(path, fivePeople());
-    writePeople(folder.file("people2.dat"), fivePeople());
-    AppState state = stateFor(path, 2);
+    FiveInClub club;
+    writePeople(club.folder.file("people2.dat"), fivePeople());
+    AppState state = stateFor(club.path, 2);
     deleteAll(state);
-    EXPECT_EQ(folder.size("club.dat"), 0u);
-    EXPECT_EQ(folder.size("people2.dat"), 5u * 520);
+    EXPECT_EQ(club.folder.size("club.dat"), 0u);
+    EXPECT_EQ(club.folder.size("people2.dat"), 5u * 520);
     EXPECT_EQ(state.recordCount, 0);
     EXPECT_EQ(state.currentRecord, 0);
     deleteAll(state);  // on an empty database as well
-    EXPECT_TRUE(folder.exists("club.dat"));
+    EXPECT_TRUE(club.folder.exists("club.dat"));
 }
 
 TEST(ClearOmitsTest, SetsEveryOmitToNAndNothingElse) {

@@ -11,6 +11,7 @@
 
 #include "crypto/crypto.h"
 #include "files/fileerror.h"
+#include "drawfixture.h"
 #include "peoplefixture.h"
 #include "pick/drawjournal.h"
 #include "pick/drawlog.h"
@@ -31,7 +32,10 @@ using testing::makePerson;
 using testing::numberedPeople;
 using testing::Person;
 using testing::readPeople;
+using testing::rechained;
 using testing::TempFolder;
+using testing::vectorPeople;
+using testing::vectorSeed;
 using testing::writePeople;
 
 constexpr const char* kToday = "12-13-2026";
@@ -58,26 +62,7 @@ TEST(CryptoTest, KnownDigestsAndMacs) {
     EXPECT_NE(toHex(a, sizeof a), toHex(b, sizeof b));
 }
 
-// The test vectors of docs/draw-algorithm.md: the seed 00 01 02 ... 1f.
-DrawSeed vectorSeed() {
-    DrawSeed seed{};
-    for (std::size_t i = 0; i < seed.size(); ++i) seed[i] = static_cast<unsigned char>(i);
-    return seed;
-}
-
-std::vector<Person> vectorPeople() {
-    return {{"V01", "Lee", "Ann", "Dover", "DE", "19901", "N"},
-            {"V02", "Ray", "Bob", "Salem", "OR", "97301", "Y"},
-            {"V03", "Fox", "Cy", "Reno", "NV", "89501", "N"},
-            {"V04", "Moe", "Di", "Erie", "PA", "16501", "N"},
-            {"V05", "Poe", "Ed", "Troy", "NY", "12180", "Y"},
-            {"V06", "Ito", "Flo", "Waco", "TX", "76701", "N"},
-            {"V07", "Orr", "Gus", "Ames", "IA", "50010", "N"},
-            {"V03", "Fox", "Cy", "Reno", "NV", "89501", "N"},
-            {"V09", "Sim", "Hal", "Bend", "OR", "97701", "N"},
-            {"V10", "Uhl", "Ida", "Lodi", "CA", "95240", "y"}};
-}
-
+// The test vectors of docs/draw-algorithm.md.
 struct Vector {
     std::int64_t count;
     std::int64_t surveyAfter;
@@ -234,20 +219,6 @@ TEST(DrawLogTest, APickIsSealedAndChecksOut) {
 }
 
 // Every change to what a draw rests on makes its check fail and say where.
-// `log` with every chain line computed afresh, as a forger would.
-std::string rechained(std::string log) {
-    std::string previous(64, '0');
-    std::size_t entryStart = 0;
-    for (std::size_t at = log.find("\nchain "); at != std::string::npos;
-         at = log.find("\nchain ", at + 1)) {
-        const std::size_t chainAt = at + 1;
-        previous = chainOf(previous, log.substr(entryStart, chainAt - entryStart));
-        log.replace(chainAt + 6, 64, previous);
-        entryStart = log.find('\n', chainAt) + 1;
-    }
-    return log;
-}
-
 // Removes the rosters beside the log in `folder`, as a log written before
 // they were kept has none: the database alone then decides.
 void removeRosters(const std::filesystem::path& folder) {
@@ -785,18 +756,21 @@ TEST(SealedDrawTest, SealRunCheckOnce) {
         ADD_FAILURE() << "a sealed draw ran twice";
     } catch (const FileError& error) {
         EXPECT_NE(error.reason().find("has already been run"), std::string::npos) << error.reason();
+        EXPECT_EQ(error.kind(), FileError::Kind::Refused);
     }
     EXPECT_EQ(sealed.folder.read("history.dat"), before);
     EXPECT_TRUE(sealed.check().passed());
 }
 
 // A sealed draw runs only as sealed; a refusal draws nothing and logs
-// nothing.
+// nothing. The error tells a rule's refusal from a missing or damaged seed.
 TEST(SealedDrawTest, RefusalsDrawNothing) {
+    using Kind = FileError::Kind;
     struct Case {
         const char* what;
         std::function<PickOutcome(SealedFolder&)> run;
         const char* reasonHas;
+        Kind kind = Kind::Refused;
     };
     const Case cases[] = {
         {"the database changed",
@@ -830,7 +804,13 @@ TEST(SealedDrawTest, RefusalsDrawNothing) {
              systemFiles().removeFile(f.folder.file("seal-630dcd2966c43366.key"));
              return f.run(1, "3 12 34");
          },
-         "is not there"},
+         "is not there", Kind::Failure},
+        {"the seed overwritten",
+         [](SealedFolder& f) {
+             f.folder.write("seal-630dcd2966c43366.key", "not a seed\n");
+             return f.run(1, "3 12 34");
+         },
+         "It is not a sealed draw's seed", Kind::Damaged},
         {"no such sealed draw", [](SealedFolder& f) { return f.run(2, "3 12 34"); },
          "holds no draw 2 sealed in advance"},
     };
@@ -844,6 +824,7 @@ TEST(SealedDrawTest, RefusalsDrawNothing) {
             ADD_FAILURE() << "ran";
         } catch (const FileError& error) {
             EXPECT_NE(error.reason().find(c.reasonHas), std::string::npos) << error.reason();
+            EXPECT_EQ(error.kind(), c.kind);
         }
         EXPECT_TRUE(sealed.lines.empty());
         EXPECT_TRUE(!sealed.folder.exists("history.dat") || sealed.folder.size("history.dat") == 0);

@@ -75,7 +75,7 @@ TEST(FaultLoopTest, MultiSaveKeepsWholeCopiesOnly) {
         [](TestFiles& f, FileSystem& files) -> std::optional<FileError> {
             AppState state = stateFor(f.file("people2.dat"), 0, fullPerson("Copy"));
             state.files = &files;
-            const MultiSaveResult result = multiSave(state, 4, {});
+            const SaveOutcome result = multiSave(state, 4, {});
             if (result.stoppedBy) {
                 // The state names the last whole record on file.
                 EXPECT_EQ(state.currentRecord, 1 + result.written);

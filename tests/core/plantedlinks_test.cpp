@@ -154,7 +154,7 @@ const InPlaceWriter kInPlaceWriters[] = {
      [](const std::string& link, const std::string&) {
          AppState state = testing::stateFor(link, 1);
          state.currentPerson = makePerson({"c", "Copy"});
-         const MultiSaveResult result = multiSave(state, 2);
+         const SaveOutcome result = multiSave(state, 2);
          if (result.stoppedBy) throw *result.stoppedBy;
      }},
     {"seal key",

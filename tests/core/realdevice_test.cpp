@@ -94,7 +94,7 @@ TEST_F(RealDeviceTest, FullDiskKeepsWholeRecordsAndSaysSo) {
     // Multi-Save runs into the full disk: whole copies stay, the rest is
     // reported with the file and the reason.
     AppState state = stateFor(path, 0, kNewcomer);
-    const MultiSaveResult result = multiSave(state, 1000, {});
+    const SaveOutcome result = multiSave(state, 1000, {});
     ASSERT_TRUE(result.stoppedBy.has_value());
     EXPECT_EQ(result.stoppedBy->path(), path);
     EXPECT_EQ(result.stoppedBy->reason(), reasonOf(ENOSPC));

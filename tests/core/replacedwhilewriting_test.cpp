@@ -76,11 +76,10 @@ TEST(ReplacedWhileWritingTest, AMultiSaveSaysWhereItsPeopleWentWhenTheFileIsRepl
         ASSERT_TRUE(openDatabaseSource(state, club));
         state.currentPerson = makePerson({"c", "Copy"});
         std::string secondCopy;
-        const MultiSaveResult result =
-            multiSave(state, kCopies, {.advance = [&](std::int64_t done) {
-                          if (done == kReplaceAt) secondCopy = other.step();
-                          return true;
-                      }});
+        const SaveOutcome result = multiSave(state, kCopies, {.advance = [&](std::int64_t done) {
+                                                 if (done == kReplaceAt) secondCopy = other.step();
+                                                 return true;
+                                             }});
         EXPECT_EQ(secondCopy, interference.secondCopy);
 
         ASSERT_TRUE(result.stoppedBy.has_value()) << "reported as a success";
@@ -156,7 +155,7 @@ TEST(ReplacedWhileWritingTest, AFileLeftAloneIsConfirmed) {
     AppState state;
     ASSERT_TRUE(openDatabaseSource(state, club));
     state.currentPerson = makePerson({"c", "Copy"});
-    const MultiSaveResult result = multiSave(state, 10);
+    const SaveOutcome result = multiSave(state, 10);
     EXPECT_FALSE(result.stoppedBy.has_value()) << result.stoppedBy->what();
     EXPECT_EQ(readPeople(club).size(), 13u);
     EXPECT_FALSE(folder.exists("club-recovered.dat"));

@@ -104,7 +104,7 @@ TEST(TwoCopiesTest, TheSecondCopyOfADatabaseOnlyReadsItAndTheFirstLosesNothing) 
         },
         [](AppState& state) {
             state.currentPerson = makePerson({"c", "Copy"});
-            const MultiSaveResult saved = multiSave(state, 2000);
+            const SaveOutcome saved = multiSave(state, 2000);
             return std::to_string(saved.written);
         },
     });

@@ -17,6 +17,7 @@
 #include <string>
 #include <vector>
 
+#include "drawfixture.h"
 #include "peoplefixture.h"
 #include "pick/drawlog.h"
 #include "pick/drawstream.h"
@@ -29,7 +30,9 @@ namespace raffolo {
 namespace {
 
 using testing::Person;
+using testing::rechained;
 using testing::TempFolder;
+using testing::vectorPeople;
 
 constexpr const char* kToday = "12-13-2026";
 
@@ -97,19 +100,6 @@ std::vector<Person> peopleWithOmits(int count, int omitEvery) {
     for (int i = 0; i < count; ++i)
         if (omitEvery > 0 && i % omitEvery == 0) people[static_cast<std::size_t>(i)].omit = "Y";
     return people;
-}
-
-std::vector<Person> vectorPeople() {
-    return {{"V01", "Lee", "Ann", "Dover", "DE", "19901", "N"},
-            {"V02", "Ray", "Bob", "Salem", "OR", "97301", "Y"},
-            {"V03", "Fox", "Cy", "Reno", "NV", "89501", "N"},
-            {"V04", "Moe", "Di", "Erie", "PA", "16501", "N"},
-            {"V05", "Poe", "Ed", "Troy", "NY", "12180", "Y"},
-            {"V06", "Ito", "Flo", "Waco", "TX", "76701", "N"},
-            {"V07", "Orr", "Gus", "Ames", "IA", "50010", "N"},
-            {"V03", "Fox", "Cy", "Reno", "NV", "89501", "N"},
-            {"V09", "Sim", "Hal", "Bend", "OR", "97701", "N"},
-            {"V10", "Uhl", "Ida", "Lodi", "CA", "95240", "y"}};
 }
 
 // A folder of real draws made by the program's own pick.
@@ -197,20 +187,6 @@ TEST(PythonCheckerTest, AgreesOnHonestDraws) {
     }
 }
 
-// `log` with every chain line computed afresh, as a forger would.
-std::string rechained(std::string log) {
-    std::string previous(64, '0');
-    std::size_t entryStart = 0;
-    for (std::size_t at = log.find("\nchain "); at != std::string::npos;
-         at = log.find("\nchain ", at + 1)) {
-        const std::size_t chainAt = at + 1;
-        previous = chainOf(previous, log.substr(entryStart, chainAt - entryStart));
-        log.replace(chainAt + 6, 64, previous);
-        entryStart = log.find('\n', chainAt) + 1;
-    }
-    return log;
-}
-
 TEST(PythonCheckerTest, AgreesOnTamperedDraws) {
     const auto replaceIn = [](const TempFolder& folder, const std::string& name,
                               const std::string& from, const std::string& to, bool rechain) {
@@ -220,25 +196,28 @@ TEST(PythonCheckerTest, AgreesOnTamperedDraws) {
         text.replace(at, from.size(), to);
         folder.write(name, rechain ? rechained(text) : text);
     };
+    const auto changePick = [](DrawFolder& f, bool rechain) {
+        std::string text = f.folder.read("draws.log");
+        const std::size_t at = text.find("\npick ") + 6;
+        text[at] = text[at] == '1' ? '2' : '1';
+        f.folder.write("draws.log", rechain ? rechained(text) : text);
+    };
+    // Takes out the entry that starts with `header`, its chain line with it.
+    const auto removeEntry = [](DrawFolder& f, const std::string& header, bool rechain) {
+        std::string text = f.folder.read("draws.log");
+        const std::size_t from = text.find(header);
+        const std::size_t to = text.find("\nchain ", from);
+        text.erase(from, text.find('\n', to + 1) + 1 - from);
+        f.folder.write("draws.log", rechain ? rechained(text) : text);
+    };
     struct Case {
         const char* what;
         std::function<void(DrawFolder&)> tamper;
     };
     const Case cases[] = {
-        {"a pick's record number changed",
-         [&](DrawFolder& f) {
-             std::string text = f.folder.read("draws.log");
-             const std::size_t at = text.find("\npick ") + 6;
-             text[at] = text[at] == '1' ? '2' : '1';
-             f.folder.write("draws.log", text);
-         }},
+        {"a pick's record number changed", [&](DrawFolder& f) { changePick(f, false); }},
         {"a pick's record number changed and re-chained",
-         [&](DrawFolder& f) {
-             std::string text = f.folder.read("draws.log");
-             const std::size_t at = text.find("\npick ") + 6;
-             text[at] = text[at] == '1' ? '2' : '1';
-             f.folder.write("draws.log", rechained(text));
-         }},
+         [&](DrawFolder& f) { changePick(f, true); }},
         {"an Omit mark changed in the database, no roster kept",
          [&](DrawFolder& f) {
              std::vector<PersonRecord> people = testing::readPeople(f.database());
@@ -276,21 +255,9 @@ TEST(PythonCheckerTest, AgreesOnTamperedDraws) {
              replaceIn(f.folder, "draws.log", "survey-after 1024\n", "survey-after 1\n", true);
          }},
         {"the second draw's batch entry removed",
-         [&](DrawFolder& f) {
-             std::string text = f.folder.read("draws.log");
-             const std::size_t from = text.find("draw 2 batch\n");
-             const std::size_t to = text.find("\nchain ", from);
-             text.erase(from, text.find('\n', to + 1) + 1 - from);
-             f.folder.write("draws.log", text);
-         }},
+         [&](DrawFolder& f) { removeEntry(f, "draw 2 batch\n", false); }},
         {"the second draw's end entry removed and re-chained",
-         [&](DrawFolder& f) {
-             std::string text = f.folder.read("draws.log");
-             const std::size_t from = text.find("draw 2 end\n");
-             const std::size_t to = text.find("\nchain ", from);
-             text.erase(from, text.find('\n', to + 1) + 1 - from);
-             f.folder.write("draws.log", rechained(text));
-         }},
+         [&](DrawFolder& f) { removeEntry(f, "draw 2 end\n", true); }},
         {"a draw number skipped and re-chained",
          [&](DrawFolder& f) {
              std::string text = f.folder.read("draws.log");
