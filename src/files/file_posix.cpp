@@ -443,4 +443,6 @@ FileSystem& systemFiles() {
     return files;
 }
 
+void printToStartingConsole() {}
+
 }  // namespace raffolo

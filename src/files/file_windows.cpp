@@ -14,6 +14,7 @@
 
 #include <algorithm>
 #include <cerrno>
+#include <cstdio>
 #include <vector>
 
 #include "files/fileerror.h"
@@ -528,6 +529,15 @@ unsigned long currentProcessId() {
 FileSystem& systemFiles() {
     static WindowsFiles files;
     return files;
+}
+
+void printToStartingConsole() {
+    const HANDLE out = GetStdHandle(STD_OUTPUT_HANDLE);
+    if (out != nullptr && out != INVALID_HANDLE_VALUE && GetFileType(out) != FILE_TYPE_UNKNOWN) return;
+    if (!AttachConsole(ATTACH_PARENT_PROCESS)) return;
+    std::FILE* reopened = std::freopen("CONOUT$", "w", stdout);
+    reopened = std::freopen("CONOUT$", "w", stderr);
+    static_cast<void>(reopened);
 }
 
 }  // namespace raffolo

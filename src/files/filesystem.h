@@ -112,4 +112,9 @@ private:
 // The platform's file system (file_posix.cpp, file_windows.cpp).
 FileSystem& systemFiles();
 
+// Sends standard output and error to the console the program was started
+// from, when they go nowhere: a Windows program with windows has none of its
+// own. Elsewhere, and when they are sent to a file or a pipe, nothing changes.
+void printToStartingConsole();
+
 }  // namespace raffolo

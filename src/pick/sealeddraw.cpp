@@ -243,6 +243,7 @@ SealedRunCheck checkRun(FileSystem& files, const std::string& logPath, std::int6
         check.refusal = "The seed of " + name + ", kept in " +
                         files.absolutePath(seedPath(logPath, sealed->commitment)) +
                         ", is not there; without it the sealed draw cannot run";
+        check.refusalKind = FileError::Kind::Failure;
     }
     return check;
 }
@@ -270,7 +271,7 @@ void requireSealedRun(const SealedRunCheck& check, FileSystem& files,
                       const std::string& databasePath) {
     if (!check.refusal.empty())
         throw FileError("draw from", files.absolutePath(databasePath), check.refusal,
-                        FileError::Kind::Refused);
+                        check.refusalKind);
 }
 
 SealedRun prepareSealedRun(FileSystem& files, const std::string& logPath, std::int64_t draw,

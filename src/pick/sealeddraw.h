@@ -17,6 +17,7 @@
 #include <string_view>
 
 #include "crypto/crypto.h"
+#include "files/fileerror.h"
 #include "files/filesystem.h"
 #include "pick/drawstream.h"
 #include "pick/publicvalue.h"
@@ -110,6 +111,8 @@ std::optional<std::string> drawLogFingerprint(FileSystem& files, const std::stri
 struct SealedRunCheck {
     std::optional<SealedDraw> sealed;  // none when the log holds no such seal
     std::string refusal;  // why the draw may not run, a sentence; empty when it may
+    // A rule's refusal, or a file the run needs missing (its seed).
+    FileError::Kind refusalKind = FileError::Kind::Refused;
 };
 // With the database's records and digest as the run has them.
 SealedRunCheck checkSealedRun(FileSystem& files, const std::string& logPath, std::int64_t draw,

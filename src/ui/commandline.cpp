@@ -3,10 +3,7 @@
 #include <cstdio>
 #include <string_view>
 
-#ifdef _WIN32
-#include <windows.h>
-#endif
-
+#include "files/filesystem.h"
 #include "pick/drawcheck.h"
 #include "ui/dialogs.h"
 #include "ui/drawcommands.h"
@@ -14,20 +11,6 @@
 namespace raffolo {
 
 namespace {
-
-// On Windows the program is a window program, started without a console:
-// what it prints goes to the console it was started from, when there is
-// one and the output is not already sent elsewhere.
-void printToStartingConsole() {
-#ifdef _WIN32
-    const HANDLE out = GetStdHandle(STD_OUTPUT_HANDLE);
-    if (out != nullptr && out != INVALID_HANDLE_VALUE && GetFileType(out) != FILE_TYPE_UNKNOWN) return;
-    if (!AttachConsole(ATTACH_PARENT_PROCESS)) return;
-    std::FILE* reopened = std::freopen("CONOUT$", "w", stdout);
-    reopened = std::freopen("CONOUT$", "w", stderr);
-    (void)reopened;
-#endif
-}
 
 bool isHelp(std::string_view a) { return a == "--help" || a == "-h" || a == "-?"; }
 bool isVersion(std::string_view a) { return a == "--version" || a == "-v"; }
