@@ -49,7 +49,7 @@ struct PickRequest {
     // ordinary pick. `count` must be the sealed count; the seed is the
     // sealed one, and `seed` is not used.
     std::int64_t sealedDraw = 0;
-    std::string publicValue;
+    std::string publicValue = {};
 };
 
 struct PickOutcome : ConfirmableOutcome {
