@@ -220,6 +220,15 @@ class Entry:
 HEADER = re.compile(rb"draw ([1-9][0-9]*) (\S.*)")
 
 
+def read_bytes(path):
+    """The bytes of the file at `path`; None when it cannot be read."""
+    try:
+        with open(path, "rb") as f:
+            return f.read()
+    except OSError:
+        return None
+
+
 def read_log(data):
     """The log's entries and its problems (text that is not an entry, CR LF)."""
     problems = []
@@ -408,8 +417,9 @@ def check_draw(folder, args, mine, previous_chains, history, failure, database_c
                 raise CannotCheck(gone)
             raise Fails(gone)
         if kept not in database_cache:
-            with open(kept, "rb") as f:
-                data = f.read()
+            data = read_bytes(kept)
+            if data is None:
+                raise CannotCheck("the roster %s cannot be read" % kept)
             database_cache[kept] = (People.of_roster(data)
                                     if hashlib.sha256(data).hexdigest() == digest else None)
         roster = database_cache[kept]
@@ -516,21 +526,15 @@ def main(argv):
         if named and not os.path.exists(named):
             print("cannot check: %s does not exist" % named)
             return 2
-    try:
-        with open(log_path, "rb") as f:
-            data = f.read()
-    except OSError:
+    data = read_bytes(log_path)
+    if data is None:
         print("cannot check: there is no draw log in %s" % folder)
         return 2
     entries, problems = read_log(data)
     if not entries:
         print("cannot check: the log %s holds no draw" % log_path)
         return 2
-    try:
-        with open(history_path, "rb") as f:
-            history = f.read()
-    except OSError:
-        history = None
+    history = read_bytes(history_path)
 
     previous, chains = ZERO_CHAIN, {}
     for e in entries:
