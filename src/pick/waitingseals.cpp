@@ -1,6 +1,7 @@
 #include "pick/waitingseals.h"
 
 #include <map>
+#include <utility>
 
 #include "files/fileerror.h"
 #include "pick/drawjournal.h"
@@ -29,15 +30,27 @@ std::vector<SealedDraw> waitingSeals(FileSystem& files, const std::string& logPa
 }
 
 SealStanding sealStanding(FileSystem& files, const SealedDraw& sealed) {
-    if (!files.fileExists(sealed.database)) return {false, "the database is not there"};
-    RecordFile database = openPeople(files, sealed.database, File::Mode::Read);
-    const std::int64_t records = database.wholeRecords();
-    if (records != sealed.records)
-        return {false, "it holds " + std::to_string(records) + " records now, " +
+    return SealedDatabase(files, sealed.database).standing(sealed);
+}
+
+SealedDatabase::SealedDatabase(FileSystem& files, std::string path)
+    : files_(files), path_(std::move(path)) {}
+
+SealStanding SealedDatabase::standing(const SealedDraw& sealed) {
+    if (!opened_) {
+        opened_ = true;
+        if (files_.fileExists(path_)) {
+            database_.emplace(openPeople(files_, path_, File::Mode::Read));
+            records_ = database_->wholeRecords();
+        }
+    }
+    if (!database_) return {false, "the database is not there"};
+    if (records_ != sealed.records)
+        return {false, "it holds " + std::to_string(records_) + " records now, " +
                            std::to_string(sealed.records) + " when sealed"};
-    const bool same = toHex(drawDigest(database.file(), records)) == sealed.digest;
-    database.close();
-    if (!same) return {false, "the Omit marks or result lines of its records have changed"};
+    if (!digest_) digest_ = toHex(drawDigest(database_->file(), records_));
+    if (*digest_ != sealed.digest)
+        return {false, "the Omit marks or result lines of its records have changed"};
     return {true, {}};
 }
 
@@ -60,9 +73,10 @@ std::vector<SealedDraw> WaitingSealWatch::matchingSeals(FileSystem& files,
         read_ = true;
     }
     const std::string database = files.absolutePath(databasePath);
+    SealedDatabase now(files, database);
     std::vector<SealedDraw> matching;
     for (const SealedDraw& sealed : waiting_)
-        if (sealed.database == database && sealStanding(files, sealed).matches)
+        if (sealed.database == database && now.standing(sealed).matches)
             matching.push_back(sealed);
     return matching;
 }

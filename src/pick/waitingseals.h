@@ -12,6 +12,7 @@
 #include "files/filesystem.h"
 #include "pick/sealeddraw.h"
 #include "records/personrecord.h"
+#include "records/recordfile.h"
 
 namespace raffolo {
 
@@ -26,6 +27,22 @@ struct SealStanding {
     std::string change;
 };
 SealStanding sealStanding(FileSystem& files, const SealedDraw& sealed);
+
+// One database as the seals that name it find it now: read when first asked,
+// its records counted once and hashed at most once, however many seals ask.
+class SealedDatabase {
+public:
+    SealedDatabase(FileSystem& files, std::string path);
+    SealStanding standing(const SealedDraw& sealed);
+
+private:
+    FileSystem& files_;
+    std::string path_;  // full
+    bool opened_ = false;
+    std::optional<RecordFile> database_;  // none when not there
+    std::int64_t records_ = 0;
+    std::optional<std::string> digest_;  // hex, once hashed
+};
 
 // The waiting seals a change to a database could break, kept between
 // changes: the log is read again only when its identity or length changed,

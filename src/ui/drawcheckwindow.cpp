@@ -52,10 +52,14 @@ QString shownProblems(const std::vector<std::string>& problems) {
 // holds what it held when sealed, in a few words.
 std::map<std::int64_t, QString> waitingStanding(FileSystem& files) {
     std::map<std::int64_t, QString> standing;
+    // Several seals of one database read it once.
+    std::map<std::string, SealedDatabase> databases;
     for (const SealedDraw& sealed : waitingSeals(files, kDrawLogName)) {
         QString text;
         try {
-            const SealStanding now = sealStanding(files, sealed);
+            SealedDatabase& database =
+                databases.try_emplace(sealed.database, files, sealed.database).first->second;
+            const SealStanding now = database.standing(sealed);
             text = now.matches ? QStringLiteral("matches its seal")
                                : QStringLiteral("changed since sealing (%1): it cannot run")
                                      .arg(QString::fromStdString(now.change));
