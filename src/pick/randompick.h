@@ -17,6 +17,7 @@
 #include "files/filesystem.h"
 #include "files/progress.h"
 #include "pick/drawstream.h"
+#include "pick/prizedraw.h"
 #include "records/personrecord.h"
 
 namespace raffolo {
@@ -50,6 +51,9 @@ struct PickRequest {
     // sealed one, and `seed` is not used.
     std::int64_t sealedDraw = 0;
     std::string publicValue = {};
+    // A prize draw (prizedraw.h): `count` must be its people(); empty for an
+    // ordinary pick. Only the first winners() accepted are stamped.
+    PrizeList prizes = {};
 };
 
 struct PickOutcome : ConfirmableOutcome {

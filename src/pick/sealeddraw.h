@@ -20,6 +20,7 @@
 #include "files/fileerror.h"
 #include "files/filesystem.h"
 #include "pick/drawstream.h"
+#include "pick/prizedraw.h"
 #include "pick/publicvalue.h"
 
 namespace raffolo {
@@ -39,6 +40,7 @@ struct SealRequest {
     bool flushToDisk = true;
     FileSystem* files = &systemFiles();
     PublicLimits publicLimits = {};  // what else the public value must be, as stated
+    PrizeList prizes = {};  // a prize draw's list (`count` its people()); empty for a pick
 };
 
 // A sealed draw as its "sealed" entry in the log has it.
@@ -55,6 +57,7 @@ struct SealedDraw {
     std::int64_t publicNumbers = 0;
     PublicLimits publicLimits;
     std::string commitment;  // hex
+    PrizeList prizes;  // a prize draw's list; empty for a pick
     // The first 16 hex digits of the entry's chain, in groups of four: what
     // the audience photographs, the notice prints.
     std::string fingerprint;
