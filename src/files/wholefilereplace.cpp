@@ -20,7 +20,8 @@ bool lockTemporary(File& file, File::LockKind kind = File::LockKind::Exclusive) 
 }  // namespace
 
 void removeLeftover(FileSystem& files, const std::string& tempPath) {
-    if (!files.fileExists(tempPath)) return;
+    const std::optional<FileIdentity> found = files.identityOf(tempPath);
+    if (!found) return;
     // Only what is held locked is removed, and it stays held until it is
     // gone: another copy may make the name its own new file at any moment,
     // and that file must not be lost to this removal.
@@ -30,8 +31,10 @@ void removeLeftover(FileSystem& files, const std::string& tempPath) {
     std::optional<FileSystem::Lockable> opened =
         files.openLockable(tempPath, File::Mode::ReadWriteExisting);
     if (!opened) {
-        // Neither readable nor writable: removed by its name.
-        if (files.fileExists(tempPath)) files.removeFile(tempPath, true);
+        // Neither readable nor writable: removed by its name, unless it went
+        // meanwhile. The name may then hold another copy's new file already,
+        // which is not this copy's to remove.
+        if (files.identityOf(tempPath) == found) files.removeFile(tempPath, true);
         return;
     }
     File& leftover = opened->file;

@@ -6,6 +6,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <functional>
 #include <map>
 #include <string>
 #include <vector>
@@ -105,6 +106,46 @@ TEST(FileLayerTest, AReplacementThroughALinkMakesItsTemporaryBesideTheLinkedFile
     const std::string beside = joinPath(folderOf(target), kSortTempName);
     EXPECT_NE(std::find(files.opened.begin(), files.opened.end(), beside), files.opened.end())
         << "no temporary file at " << beside;
+}
+
+// Files in memory where a leftover temporary file cannot be opened: before
+// it fails, each open of it runs `beforeOpen` (another copy at work).
+class UnopenableLeftover : public MemoryFiles {
+public:
+    explicit UnopenableLeftover(std::string path) : path_(std::move(path)) {}
+    std::unique_ptr<OpenFile> openFile(const std::string& path, File::Mode mode) override {
+        if (path != path_ || mode == File::Mode::CreateNew) return MemoryFiles::openFile(path, mode);
+        if (beforeOpen) beforeOpen();
+        throw FileError("open", path, "Permission denied");
+    }
+    std::function<void()> beforeOpen;
+
+private:
+    std::string path_;
+};
+
+// A leftover that can be neither read nor written is removed by its name;
+// but when it went meanwhile and another copy made the name its new file
+// (its replacement just renamed into place, the next one begun), that file
+// is the other copy's and stays.
+TEST(FileLayerTest, ALeftoverIsRemovedByNameOnlyWhileItIsStillTheSameFile) {
+    const std::string temp = joinPath(joinPath("/", "club"), kDeleteTempName);
+    {
+        UnopenableLeftover files(temp);
+        files.put(temp, "left over");
+        removeLeftover(files, temp);
+        EXPECT_FALSE(files.fileExists(temp));
+    }
+    UnopenableLeftover files(temp);
+    files.put(temp, "left over");
+    files.beforeOpen = [&] {
+        files.beforeOpen = nullptr;
+        files.removeFile(temp);
+        files.put(temp, "the other copy's new file");
+    };
+    removeLeftover(files, temp);
+    ASSERT_TRUE(files.fileExists(temp));
+    EXPECT_EQ(files.contents(temp), "the other copy's new file");
 }
 
 // What follows holds on the platform's file system and on the one in memory.
