@@ -33,22 +33,12 @@
 #include "crypto/crypto.h"
 #include "files/filesystem.h"
 #include "pick/drawlog.h"
+#include "pick/drawrules.h"
 #include "pick/drawstream.h"
 #include "pick/publicvalue.h"
 #include "records/recordformat.h"
 
 namespace raffolo {
-
-// The bytes a pick changes in a person's record: LastPicked, then
-// TimesPicked.
-inline constexpr std::size_t kStampOffset = kLastPickedField.offset;
-inline constexpr std::size_t kStampSize =
-    kTimesPickedField.offset + kTimesPickedField.width - kStampOffset;
-using StampBytes = std::array<char, kStampSize>;
-
-// `stamp` as a pick on `pickDate` leaves it: picked that day, once more (a
-// count already at the largest value stays there).
-StampBytes stampedBytes(const StampBytes& stamp, std::string_view pickDate);
 
 // What the draw depends on: for each record in order, its Omit byte, its
 // result line's length as 4 bytes (most significant first) and the line.
@@ -83,6 +73,14 @@ struct DrawStart {
     std::int64_t sealedDraw = 0;
     std::string publicValue;
 };
+
+// The start of a draw of `asked` people from the `records` records of the
+// database at `databasePath`, whose digest is `digest`: the time now, the
+// full paths, the usual survey threshold. A run adds the history's length,
+// its pick date and what a seal fixed.
+DrawStart drawStart(FileSystem& files, const std::string& program, const std::string& databasePath,
+                    const std::string& historyPath, std::int64_t records, const Digest& digest,
+                    std::int64_t asked, const DrawSeed& seed);
 
 class DrawJournal {
 public:
@@ -133,6 +131,9 @@ private:
 
 // The file beside the log at `logPath` that keeps an unsealed run's seed.
 std::string runSeedPath(const std::string& logPath, const std::string& commitment);
+// The file beside the log that keeps the seed of a draw sealed in advance
+// (sealeddraw.h), named by the start of its commitment.
+std::string sealedSeedPath(const std::string& logPath, const std::string& commitment);
 
 // Completes every batch the log shows begun but not finished: writes the
 // history records and stamps it did not get to, and logs that; then writes
