@@ -221,6 +221,33 @@ void DrawJournal::keepSeed(const DrawStart& start) {
 
 namespace {
 
+// A prize draw's list as its first entry has it; nothing for a pick.
+std::string prizeLines(const PrizeList& list) {
+    if (list.empty()) return {};
+    std::string body;
+    for (const Prize& prize : list.prizes)
+        body += line("prize", std::to_string(prize.winners) + " " + logText(prize.name));
+    body += line("reserves", list.reserves);
+    return body;
+}
+
+}  // namespace
+
+PrizeList prizeListOf(const DrawLogEntry& entry) {
+    PrizeList list;
+    for (const std::string& text : entry.lines) {
+        if (text.rfind("prize ", 0) != 0) continue;
+        const std::size_t space = text.find(' ', 6);
+        Prize& prize = list.prizes.emplace_back();
+        prize.winners = wholeNumberOf(std::string_view(text).substr(6, space - 6));
+        if (space != std::string::npos) prize.name = fileTextOfLog(text.substr(space + 1));
+    }
+    if (!list.empty()) list.reserves = wholeNumberOf(entry.value("reserves"));
+    return list;
+}
+
+namespace {
+
 // The lines a begin entry and a sealed entry share: what the draw is made
 // from, up to the count asked for.
 std::string drawnFrom(const DrawStart& start, bool sealed) {
@@ -234,6 +261,7 @@ std::string drawnFrom(const DrawStart& start, bool sealed) {
     body += line("survey-after", start.surveyAfter);
     body += line("digest", toHex(start.digest));
     body += line("asked", start.asked);
+    body += prizeLines(start.prizes);
     return body;
 }
 
@@ -241,6 +269,7 @@ std::string drawnFrom(const DrawStart& start, bool sealed) {
 
 void DrawJournal::begin(const DrawStart& start, const std::function<void()>& mayRun) {
     seed_ = start.seed;
+    prizes_ = start.prizes;
     keepSeed(start);
     // A batch entry names the files itself, so that completing it needs no
     // other entry.
@@ -295,6 +324,10 @@ void DrawJournal::batch(std::int64_t historyFrom, const std::vector<std::int64_t
     log_.append(draw_, "batch", body);
 }
 
+void DrawJournal::reserve(std::int64_t record, const std::string& line) {
+    reserves_ += "reserve " + std::to_string(record) + " " + logText(line) + "\n";
+}
+
 void DrawJournal::written(std::int64_t historyFrom, const std::vector<std::int64_t>& records,
                           const std::vector<std::string>& lines, const std::string& historyBytes) {
     for (std::size_t i = 0; i < records.size(); ++i) {
@@ -304,6 +337,9 @@ void DrawJournal::written(std::int64_t historyFrom, const std::vector<std::int64
         picks_ += logText(lines[i]);
         picks_ += '\n';
     }
+    for (std::size_t i = 0; i < records.size() && !prizes_.empty(); ++i)
+        awards_ += "award " + std::to_string(prizeOf(prizes_, picked_ + 1 + i)) + " " +
+                   std::to_string(records[i]) + "\n";
     picked_ += static_cast<std::int64_t>(records.size());
     const auto last = historyFrom + static_cast<std::int64_t>(records.size()) - 1;
     if (!ranges_.empty() && ranges_.back().second + 1 == historyFrom)
@@ -315,11 +351,13 @@ void DrawJournal::written(std::int64_t historyFrom, const std::vector<std::int64
 
 void DrawJournal::end(DrawEnd how) {
     std::string body;
-    body.reserve(picks_.size() + 300);
+    body.reserve(picks_.size() + reserves_.size() + awards_.size() + 300);
     body += line("seed", toHex(seed_.data(), seed_.size()));
     body += line("outcome", drawEndText(how));
     body += line("picked", picked_);
     body += picks_;
+    body += reserves_;
+    body += awards_;
     std::string ranges;
     for (const auto& [first, last] : ranges_) {
         if (!ranges.empty()) ranges += ' ';

@@ -35,6 +35,7 @@
 #include "pick/drawlog.h"
 #include "pick/drawrules.h"
 #include "pick/drawstream.h"
+#include "pick/prizelist.h"
 #include "pick/publicvalue.h"
 #include "records/recordformat.h"
 
@@ -72,6 +73,8 @@ struct DrawStart {
     // its public value in the form the stream's key takes (sealeddraw.h).
     std::int64_t sealedDraw = 0;
     std::string publicValue;
+    // A prize draw's list (prizedraw.h); empty for a pick.
+    PrizeList prizes;
 };
 
 // The start of a draw of `asked` people from the `records` records of the
@@ -81,6 +84,10 @@ struct DrawStart {
 DrawStart drawStart(FileSystem& files, const std::string& program, const std::string& databasePath,
                     const std::string& historyPath, std::int64_t records, const Digest& digest,
                     std::int64_t asked, const DrawSeed& seed);
+
+// The prize list a prize draw's first entry (begin or sealed) holds, its
+// names back in the file code page; empty for a pick's.
+PrizeList prizeListOf(const DrawLogEntry& entry);
 
 class DrawJournal {
 public:
@@ -98,6 +105,9 @@ public:
     // `stamps`, going to the history from record `historyFrom`.
     void batch(std::int64_t historyFrom, const std::vector<std::int64_t>& records,
                const std::vector<StampBytes>& stamps);
+    // A prize draw's reserve, record `record` with result line `line`, in
+    // rank order: listed in the end entry, never written.
+    void reserve(std::int64_t record, const std::string& line);
     // A batch is on file: its picks and history records.
     void written(std::int64_t historyFrom, const std::vector<std::int64_t>& records,
                  const std::vector<std::string>& lines, const std::string& historyBytes);
@@ -124,6 +134,9 @@ private:
     DrawSeed seed_{};
     std::string batchFiles_;  // the lines naming the files, for batch entries
     std::string picks_;  // "pick <record> <line>" lines
+    std::string reserves_;  // "reserve <record> <line>" lines
+    std::string awards_;    // "award <prize> <record>" lines
+    PrizeList prizes_;
     std::int64_t picked_ = 0;
     std::vector<std::pair<std::int64_t, std::int64_t>> ranges_;  // history first, last
     Sha256 historyDigest_;

@@ -102,6 +102,7 @@ public:
           view_(view),
           stream_(request.seed),
           journal_(journal),
+          winners_(request.prizes.empty() ? request.count : request.prizes.winners()),
           picksPerBatch_(request.picksPerBatch > 0 ? request.picksPerBatch : kUsualPicksPerBatch) {
         listed_.reserve(static_cast<std::size_t>(std::min(request.count, total_)));
         pending_.reserve(std::min(picksPerBatch_, static_cast<std::size_t>(request.count)));
@@ -130,8 +131,11 @@ public:
             }
         }
         writePending();
-        return picked_;
+        return accepted();
     }
+    // The people stamped and in the history: all accepted but a prize
+    // draw's reserves.
+    std::int64_t picked() const { return picked_; }
     std::int64_t examined() const { return examined_; }
     bool stopped() const { return stopped_; }
 
@@ -140,7 +144,9 @@ private:
         return stream_.uniform(total_);
     }
     // Picks on file and those waiting to be written.
-    std::int64_t accepted() const { return picked_ + static_cast<std::int64_t>(pending_.size()); }
+    std::int64_t stamped() const { return picked_ + static_cast<std::int64_t>(pending_.size()); }
+    // Everyone accepted: the picks, and a prize draw's reserves.
+    std::int64_t accepted() const { return stamped() + reserves_; }
     // Record n as the file will hold it once the pending picks are written
     // (the view follows every write; a pending pick is not on file yet).
     const char* recordAt(std::int64_t n) const {
@@ -160,11 +166,17 @@ private:
     }
 
     // Accepts `current_` (record n) unless omitted or already listed: it
-    // joins the pending picks, stamped.
+    // joins the pending picks, stamped; once a prize draw has its winners,
+    // it is a reserve, only listed.
     bool tryAccept(std::int64_t n) {
         if (isOmitted(current_.data())) return false;
         const auto [line, isNew] = listed_.insert(resultLine(current_));
         if (!isNew) return false;
+        if (stamped() >= winners_) {
+            if (journal_) journal_->reserve(n, *line);
+            ++reserves_;
+            return true;
+        }
 
         const HistoryRecord pick(current_, request_.pickDate);
         pendingHistory_.append(pick.data(), kHistoryRecordSize);
@@ -375,6 +387,8 @@ private:
     const FileView& view_;
     DrawStream stream_;
     DrawJournal* journal_;
+    const std::int64_t winners_;  // those accepted first, who are stamped
+    std::int64_t reserves_ = 0;
     // Where the batch being written starts in the history, taken under its
     // lock.
     std::int64_t nextHistory_ = 0;
@@ -418,6 +432,7 @@ public:
     // Opens the database and the history and maps the database; false when
     // more are asked for than it holds (nothing drawn).
     bool open() {
+        refuseUnfitPrizes();
         if (!request_.logPath.empty())
             outcome_.completedEarlier =
                 completeInterruptedDraws(files_, request_.logPath, request_.flushToDisk, false);
@@ -460,6 +475,7 @@ public:
         start.surveyAfter = surveyThreshold(request_, outcome_.total);
         start.historyBefore = history_->wholeRecords();
         start.pickDate = request_.pickDate;
+        start.prizes = request_.prizes;
         if (request_.sealedDraw > 0) prepareSeal(start);
         // What it is drawn from stays beside the log, so that the draw can
         // be checked after the database changes.
@@ -483,7 +499,8 @@ public:
         try {
             RandomPick pick(drawing_, *database_, *view_, outcome_.total, *history_, current,
                             onAccepted, log());
-            outcome_.picked = pick.run();
+            drawn_ = pick.run();
+            outcome_.picked = pick.picked();
             outcome_.recordsExamined = pick.examined();
             stopped_ = pick.stopped();
         } catch (...) {
@@ -506,7 +523,7 @@ public:
         }
         history_->close();
         database_->close();
-        if (outcome_.picked == request_.count)
+        if (drawn_ == request_.count)
             outcome_.kind = PickOutcome::Kind::Picked;
         else
             outcome_.kind = stopped_ ? PickOutcome::Kind::Stopped : PickOutcome::Kind::RanOut;
@@ -537,18 +554,37 @@ public:
 private:
     DrawJournal* log() { return journal_ ? &*journal_ : nullptr; }
 
+    // A prize draw's list must be one that can be drawn, for as many people
+    // as asked, with a log to record who takes which prize.
+    void refuseUnfitPrizes() const {
+        if (request_.prizes.empty()) return;
+        const auto refuse = [this](const std::string& reason) {
+            throw FileError("draw from", files_.absolutePath(request_.databasePath), reason,
+                            FileError::Kind::Refused);
+        };
+        if (const std::string problem = prizeListProblem(request_.prizes); !problem.empty())
+            refuse(problem);
+        if (request_.count != request_.prizes.people())
+            refuse("The prize list asks for " + std::to_string(request_.prizes.people()) +
+                   " people (winners and reserves), not " + std::to_string(request_.count));
+        if (request_.logPath.empty()) refuse("A prize draw runs only with its draw log");
+    }
+
     // The seal's part of the start: its seed, public value and threshold,
     // and the stream's key the draw runs with.
     void prepareSeal(DrawStart& start) {
         sealed_ = prepareSealedRun(files_, request_.logPath, request_.sealedDraw,
                                    request_.databasePath, request_.publicValue, request_.count,
-                                   outcome_.total, start.digest);
+                                   outcome_.total, start.digest, request_.prizes);
         start.seed = sealed_->seed;
         start.sealedDraw = request_.sealedDraw;
         start.publicValue = sealed_->publicValue;
         start.surveyAfter = sealed_->sealed.surveyAfter;
         drawing_.seed = sealed_->streamKey;
         drawing_.surveyAfterMisses = sealed_->sealed.surveyAfter;
+        // The run takes the list sealed (a request may carry it or none).
+        start.prizes = sealed_->sealed.prizes;
+        drawing_.prizes = sealed_->sealed.prizes;
     }
 
     const PickRequest& request_;
@@ -562,6 +598,7 @@ private:
     std::optional<DrawJournal> journal_;
     std::optional<SealedRun> sealed_;
     bool stopped_ = false;
+    std::int64_t drawn_ = 0;  // accepted: the picks and a prize draw's reserves
 };
 
 }  // namespace

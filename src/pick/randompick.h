@@ -18,7 +18,7 @@
 #include "files/progress.h"
 #include "pick/drawrules.h"
 #include "pick/drawstream.h"
-#include "pick/prizedraw.h"
+#include "pick/prizelist.h"
 #include "records/personrecord.h"
 
 namespace raffolo {

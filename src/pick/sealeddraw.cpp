@@ -37,6 +37,14 @@ SealedDraw sealDraw(const SealRequest& request) {
         throw FileError("seal a draw of", files.absolutePath(request.databasePath), problem,
                         FileError::Kind::Refused);
     const std::string databasePath = files.absolutePath(request.databasePath);
+    if (!request.prizes.empty()) {
+        std::string problem = prizeListProblem(request.prizes);
+        if (problem.empty() && request.count != request.prizes.people())
+            problem = "The prize list asks for " + std::to_string(request.prizes.people()) +
+                      " people (winners and reserves), not " + std::to_string(request.count);
+        if (!problem.empty())
+            throw FileError("seal a draw of", databasePath, problem, FileError::Kind::Refused);
+    }
     std::int64_t records = 0;
     RosterDigest drawnFrom;
     {
@@ -52,9 +60,9 @@ SealedDraw sealDraw(const SealRequest& request) {
         keepRoster(files, request.logPath, database.file(), records, drawnFrom);
         database.close();
     }
-    const DrawStart start = drawStart(files, request.program, request.databasePath,
-                                      request.historyPath, records, drawnFrom.digest,
-                                      request.count, request.seed);
+    DrawStart start = drawStart(files, request.program, request.databasePath, request.historyPath,
+                                records, drawnFrom.digest, request.count, request.seed);
+    start.prizes = request.prizes;
 
     // The seed first: a seal in the log whose seed was lost could never run.
     const std::string commitment = seedCommitment(start.seed);
@@ -100,6 +108,7 @@ SealedDraw sealedDrawFrom(const DrawLogEntry& entry) {
         readPublicLimits([&entry](std::string_view key) { return entry.value(key); })
             .value_or(PublicLimits{});
     sealed.commitment = entry.value("commitment");
+    sealed.prizes = prizeListOf(entry);
     sealed.fingerprint = sealFingerprint(entry.chain);
     return sealed;
 }
@@ -279,7 +288,8 @@ void requireSealedRun(const SealedRunCheck& check, FileSystem& files,
 
 SealedRun prepareSealedRun(FileSystem& files, const std::string& logPath, std::int64_t draw,
                            const std::string& databasePath, std::string_view typedValue,
-                           std::int64_t count, std::int64_t records, const Digest& digest) {
+                           std::int64_t count, std::int64_t records, const Digest& digest,
+                           const PrizeList& prizes) {
     SealedRunCheck check = checkSealedRun(files, logPath, draw, databasePath, records, digest);
     requireSealedRun(check, files, databasePath);
     SealedDraw& sealed = *check.sealed;
@@ -289,6 +299,13 @@ SealedRun prepareSealedRun(FileSystem& files, const std::string& logPath, std::i
         throw FileError("draw from", database,
                         name + " was sealed to pick " + std::to_string(sealed.asked) +
                             " people, not " + std::to_string(count),
+                        FileError::Kind::Refused);
+    if (!prizes.empty() && !(prizes == sealed.prizes))
+        throw FileError("draw from", database,
+                        sealed.prizes.empty()
+                            ? name + " was sealed as a pick, without prizes"
+                            : name + " was sealed with another prize list; it runs with the "
+                                     "list sealed",
                         FileError::Kind::Refused);
     const PublicValue value = sealedPublicValue(sealed, typedValue);
     if (!value.problem.empty())

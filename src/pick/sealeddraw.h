@@ -21,7 +21,7 @@
 #include "files/fileerror.h"
 #include "files/filesystem.h"
 #include "pick/drawstream.h"
-#include "pick/prizedraw.h"
+#include "pick/prizelist.h"
 #include "pick/publicvalue.h"
 
 namespace raffolo {
@@ -134,8 +134,9 @@ void requireSealedRun(const SealedRunCheck& check, FileSystem& files,
 
 // What a pick carrying out sealed draw `draw` of the log needs, once
 // checkSealedRun() allows it: a FileError says why not (that check's
-// refusal, another count, the public value not what the seal asks for, the
-// seed damaged).
+// refusal, another count, another prize list (`prizes` empty takes the
+// sealed one), the public value not what the seal asks for, the seed
+// damaged).
 struct SealedRun {
     SealedDraw sealed;
     DrawSeed seed{};        // the sealed one, for the log
@@ -144,7 +145,8 @@ struct SealedRun {
 };
 SealedRun prepareSealedRun(FileSystem& files, const std::string& logPath, std::int64_t draw,
                            const std::string& databasePath, std::string_view typedValue,
-                           std::int64_t count, std::int64_t records, const Digest& digest);
+                           std::int64_t count, std::int64_t records, const Digest& digest,
+                           const PrizeList& prizes = {});
 
 // The seed a sealed draw waits with, from its file beside the log; a
 // FileError when it is missing, damaged or not the one committed to.
