@@ -38,6 +38,13 @@ std::string prizeListProblem(const PrizeList& list) {
     return {};
 }
 
+std::string prizeDrawProblem(const PrizeList& list, std::int64_t count) {
+    if (std::string problem = prizeListProblem(list); !problem.empty()) return problem;
+    if (count == list.people()) return {};
+    return "The prize list asks for " + std::to_string(list.people()) +
+           " people (winners and reserves), not " + std::to_string(count);
+}
+
 std::int64_t prizeOf(const PrizeList& list, std::int64_t winner) {
     std::int64_t last = 0;
     for (std::size_t i = 0; i < list.prizes.size(); ++i) {

@@ -27,6 +27,9 @@ struct PrizeList {
 // winners, a name holding a line break, more people than a draw can ask
 // for), a sentence; empty when it can.
 std::string prizeListProblem(const PrizeList& list);
+// The same, or why a draw of `count` people cannot draw `list` (it asks
+// for its people(), no other number); empty when it can.
+std::string prizeDrawProblem(const PrizeList& list, std::int64_t count);
 
 // The prize, from 1, that the `winner`th person accepted (from 1) takes;
 // 0 when `winner` is beyond the list's winners.

@@ -562,11 +562,9 @@ private:
             throw FileError("draw from", files_.absolutePath(request_.databasePath), reason,
                             FileError::Kind::Refused);
         };
-        if (const std::string problem = prizeListProblem(request_.prizes); !problem.empty())
+        if (const std::string problem = prizeDrawProblem(request_.prizes, request_.count);
+            !problem.empty())
             refuse(problem);
-        if (request_.count != request_.prizes.people())
-            refuse("The prize list asks for " + std::to_string(request_.prizes.people()) +
-                   " people (winners and reserves), not " + std::to_string(request_.count));
         if (request_.logPath.empty()) refuse("A prize draw runs only with its draw log");
     }
 

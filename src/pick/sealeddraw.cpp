@@ -25,26 +25,28 @@ static_assert(kSeedFileHeader.substr(0, kKeyHeaderStart.size()) == kKeyHeaderSta
 
 }  // namespace
 
+namespace {
+
+// Why `request` cannot be sealed, whatever the database holds (its public
+// value's rules, its prize list); empty when it can.
+std::string sealProblem(const SealRequest& request) {
+    if (request.publicNumbers < 1 || request.publicNumbers > kMostPublicNumbers)
+        return "The public value must have from 1 to " + std::to_string(kMostPublicNumbers) +
+               " numbers";
+    if (std::string problem = publicLimitsProblem(request.publicNumbers, request.publicLimits);
+        !problem.empty())
+        return problem;
+    if (!request.prizes.empty()) return prizeDrawProblem(request.prizes, request.count);
+    return {};
+}
+
+}  // namespace
+
 SealedDraw sealDraw(const SealRequest& request) {
     FileSystem& files = *request.files;
-    if (request.publicNumbers < 1 || request.publicNumbers > kMostPublicNumbers)
-        throw FileError("seal a draw of", files.absolutePath(request.databasePath),
-                        "The public value must have from 1 to " +
-                            std::to_string(kMostPublicNumbers) + " numbers",
-                        FileError::Kind::Refused);
-    if (const std::string problem = publicLimitsProblem(request.publicNumbers, request.publicLimits);
-        !problem.empty())
-        throw FileError("seal a draw of", files.absolutePath(request.databasePath), problem,
-                        FileError::Kind::Refused);
     const std::string databasePath = files.absolutePath(request.databasePath);
-    if (!request.prizes.empty()) {
-        std::string problem = prizeListProblem(request.prizes);
-        if (problem.empty() && request.count != request.prizes.people())
-            problem = "The prize list asks for " + std::to_string(request.prizes.people()) +
-                      " people (winners and reserves), not " + std::to_string(request.count);
-        if (!problem.empty())
-            throw FileError("seal a draw of", databasePath, problem, FileError::Kind::Refused);
-    }
+    if (const std::string problem = sealProblem(request); !problem.empty())
+        throw FileError("seal a draw of", databasePath, problem, FileError::Kind::Refused);
     std::int64_t records = 0;
     RosterDigest drawnFrom;
     {

@@ -281,6 +281,16 @@ TEST_P(PrizeDrawTest, ASealedPrizeDrawRunsWithItsListOnly) {
                      f.folder.file(kDrawLogName), 8, "the club's lottery", 3, fixedDrawSeed(11)};
     seal.prizes = threePrizes();
     seal.files = &f.folder.files();
+    seal.count = 7;
+    try {
+        sealDraw(seal);
+        ADD_FAILURE() << "a seal for another count";
+    } catch (const FileError& error) {
+        EXPECT_EQ(error.kind(), FileError::Kind::Refused);
+        EXPECT_NE(error.reason().find("not 7"), std::string::npos) << error.reason();
+    }
+    EXPECT_FALSE(f.folder.exists(kDrawLogName));
+    seal.count = 8;
     const SealedDraw sealed = sealDraw(seal);
     EXPECT_EQ(sealed.prizes, threePrizes());
 
