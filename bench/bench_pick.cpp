@@ -1,6 +1,7 @@
 // The random pick, sealed and logged, on a database of 1,000,000 people
 // (520 MB): a pick of 10 (its roster already kept, and the first after a
-// change, which keeps a new one) and a pick of 100,000, the latter beside `shuf -n 100000` over the same
+// change, which keeps a new one), a prize draw of 20 winners and 10 reserves,
+// and a pick of 100,000, the latter beside `shuf -n 100000` over the same
 // people as an exchange file. Set RAFFOLO_BENCH_PEOPLE for another size.
 
 #include <fcntl.h>
@@ -15,6 +16,7 @@
 #include <vector>
 
 #include "benchcommon.h"
+#include "pick/prizedraw.h"
 #include "pick/randompick.h"
 #include "files/file.h"
 
@@ -26,7 +28,8 @@ namespace {
 // One pick run with a fresh history, sealed in the draw log beside it as
 // the program's picks are; returns the seconds it took.
 double timePick(const std::string& database, const std::string& history, std::int64_t count,
-                std::uint64_t seed, bool flush = true) {
+                std::uint64_t seed, bool flush = true, const PrizeList& prizes = {},
+                std::int64_t* draw = nullptr) {
     systemFiles().removeFile(history, true);
     const std::string log = std::filesystem::path(history).replace_filename("draws.log").string();
     PersonRecord current;
@@ -39,10 +42,14 @@ double timePick(const std::string& database, const std::string& history, std::in
     request.seed = fixedDrawSeed(seed);
     request.flushToDisk = flush;
     request.logPath = log;
+    request.prizes = prizes;
+    // A prize draw stamps and lists its winners only.
+    const std::int64_t stamped = prizes.empty() ? count : prizes.winners();
     PickOutcome outcome;
     const double seconds =
         timeIt([&] { outcome = runPick(request, current, [&](const std::string&) { ++listed; }); });
-    if (outcome.picked != count || listed != count) {
+    if (draw != nullptr) *draw = outcome.draw;
+    if (outcome.picked != stamped || listed != stamped) {
         std::fprintf(stderr, "pick of %lld picked %lld\n", static_cast<long long>(count),
                      static_cast<long long>(outcome.picked));
         std::exit(1);
@@ -103,6 +110,40 @@ int main() {
     std::printf("%-40s raffolo %9.4f s (median of 9, without the flush)\n", "pick 10",
                 median(smallNoFlush));
     std::printf("    %s\n", median(small) < 0.5 ? "within half a second" : "OVER half a second");
+
+    // A prize draw at the event: 20 winners over four prizes, 10 reserves.
+    const PrizeList prizes{{{"First prize", 1}, {"Second prize", 2}, {"Third prize", 7},
+                            {"Fourth prize", 10}},
+                           10};
+    std::vector<double> prizeDraw;
+    std::int64_t draw = 0;
+    for (std::uint64_t seed = 31; seed <= 39; ++seed)
+        prizeDraw.push_back(
+            timePick(database, history, prizes.people(), seed, true, prizes, &draw));
+    std::printf("%-40s raffolo %9.4f s (median of 9, with the final flush to disk)\n",
+                "prize draw, 20 winners and 10 reserves", median(prizeDraw));
+    std::printf("    %s\n",
+                median(prizeDraw) < 0.5 ? "within half a second" : "OVER half a second");
+    // Each of the last draw's winners absent in turn: ten reserves called,
+    // then the draw's own stream continued (the database hashed again and
+    // the draw replayed).
+    const std::string log = std::filesystem::path(history).replace_filename("draws.log").string();
+    const PrizeDraw drawn = *readPrizeDraw(systemFiles(), log, draw, database);
+    std::vector<double> fromReserve;
+    std::vector<double> fromStream;
+    for (std::size_t prize = 0; prize < drawn.winners.size(); ++prize)
+        for (const DrawnPerson& winner : drawn.winners[prize]) {
+            AbsenceRequest absence{log, database, history, draw,
+                                   static_cast<std::int64_t>(prize + 1), winner.record,
+                                   "Not in the room", "12-12-2026"};
+            PrizeAbsence replaced;
+            const double seconds = timeIt([&] { replaced = replaceAbsentWinner(absence); });
+            (replaced.fromReserve > 0 ? fromReserve : fromStream).push_back(seconds);
+        }
+    std::printf("%-40s raffolo %9.4f s (median of %zu, from a reserve)\n", "an absent winner replaced",
+                median(fromReserve), fromReserve.size());
+    std::printf("%-40s raffolo %9.4f s (median of %zu, from the stream)\n", "an absent winner replaced",
+                median(fromStream), fromStream.size());
 
     // The first pick after a change: no roster of its records is kept yet.
     std::vector<double> firstAfterChange;
