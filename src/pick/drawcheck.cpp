@@ -13,6 +13,7 @@
 #include "files/fileview.h"
 #include "pick/drawjournal.h"
 #include "pick/drawlog.h"
+#include "pick/prizecheck.h"
 #include "pick/randompick.h"
 #include "pick/resultline.h"
 #include "pick/roster.h"
@@ -27,16 +28,6 @@ namespace raffolo {
 
 namespace {
 
-std::string ordinal(std::int64_t n) {
-    const char* suffix = "th";
-    if (n % 100 < 11 || n % 100 > 13) {
-        if (n % 10 == 1) suffix = "st";
-        if (n % 10 == 2) suffix = "nd";
-        if (n % 10 == 3) suffix = "rd";
-    }
-    return std::to_string(n) + suffix;
-}
-
 PersonRecord personAt(const char* records, std::int64_t n) {
     PersonRecord person;
     std::copy_n(records + static_cast<std::size_t>(n - 1) * kPersonRecordSize, kPersonRecordSize,
@@ -44,17 +35,15 @@ PersonRecord personAt(const char* records, std::int64_t n) {
     return person;
 }
 
-struct Pick {
-    std::int64_t record = 0;
-    std::string line;  // as logged
-};
+using Pick = LoggedPerson;
 
 using Ranges = std::vector<std::pair<std::int64_t, std::int64_t>>;
 
-// The entry kinds a pick and a seal write (drawjournal.h).
+// The entry kinds a pick, a seal and a prize draw's replacement write
+// (drawjournal.h, prizedraw.h).
 bool knownKind(std::string_view kind) {
     return kind == kSealedEntryKind || kind == "begin" || kind == "batch" || kind == "end" ||
-           kind == "completed";
+           kind == "completed" || kind == "absent" || kind == "replaced";
 }
 
 // One draw's entries, gathered from the log.
@@ -64,6 +53,8 @@ struct DrawEntries {
     const DrawLogEntry* end = nullptr;
     const DrawLogEntry* secondBegin = nullptr;
     bool completed = false;
+    // A prize draw's absent winners, each with the replaced entry after it.
+    std::vector<AbsenceEntries> absences;
     std::vector<const DrawLogEntry*> all;
     // The first entry that does not follow from the entries before it, in
     // words ("its end entry at line 9 of ... is a second end entry ...").
@@ -113,11 +104,47 @@ std::optional<std::pair<std::int64_t, std::int64_t>> batchRange(const DrawLogEnt
     return std::make_pair(from, from + people - 1);
 }
 
+// Notes `entry` among its draw's entries `d` (`first` when it is the
+// draw's first), saying through `misplaced` why it cannot stand where it
+// does: one begin after the seal, batches, one end, then absences each
+// followed by its replaced entry.
+void placeEntry(DrawEntries& d, const DrawLogEntry& entry, bool first,
+                const std::function<void(const std::string&)>& misplaced) {
+    if (entry.kind == kSealedEntryKind) {
+        if (!first) misplaced("seals a draw the log already holds entries of.");
+        else d.sealed = &entry;
+    } else if (entry.kind == "begin") {
+        if (d.begin != nullptr) {
+            if (d.secondBegin == nullptr) d.secondBegin = &entry;
+        } else {
+            if (!first && !(d.sealed != nullptr && d.all.size() == 2))
+                misplaced("comes after other entries of the draw; a draw starts with it.");
+            d.begin = &entry;
+        }
+    } else if (entry.kind == "end") {
+        if (d.end != nullptr) misplaced("is a second end entry of the draw; a draw ends once.");
+        else if (d.begin == nullptr) misplaced("comes before the draw's begin entry.");
+        else d.end = &entry;
+    } else if (entry.kind == "batch" || entry.kind == "completed") {
+        if (d.begin == nullptr) misplaced("comes before the draw's begin entry.");
+        else if (d.end != nullptr) misplaced("comes after the draw's end entry.");
+        if (entry.kind == "completed") d.completed = true;
+    } else if (entry.kind == "absent") {
+        if (d.end == nullptr) misplaced("comes before the draw's end entry.");
+        else d.absences.push_back({&entry, nullptr});
+    } else if (entry.kind == "replaced") {
+        if (d.absences.empty() || d.absences.back().replaced != nullptr)
+            misplaced("follows no absent entry of the draw.");
+        else d.absences.back().replaced = &entry;
+    }
+}
+
 // Gathers the entries of each draw, in the log's order, and notes in each
 // draw the first entry that could not have been written where it stands:
 // numbers of new draws follow one another, draws-begun follows from the
 // entry before, a draw has one begin entry after its seal (if sealed), then
-// batches, at most one end, and nothing after it; only known kinds.
+// batches, at most one end, and after it only a prize draw's absences;
+// only known kinds.
 std::map<std::int64_t, DrawEntries> gatherDraws(const DrawLogContents& contents,
                                                 const std::string& logPath) {
     std::map<std::int64_t, DrawEntries> draws;
@@ -150,26 +177,7 @@ std::map<std::int64_t, DrawEntries> gatherDraws(const DrawLogContents& contents,
                       ".");
         before = std::max(before, expected);
 
-        if (entry.kind == kSealedEntryKind) {
-            if (!first) misplaced("seals a draw the log already holds entries of.");
-            else d.sealed = &entry;
-        } else if (entry.kind == "begin") {
-            if (d.begin != nullptr) {
-                if (d.secondBegin == nullptr) d.secondBegin = &entry;
-            } else {
-                if (!first && !(d.sealed != nullptr && d.all.size() == 2))
-                    misplaced("comes after other entries of the draw; a draw starts with it.");
-                d.begin = &entry;
-            }
-        } else if (entry.kind == "end") {
-            if (d.end != nullptr) misplaced("is a second end entry of the draw; a draw ends once.");
-            else if (d.begin == nullptr) misplaced("comes before the draw's begin entry.");
-            else d.end = &entry;
-        } else if (entry.kind == "batch" || entry.kind == "completed") {
-            if (d.begin == nullptr) misplaced("comes before the draw's begin entry.");
-            else if (d.end != nullptr) misplaced("comes after the draw's end entry.");
-            if (entry.kind == "completed") d.completed = true;
-        }
+        placeEntry(d, entry, first, misplaced);
     }
     return draws;
 }
@@ -204,6 +212,8 @@ std::string underivable(const DrawEntries& entries, const std::string& logPath) 
         if (asked > records)
             return where + " asks for " + std::to_string(asked) + " people from " +
                    std::to_string(records) + " records; a draw never asks for more.";
+        if (const std::string prizes = loggedPrizes(*entry).problem; !prizes.empty())
+            return where + " " + prizes + ".";
         if (entry == entries.sealed) {
             const std::optional<PublicLimits> limits =
                 readPublicLimits([entry](std::string_view key) { return entry->value(key); });
@@ -373,6 +383,7 @@ struct DrawFiles {
     std::string database;  // to read
     std::string logged;    // the database's path as the draw logged it
     std::string history;   // to read
+    std::string log;       // to name in verdicts
 };
 
 // The key of a finished draw's stream: its seed, checked against its
@@ -392,6 +403,15 @@ StreamKey sealedKey(const DrawEntries& entries, const DrawSeed& seed) {
             return {{}, std::string("fails: its run does not match its seal: the seal has ") +
                             key + " \"" + seal.value(key) + "\", the run \"" + begin.value(key) +
                             "\"."};
+    const auto prizesOf = [](const DrawLogEntry& entry) {
+        std::string lines;
+        for (const std::string& line : loggedPrizes(entry).lines)
+            lines += (lines.empty() ? "" : "; ") + line;
+        return lines;
+    };
+    if (prizesOf(begin) != prizesOf(seal))
+        return {{}, "fails: its run does not match its seal: the seal has the prizes \"" +
+                        prizesOf(seal) + "\", the run \"" + prizesOf(begin) + "\"."};
     const std::string value = begin.value("public-value");
     const PublicValue again = publicValue(value, wholeNumberOf(seal.value("public-numbers")));
     Digest digest{};
@@ -424,19 +444,30 @@ StreamKey streamKeyOf(const DrawEntries& entries) {
 // What a finished draw's entries say it asked for and drew.
 struct LoggedRun {
     std::vector<Pick> picks;
+    LoggedPrizes prizes;        // of a prize draw
+    std::vector<Pick> reserves;  // of a prize draw, in rank order
     Ranges ranges;  // the history records it appended
     std::int64_t asked = 0;
     std::int64_t surveyAfter = 0;
     std::int64_t records = 0;
     std::int64_t historyBefore = 0;
     std::string problem;  // the verdict's text when the entries are damaged
+
+    // Everyone the draw accepted, in order: its picks, then its reserves.
+    std::vector<Pick> drawn() const {
+        std::vector<Pick> all = picks;
+        all.insert(all.end(), reserves.begin(), reserves.end());
+        return all;
+    }
 };
 
 LoggedRun loggedRun(const DrawEntries& entries) {
     const DrawLogEntry& begin = *entries.begin;
     const DrawLogEntry& end = *entries.end;
     LoggedRun run;
-    if (!readEnd(end, run.picks, run.ranges)) {
+    run.prizes = loggedPrizes(begin);
+    if (!readEnd(end, run.picks, run.ranges) ||
+        (run.prizes.prizeDraw && !readReserves(end, run.reserves))) {
         run.problem = "fails: its closing entry (line " + std::to_string(end.lineNumber) +
                       " of the log) is damaged.";
         return run;
@@ -448,8 +479,9 @@ LoggedRun loggedRun(const DrawEntries& entries) {
     if (run.asked <= 0 || run.surveyAfter <= 0 || run.records < 0 || run.historyBefore < 0)
         run.problem = "fails: its first entry (line " + std::to_string(begin.lineNumber) +
                       " of the log) is damaged.";
-    else if (static_cast<std::int64_t>(run.picks.size()) > run.asked)
-        run.problem = "fails: it lists " + std::to_string(run.picks.size()) + " picks, but " +
+    else if (static_cast<std::int64_t>(run.picks.size() + run.reserves.size()) > run.asked)
+        run.problem = "fails: it lists " + std::to_string(run.picks.size() + run.reserves.size()) +
+                      (run.prizes.prizeDraw ? " winners and reserves" : " picks") + ", but " +
                       std::to_string(run.asked) + " were asked for.";
     return run;
 }
@@ -550,40 +582,79 @@ std::string replayProblem(const Source& source, const LoggedRun& run, const Draw
                           const std::string& outcome) {
     const DrawnFrom& from = source.from();
     const bool same = source.total == run.records;
-    const auto pickCount = static_cast<std::int64_t>(run.picks.size());
+    const std::vector<Pick> drawn = run.drawn();
+    const auto count = static_cast<std::int64_t>(drawn.size());
     const std::string changed =
         source.changed.empty() ? std::string() : " (" + source.changed + ")";
     const std::vector<std::int64_t> again =
-        same ? replayOver(key, from, source.total, run.asked, run.surveyAfter, pickCount + 1)
+        same ? replayOver(key, from, source.total, run.asked, run.surveyAfter, count + 1)
              : std::vector<std::int64_t>();
-    for (std::size_t i = 0; i < run.picks.size(); ++i) {
-        const std::int64_t n = run.picks[i].record;
-        const std::string nth = ordinal(static_cast<std::int64_t>(i) + 1);
+    for (std::size_t i = 0; i < drawn.size(); ++i) {
+        const std::int64_t n = drawn[i].record;
+        const std::string nth = i < run.picks.size()
+                                    ? ordinal(static_cast<std::int64_t>(i) + 1) + " pick"
+                                    : ordinal(static_cast<std::int64_t>(i - run.picks.size()) + 1) +
+                                          " reserve";
         if (n > source.total)
-            return "fails: its " + nth + " pick, record " + std::to_string(n) +
+            return "fails: its " + nth + ", record " + std::to_string(n) +
                    ", is past the end of the database" + changed + ".";
         const std::string lineNow = logText(from.line(n));
-        if (lineNow != run.picks[i].line)
-            return "fails: record " + std::to_string(n) + ", its " + nth + " pick, now reads \"" +
-                   lineNow + "\", the log has \"" + run.picks[i].line + "\".";
+        if (lineNow != drawn[i].line)
+            return "fails: record " + std::to_string(n) + ", its " + nth + ", now reads \"" +
+                   lineNow + "\", the log has \"" + drawn[i].line + "\".";
         if (from.omitted(n))
-            return "fails: record " + std::to_string(n) + ", its " + nth +
-                   " pick, is now marked Omit.";
+            return "fails: record " + std::to_string(n) + ", its " + nth + ", is now marked Omit.";
         if (same && (i >= again.size() || again[i] != n))
-            return "fails: its " + nth + " pick is record " + std::to_string(n) +
+            return "fails: its " + nth + " is record " + std::to_string(n) +
                    " in the log, but the seed over the database gives " +
                    (i < again.size() ? "record " + std::to_string(again[i]) : "no more picks") +
                    changed + ".";
     }
-    if ((outcome == "all picked") != (pickCount == run.asked) ||
+    if ((outcome == "all picked") != (count == run.asked) ||
         (outcome != "all picked" && outcome != "ran out" && outcome != "stopped" &&
          outcome != "failed"))
-        return "fails: it says \"" + outcome + "\" after " + std::to_string(pickCount) + " of " +
+        return "fails: it says \"" + outcome + "\" after " + std::to_string(count) + " of " +
                std::to_string(run.asked) + " picks.";
-    if (outcome == "ran out" && same && static_cast<std::int64_t>(again.size()) > pickCount)
-        return "fails: it says it ran out after " + std::to_string(pickCount) +
+    if (outcome == "ran out" && same && static_cast<std::int64_t>(again.size()) > count)
+        return "fails: it says it ran out after " + std::to_string(count) +
                " picks, but the seed over the database gives more.";
     return {};
+}
+
+// A prize draw's winners, reserves and awards against its prize list, and
+// each replacement the next in line, the draw's stream continued past what
+// it asked for as far as there are absences.
+Replacements prizeStep(const DrawEntries& entries, const LoggedRun& run, const Source& source,
+                       const DrawSeed& key, const std::string& logPath) {
+    Replacements replacements;
+    if (!run.prizes.prizeDraw) {
+        if (!entries.absences.empty())
+            replacements.problem = "fails: its absent entry at line " +
+                                   std::to_string(entries.absences.front().absent->lineNumber) +
+                                   " of " + logPath + " marks a winner absent, but it is no "
+                                   "prize draw.";
+        return replacements;
+    }
+    const std::string awards =
+        awardsProblem(*entries.end, run.prizes.list, run.picks, run.reserves);
+    // Over another number of records than the draw's, the draw fails as
+    // changed; nobody's place in line can be worked out.
+    if (!awards.empty() || source.total != run.records) {
+        replacements.problem = awards.empty() ? std::string() : "fails: " + awards;
+        return replacements;
+    }
+    const DrawnFrom& from = source.from();
+    const std::int64_t most = run.asked + static_cast<std::int64_t>(entries.absences.size());
+    const std::vector<std::int64_t> accepted =
+        entries.absences.empty()
+            ? std::vector<std::int64_t>()
+            : replayOver(key, from, source.total, most, run.surveyAfter, most);
+    replacements = replacementsOf(entries.absences, run.prizes.list, run.picks, run.reserves,
+                                  accepted, run.asked,
+                                  [&from](std::int64_t n) { return logText(from.line(n)); },
+                                  logPath);
+    if (!replacements.problem.empty()) replacements.problem = "fails: " + replacements.problem;
+    return replacements;
 }
 
 // The logged history ranges against the picks: after the history the draw
@@ -607,21 +678,16 @@ std::string rangesProblem(const LoggedRun& run) {
     return {};
 }
 
-// The history records a finished draw appended: each the pick of its
-// person on the draw's pick date, their bytes those it sealed.
-std::string historyProblem(FileSystem& files, const std::string& historyPath, FilesRead& read,
-                           const LoggedRun& run, const Source& source, const DrawLogEntry& end,
-                           const std::string& pickDate) {
-    if (const std::string problem = rangesProblem(run); !problem.empty()) return problem;
-    if (run.ranges.empty()) return {};
-    if (!files.fileExists(historyPath))
-        return "cannot be checked: the history " + historyPath + " is not there.";
-    read.add(historyPath);
-    RecordFile history = RecordFile::open(files, historyPath, kHistoryRecordSize, File::Mode::Read);
+// The history records in `ranges`, one for each of `people` in turn: each
+// the pick of its person on `pickDate`, their bytes those `digest` sealed.
+std::string appendedProblem(RecordFile& history, const std::string& historyPath,
+                            const Ranges& ranges, const std::vector<Pick>& people,
+                            const std::string& digest, const std::string& pickDate,
+                            const DrawnFrom& from) {
     const std::int64_t whole = history.wholeRecords();
-    Sha256 digest;
+    Sha256 bytes;
     std::size_t pick = 0;
-    for (const auto& [first, last] : run.ranges) {
+    for (const auto& [first, last] : ranges) {
         for (std::int64_t h = first; h <= last; ++h, ++pick) {
             if (h > whole)
                 return "fails: the history " + historyPath + " ends at record " +
@@ -629,16 +695,59 @@ std::string historyProblem(FileSystem& files, const std::string& historyPath, Fi
                        " it appended.";
             HistoryRecord onFile;
             history.read(h, onFile.data());
-            digest.update(onFile.data(), kHistoryRecordSize);
-            const Pick& p = run.picks[pick];
-            if (!isPickOf(onFile, source.from().line(p.record), pickDate))
+            bytes.update(onFile.data(), kHistoryRecordSize);
+            const Pick& p = people[pick];
+            if (!isPickOf(onFile, from.line(p.record), pickDate))
                 return "fails: history record " + std::to_string(h) + " of " + historyPath +
                        " is not the pick of record " + std::to_string(p.record) + " (\"" +
                        p.line + "\") on " + pickDate + ".";
         }
     }
-    if (toHex(digest.finish()) != end.value("history-digest"))
+    if (toHex(bytes.finish()) != digest)
         return "fails: the bytes of the history records it appended are not those it sealed.";
+    return {};
+}
+
+// The history record a called replacement appended, as its replaced entry
+// names it: one record, after those the draw began with.
+std::optional<Ranges> replacementRecord(const CalledReplacement& called,
+                                        std::int64_t historyBefore) {
+    Ranges ranges;
+    if (!readRanges(called.replaced->value("history-records"), ranges) || ranges.size() != 1 ||
+        ranges.front().first != ranges.front().second || ranges.front().first <= historyBefore)
+        return std::nullopt;
+    return ranges;
+}
+
+// The history records a finished draw appended, for its picks and for the
+// replacements it called.
+std::string historyProblem(FileSystem& files, const std::string& historyPath, FilesRead& read,
+                           const LoggedRun& run, const Source& source, const DrawLogEntry& end,
+                           const std::string& pickDate, const Replacements& replacements) {
+    if (const std::string problem = rangesProblem(run); !problem.empty()) return problem;
+    if (run.ranges.empty() && replacements.called.empty()) return {};
+    if (!files.fileExists(historyPath))
+        return "cannot be checked: the history " + historyPath + " is not there.";
+    read.add(historyPath);
+    RecordFile history = RecordFile::open(files, historyPath, kHistoryRecordSize, File::Mode::Read);
+    if (!run.ranges.empty())
+        if (std::string problem = appendedProblem(history, historyPath, run.ranges, run.picks,
+                                                  end.value("history-digest"), pickDate,
+                                                  source.from());
+            !problem.empty())
+            return problem;
+    for (const CalledReplacement& called : replacements.called) {
+        const std::optional<Ranges> record = replacementRecord(called, run.historyBefore);
+        if (!record)
+            return "fails: its replaced entry at line " +
+                   std::to_string(called.replaced->lineNumber) + " of the log does not name the "
+                   "one history record its replacement appended.";
+        if (std::string problem = appendedProblem(
+                history, historyPath, *record, {called.person},
+                called.replaced->value("history-digest"), called.pickDate, source.from());
+            !problem.empty())
+            return problem;
+    }
     return {};
 }
 
@@ -655,7 +764,7 @@ std::string changedVerdict(const LoggedRun& run, const Source& source) {
 
 // The verdict of a finished draw that checks out.
 std::string passedVerdict(const DrawEntries& entries, const LoggedRun& run, const Source& source) {
-    const std::int64_t pickCount = static_cast<std::int64_t>(run.picks.size());
+    const auto pickCount = static_cast<std::int64_t>(run.picks.size() + run.reserves.size());
     const std::string value = entries.begin->value("public-value");
     if (!source.since.empty())
         return "checks out against the roster kept with it; " + source.since + ": " +
@@ -667,6 +776,27 @@ std::string passedVerdict(const DrawEntries& entries, const LoggedRun& run, cons
            (entries.sealed != nullptr ? ", the public value " + value + " typed at the draw,"
                                       : std::string()) +
            " and the database as it was.";
+}
+
+// What a prize draw that checks out was found to hold, after the verdict's
+// first sentence; empty for a draw without prizes.
+std::string prizesVerdict(const LoggedRun& run, const Replacements& replacements) {
+    if (!run.prizes.prizeDraw) return {};
+    const auto some = [](std::size_t n, const char* one, const char* many) {
+        return std::to_string(n) + " " + (n == 1 ? one : many);
+    };
+    const std::size_t called = replacements.called.size();
+    const std::string text =
+        " Its " + some(run.prizes.list.prizes.size(), "prize", "prizes") + " went to its " +
+        some(run.picks.size(), "winner", "winners") + " in list order, its " +
+        some(run.reserves.size(), "reserve is", "reserves are") + " in rank order";
+    if (called == 0) return text + ", and no winner was replaced.";
+    return text + ", and " +
+           (called == 1 ? std::string("its replacement was")
+                        : "each of its " + std::to_string(called) + " replacements was") +
+           " the next in line (" +
+           some(static_cast<std::size_t>(replacements.fromReserves), "reserve", "reserves") +
+           ", " + std::to_string(replacements.fromStream) + " from the stream continued).";
 }
 
 // What the check of a finished draw found.
@@ -700,13 +830,19 @@ FinishedCheck checkFinished(FileSystem& files, const DrawEntries& entries, const
         result.verdict = source.problem;
         if (result.verdict.empty())
             result.verdict = replayProblem(source, run, key.key, entries.end->value("outcome"));
+        Replacements replacements;
+        if (result.verdict.empty()) {
+            replacements = prizeStep(entries, run, source, key.key, where.log);
+            result.verdict = replacements.problem;
+        }
         if (result.verdict.empty())
             result.verdict = historyProblem(files, where.history, read, run, source, *entries.end,
-                                            entries.begin->value("pick-date"));
+                                            entries.begin->value("pick-date"), replacements);
         if (result.verdict.empty() && !source.changed.empty())
             result.verdict = changedVerdict(run, source);
         result.passed = result.verdict.empty();
-        if (result.passed) result.verdict = passedVerdict(entries, run, source);
+        if (result.passed)
+            result.verdict = passedVerdict(entries, run, source) + prizesVerdict(run, replacements);
     } catch (const FileError& error) {
         result.verdict = "cannot be checked: " + error.path() + ": " + error.reason() + ".";
     } catch (const std::exception& error) {
@@ -794,7 +930,7 @@ DrawCheck checkedDraw(DrawCheck check, const DrawEntries& entries, FileSystem& f
                                              "they were completed on the next start)."
                                            : ".");
     } else {
-        const DrawFiles where{check.databaseRead, check.database, checked.history};
+        const DrawFiles where{check.databaseRead, check.database, checked.history, checked.log};
         FinishedCheck finished = checkFinished(files, entries, where, read, rosters);
         check.passed = finished.passed;
         check.uncheckable = finished.uncheckable;
