@@ -788,8 +788,10 @@ std::string prizesVerdict(const LoggedRun& run, const Replacements& replacements
     const std::size_t called = replacements.called.size();
     const std::string text =
         " Its " + some(run.prizes.list.prizes.size(), "prize", "prizes") + " went to its " +
-        some(run.picks.size(), "winner", "winners") + " in list order, its " +
-        some(run.reserves.size(), "reserve is", "reserves are") + " in rank order";
+        some(run.picks.size(), "winner", "winners") + " in list order, " +
+        (run.reserves.empty() ? std::string("it has no reserves")
+                              : "its " + some(run.reserves.size(), "reserve is", "reserves are") +
+                                    " in rank order");
     if (called == 0) return text + ", and no winner was replaced.";
     return text + ", and " +
            (called == 1 ? std::string("its replacement was")
@@ -943,8 +945,8 @@ DrawCheck checkedDraw(DrawCheck check, const DrawEntries& entries, FileSystem& f
 }
 
 // The history records appended after the log's first begin entry that no
-// draw of the log appended (its end entry's ranges, or a batch entry of a
-// draw that never finished): the first run of them, in words; empty when
+// draw of the log appended (its end entry's ranges, a batch entry of a draw
+// that never finished, a replacement's replaced entry): the first run of them, in words; empty when
 // there is none.
 std::string unloggedHistory(const DrawLogContents& contents, const std::string& historyPath,
                             std::int64_t whole) {
@@ -955,6 +957,7 @@ std::string unloggedHistory(const DrawLogContents& contents, const std::string& 
         if (entry.kind == "end") readRanges(entry.value("history-records"), appended);
         if (entry.kind == "batch")
             if (const auto range = batchRange(entry)) appended.push_back(*range);
+        if (entry.kind == "replaced") readRanges(entry.value("history-records"), appended);
     }
     if (from < 0) return {};
     std::sort(appended.begin(), appended.end());

@@ -1,0 +1,150 @@
+#include "prizelogfixture.h"
+
+#include <filesystem>
+#include <fstream>
+#include <iterator>
+
+#include "crypto/crypto.h"
+#include "files/filesystem.h"
+#include "pick/drawcheck.h"
+#include "pick/drawjournal.h"
+#include "pick/drawlog.h"
+#include "pick/randompick.h"
+#include "pick/resultline.h"
+#include "records/historyrecord.h"
+#include "records/personrecord.h"
+
+namespace raffolo::testing {
+
+namespace {
+
+constexpr const char* kPickDate = "12-13-2026";
+
+std::string bytesOf(const std::string& path) {
+    std::ifstream in(path, std::ios::binary);
+    return {std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
+}
+
+}  // namespace
+
+PrizeDrawLog::PrizeDrawLog(std::string folder, PrizeList list, std::uint64_t seed)
+    : folder_(std::move(folder)), list_(std::move(list)), seed_(fixedDrawSeed(seed)),
+      records_(bytesOf(folder_ + "/people2.dat")),
+      total_(static_cast<std::int64_t>(records_.size() / kPersonRecordSize)) {}
+
+std::string PrizeDrawLog::log() const { return folder_ + "/draws.log"; }
+std::string PrizeDrawLog::history() const { return folder_ + "/history.dat"; }
+
+std::vector<std::int64_t> PrizeDrawLog::accepted(std::int64_t count) const {
+    return replayDraw(seed_, records_.data(), total_, count, missesBeforeSurvey(total_), count);
+}
+
+std::string PrizeDrawLog::personLine(std::int64_t n) const {
+    PersonRecord person;
+    std::copy_n(records_.data() + (n - 1) * kPersonRecordSize, kPersonRecordSize, person.data());
+    return resultLine(person);
+}
+
+std::string PrizeDrawLog::line(std::int64_t n) const { return logText(personLine(n)); }
+
+// Appends record n's history record; returns its bytes.
+std::string PrizeDrawLog::appendHistory(std::int64_t n) {
+    PersonRecord person;
+    std::copy_n(records_.data() + (n - 1) * kPersonRecordSize, kPersonRecordSize, person.data());
+    const HistoryRecord record(person, kPickDate);
+    const std::string bytes(record.data(), kHistoryRecordSize);
+    std::ofstream(history(), std::ios::binary | std::ios::app) << bytes;
+    return bytes;
+}
+
+std::int64_t PrizeDrawLog::run() {
+    std::int64_t asked = list_.reserves;
+    for (const Prize& prize : list_.prizes) asked += prize.winners;
+    const std::vector<std::int64_t> drawn = accepted(asked);
+    const std::int64_t before = std::filesystem::exists(history())
+                                    ? std::filesystem::file_size(history()) / kHistoryRecordSize
+                                    : 0;
+    std::string begin = "time 2026-12-13T12:00:00Z\nprogram Raffolo test\nalgorithm " +
+                        std::string(kDrawAlgorithmName) + "\ndatabase " + folder_ +
+                        "/people2.dat\nhistory " + history() + "\nrecords " +
+                        std::to_string(total_) + "\nsurvey-after " +
+                        std::to_string(missesBeforeSurvey(total_)) + "\ndigest " +
+                        toHex(drawDigest(records_.data(), total_)) + "\nasked " +
+                        std::to_string(asked) + "\n";
+    for (const Prize& prize : list_.prizes)
+        begin += "prize " + std::to_string(prize.winners) + " " + prize.name + "\n";
+    begin += "reserves " + std::to_string(list_.reserves) + "\nhistory-before " +
+             std::to_string(before) + "\npick-date " + kPickDate + "\ncommitment " +
+             seedCommitment(seed_) + "\n";
+    DrawLog drawLog(systemFiles(), log(), false);
+    draw_ = drawLog.beginDraw("begin", begin);
+    std::string picks;
+    std::string awards;
+    std::string history;
+    std::size_t at = 0;
+    for (std::size_t p = 0; p < list_.prizes.size(); ++p)
+        for (std::int64_t w = 0; w < list_.prizes[p].winners && at < drawn.size(); ++w, ++at) {
+            winners_.push_back(drawn[at]);
+            picks += "pick " + std::to_string(drawn[at]) + " " + line(drawn[at]) + "\n";
+            awards += "award " + std::to_string(p + 1) + " " + std::to_string(drawn[at]) + "\n";
+            history += appendHistory(drawn[at]);
+        }
+    std::string reserves;
+    for (; at < drawn.size(); ++at) {
+        reserves_.push_back(drawn[at]);
+        reserves += "reserve " + std::to_string(drawn[at]) + " " + line(drawn[at]) + "\n";
+    }
+    const auto count = static_cast<std::int64_t>(winners_.size());
+    drawLog.append(draw_, "end",
+                   "seed " + toHex(seed_.data(), seed_.size()) + "\noutcome " +
+                       (static_cast<std::int64_t>(drawn.size()) == asked ? "all picked"
+                                                                         : "ran out") +
+                       "\npicked " + std::to_string(count) + "\n" + picks + reserves + awards +
+                       "history-records " + std::to_string(before + 1) + "-" +
+                       std::to_string(before + count) + "\nhistory-digest " +
+                       toHex(sha256(history)) + "\n");
+    return draw_;
+}
+
+std::int64_t PrizeDrawLog::markAbsent(std::int64_t prize, std::int64_t absent, bool failed) {
+    const auto fromReserves = static_cast<std::size_t>(called_);
+    std::int64_t replacement = 0;
+    std::string from;
+    if (fromReserves < reserves_.size()) {
+        replacement = reserves_[fromReserves];
+        from = "reserve " + std::to_string(fromReserves + 1);
+    } else {
+        // The stream continued past the winners and every reserve.
+        const std::int64_t position = static_cast<std::int64_t>(winners_.size()) + called_ + 1;
+        replacement = accepted(position).back();
+        from = "stream " + std::to_string(position);
+    }
+    const std::int64_t historyFrom =
+        static_cast<std::int64_t>(std::filesystem::file_size(history()) / kHistoryRecordSize) + 1;
+    DrawLog drawLog(systemFiles(), log(), false);
+    drawLog.append(draw_, "absent",
+                   "time 2026-12-13T12:30:00Z\nprize " + std::to_string(prize) + "\nabsent " +
+                       std::to_string(absent) + " " + line(absent) + "\nreason not in the room\n" +
+                       "replacement " + std::to_string(replacement) + " " + line(replacement) +
+                       "\nfrom " + from + "\npick-date " + kPickDate + "\nhistory-from " +
+                       std::to_string(historyFrom) + "\nstamp " + std::to_string(replacement) +
+                       " " + toHex(reinterpret_cast<const unsigned char*>(records_.data()) +
+                                       (replacement - 1) * kPersonRecordSize + kStampOffset,
+                                   kStampSize) +
+                       "\n");
+    if (failed) {
+        drawLog.append(draw_, "replaced",
+                       "outcome failed\nhistory-records none\nhistory-digest " +
+                           toHex(sha256(std::string())) + "\n");
+        return replacement;
+    }
+    const std::string bytes = appendHistory(replacement);
+    drawLog.append(draw_, "replaced",
+                   "outcome replaced\nhistory-records " + std::to_string(historyFrom) + "-" +
+                       std::to_string(historyFrom) + "\nhistory-digest " + toHex(sha256(bytes)) +
+                       "\n");
+    ++called_;
+    return replacement;
+}
+
+}  // namespace raffolo::testing

@@ -1,0 +1,53 @@
+#pragma once
+// A prize draw written to a folder's log as the prize draw writes it
+// (prizedraw.h): its begin entry with the prize list, its end entry with
+// winners, reserves and awards, the winners' history records, and each
+// absent winner's replacement called from the next in line. For the tests of
+// the checkers, honest and then edited as a dishonest operator would.
+
+#include <cstdint>
+#include <string>
+#include <vector>
+
+#include "pick/drawstream.h"
+#include "pick/prizedraw.h"
+
+namespace raffolo::testing {
+
+class PrizeDrawLog {
+public:
+    // Over the database "people2.dat" already in `folder`.
+    PrizeDrawLog(std::string folder, PrizeList list, std::uint64_t seed);
+
+    // Begins and ends the draw: returns its number.
+    std::int64_t run();
+    // Marks `absent` (a record holding prize `prize`, from 1) absent and
+    // calls the next in line; `failed`: the replacement fails and calls
+    // nobody. Returns the replacement's record.
+    std::int64_t markAbsent(std::int64_t prize, std::int64_t absent, bool failed = false);
+
+    // The record numbers the draw accepts, in order, continued to `count`.
+    std::vector<std::int64_t> accepted(std::int64_t count) const;
+    // Each winner's record, in pick order, and the reserves in rank order.
+    const std::vector<std::int64_t>& winners() const { return winners_; }
+    const std::vector<std::int64_t>& reserves() const { return reserves_; }
+    std::string log() const;
+    std::string history() const;
+    // Record n's result line as the log writes it.
+    std::string line(std::int64_t n) const;
+
+private:
+    std::string personLine(std::int64_t n) const;
+    std::string appendHistory(std::int64_t record);
+    std::string folder_;
+    PrizeList list_;
+    DrawSeed seed_;
+    std::string records_;  // the database's bytes
+    std::int64_t total_ = 0;
+    std::int64_t draw_ = 0;
+    std::vector<std::int64_t> winners_;
+    std::vector<std::int64_t> reserves_;
+    std::int64_t called_ = 0;  // replacements called
+};
+
+}  // namespace raffolo::testing
