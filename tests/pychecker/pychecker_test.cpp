@@ -19,6 +19,7 @@
 
 #include "drawfixture.h"
 #include "peoplefixture.h"
+#include "prizelogfixture.h"
 #include "pick/drawlog.h"
 #include "pick/drawstream.h"
 #include "pick/randompick.h"
@@ -437,6 +438,20 @@ TEST(PythonCheckerTest, TheDocumentsLogChecksOut) {
     log[log.find("asked 4") + 6] = '3';
     folder.folder.write("draws.log", log);
     expectAgreement(folder.folder, "the document's log, its count changed", 1);
+}
+
+// A prize draw with its reserves called and its stream continued checks out
+// with both; each dishonest edit of its log fails with both.
+TEST(PythonCheckerTest, AgreesOnPrizeDraws) {
+    testing::HonestPrizeDraw honest;
+    expectAgreement(honest.folder, "an honest prize draw", 0);
+    const std::string log = honest.folder.read("draws.log");
+    for (const testing::PrizeLogEdit& edit : testing::dishonestEdits(honest)) {
+        honest.folder.write("draws.log", edit.log);
+        expectAgreement(honest.folder, edit.what, 1);
+    }
+    honest.folder.write("draws.log", log);
+    expectAgreement(honest.folder, "the prize draw's log put back", 0);
 }
 
 }  // namespace

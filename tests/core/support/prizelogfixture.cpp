@@ -13,12 +13,28 @@
 #include "pick/resultline.h"
 #include "records/historyrecord.h"
 #include "records/personrecord.h"
+#include "drawfixture.h"
+#include "peoplefixture.h"
 
 namespace raffolo::testing {
 
 namespace {
 
 constexpr const char* kPickDate = "12-13-2026";
+
+// `text` with its first `from` after `after` replaced by `to`.
+std::string replaced(std::string text, const std::string& from, const std::string& to,
+                     const std::string& after = "") {
+    const std::size_t at = text.find(from, text.find(after));
+    if (at != std::string::npos) text.replace(at, from.size(), to);
+    return text;
+}
+
+// The folder of `folder` with a database of 40 people in it.
+std::string withPeople(const TempFolder& folder) {
+    writePeople(folder.file("people2.dat"), numberedPeople(40, "Q"));
+    return folder.path().string();
+}
 
 std::string bytesOf(const std::string& path) {
     std::ifstream in(path, std::ios::binary);
@@ -145,6 +161,56 @@ std::int64_t PrizeDrawLog::markAbsent(std::int64_t prize, std::int64_t absent, b
                        "\n");
     ++called_;
     return replacement;
+}
+
+HonestPrizeDraw::HonestPrizeDraw()
+    : draw(withPeople(folder), {{{"Car", 1}, {"Bike", 2}, {"Book", 3}}, 2}, 5) {
+    draw.run();
+    const std::vector<std::int64_t> w = draw.winners();
+    called.push_back(draw.markAbsent(3, w[4]));
+    called.push_back(draw.markAbsent(3, called[0]));
+    draw.markAbsent(1, w[0], true);
+    called.push_back(draw.markAbsent(1, w[0]));
+}
+
+std::vector<PrizeLogEdit> dishonestEdits(const HonestPrizeDraw& honest) {
+    const PrizeDrawLog& draw = honest.draw;
+    const std::string log = bytesOf(draw.log());
+    const std::vector<std::int64_t> w = draw.winners();
+    const std::vector<std::int64_t> r = draw.reserves();
+    const auto rec = [](std::int64_t n) { return std::to_string(n); };
+    const std::string firstReserve = "reserve " + rec(r[0]) + " " + draw.line(r[0]) + "\n";
+    std::vector<PrizeLogEdit> edits = {
+        {"the second reserve called in place of the first",
+         replaced(replaced(log, "replacement " + rec(r[0]) + " " + draw.line(r[0]),
+                           "replacement " + rec(r[1]) + " " + draw.line(r[1])),
+                  "from reserve 1", "from reserve 2"),
+         "the replacement for \"" + draw.line(w[4]) + "\" at line "},
+        {"an award moved to another prize",
+         replaced(log, "award 2 " + rec(w[1]) + "\n", "award 3 " + rec(w[1]) + "\n"),
+         "its award line for record " + rec(w[1]) + " (\"" + draw.line(w[1]) +
+             "\") gives it prize 3, but as its 2nd winner it takes prize 2 (\"Bike\")."},
+        {"a reserve made a winner",
+         replaced(replaced(log, firstReserve, ""), "award 1",
+                  "pick " + rec(r[0]) + " " + draw.line(r[0]) + "\naward 1", "draw 1 end")
+             .replace(log.find("picked 6"), 8, "picked 7"),
+         "record " + rec(r[0]) + " (\"" + draw.line(r[0]) + "\"), its 7th pick, is a reserve."},
+        {"a replacement said to come from the stream",
+         replaced(log, "from reserve 1", "from stream 9"),
+         "says the replacement comes from stream 9; the next in line comes from reserve 1."},
+        {"an absent winner of another prize",
+         replaced(log, "prize 3\nabsent", "prize 2\nabsent"),
+         "absent, but they do not hold prize 2 (\"Bike\") now."},
+        {"a winner marked absent twice",
+         replaced(log, "absent " + rec(honest.called[0]) + " " + draw.line(honest.called[0]),
+                  "absent " + rec(w[4]) + " " + draw.line(w[4]), "draw 1 replaced"),
+         "absent, but they were marked absent before."},
+        {"a prize list that does not add up to what was asked",
+         replaced(log, "prize 3 Book", "prize 4 Book"),
+         "asks for 8 people, but its prizes have 7 winners and 2 reserves."},
+    };
+    for (PrizeLogEdit& edit : edits) edit.log = rechained(edit.log);
+    return edits;
 }
 
 }  // namespace raffolo::testing

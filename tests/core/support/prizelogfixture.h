@@ -11,6 +11,7 @@
 
 #include "pick/drawstream.h"
 #include "pick/prizedraw.h"
+#include "tempfolder.h"
 
 namespace raffolo::testing {
 
@@ -49,5 +50,24 @@ private:
     std::vector<std::int64_t> reserves_;
     std::int64_t called_ = 0;  // replacements called
 };
+
+// A prize draw of 3 prizes (1, 2 and 3 winners) and 2 reserves over 40
+// people, with four absences: the two reserves called (the second for the
+// first replacement), then one that fails, then the stream continued.
+struct HonestPrizeDraw {
+    HonestPrizeDraw();
+    TempFolder folder;
+    PrizeDrawLog draw;
+    std::vector<std::int64_t> called;  // the replacements, in order
+};
+
+// The honest draw's log edited as a dishonest operator would, every chain
+// made afresh, and what the check says of it.
+struct PrizeLogEdit {
+    std::string what;
+    std::string log;
+    std::string says;  // part of the verdict
+};
+std::vector<PrizeLogEdit> dishonestEdits(const HonestPrizeDraw& honest);
 
 }  // namespace raffolo::testing
