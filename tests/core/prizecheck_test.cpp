@@ -5,6 +5,7 @@
 
 #include <fstream>
 
+#include "drawfixture.h"
 #include "peoplefixture.h"
 #include "pick/drawcheck.h"
 #include "prizelogfixture.h"
@@ -42,7 +43,8 @@ TEST(PrizeCheckTest, AnHonestPrizeDrawChecksOut) {
     // Without absences, and with no reserves at all.
     TempFolder plain;
     testing::writePeople(plain.file("people2.dat"), testing::numberedPeople(40, "Q"));
-    PrizeDrawLog noReserves(plain.path().string(), {{{"Car", 1}, {"Bike", 2}}, 0}, 6);
+    PrizeDrawLog noReserves(plain.path().string(), {{{"Car", 1}, {"Bike", 2}}, 0},
+                            fixedDrawSeed(6));
     noReserves.run();
     const DrawCheck none = checkDrawLog(systemFiles(), noReserves.log()).draws.at(0);
     EXPECT_TRUE(none.passed) << none.verdict;
@@ -50,6 +52,25 @@ TEST(PrizeCheckTest, AnHonestPrizeDrawChecksOut) {
                                 "reserves, and no winner was replaced."),
               std::string::npos)
         << none.verdict;
+}
+
+// The algorithm document's prize draw over its vectors: the reserves called
+// in rank order, then the draw continued for one person more.
+TEST(PrizeCheckTest, TheDocumentsVector) {
+    TempFolder folder;
+    testing::writePeople(folder.file("people2.dat"), testing::vectorPeople());
+    PrizeDrawLog draw(folder.path().string(), {{{"Car", 1}, {"Bike", 1}}, 2},
+                      testing::vectorSeed());
+    draw.run();
+    EXPECT_EQ(draw.winners(), (std::vector<std::int64_t>{6, 1}));
+    EXPECT_EQ(draw.reserves(), (std::vector<std::int64_t>{10, 9}));
+    EXPECT_EQ(draw.markAbsent(1, 6), 10);
+    EXPECT_EQ(draw.markAbsent(1, 10), 9);
+    EXPECT_EQ(draw.markAbsent(2, 1), 4);
+    const std::string log = folder.read("draws.log");
+    EXPECT_NE(log.find("from stream 5\n"), std::string::npos);
+    const DrawCheck check = checkDrawLog(systemFiles(), draw.log()).draws.at(0);
+    EXPECT_TRUE(check.passed) << check.verdict;
 }
 
 // A log edited as a dishonest operator would: the check fails and names

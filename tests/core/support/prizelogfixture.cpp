@@ -11,6 +11,7 @@
 #include "pick/drawlog.h"
 #include "pick/randompick.h"
 #include "pick/resultline.h"
+#include "pick/sealeddraw.h"
 #include "records/historyrecord.h"
 #include "records/personrecord.h"
 #include "drawfixture.h"
@@ -36,6 +37,22 @@ std::string withPeople(const TempFolder& folder) {
     return folder.path().string();
 }
 
+// `log` with its first entry, a begin entry, sealed in advance: a sealed
+// entry with its values, and the begin entry of the run with the public
+// value 5 typed, its prize named `runPrize` instead of `sealedPrize`.
+std::string sealedFirst(const std::string& log, const std::string& sealedPrize,
+                        const std::string& runPrize) {
+    const std::size_t end = log.find('\n', log.find("\nchain ") + 1) + 1;
+    const std::string begin = replaced(log.substr(0, end), kDrawAlgorithmName,
+                                       kSealedAlgorithmName);
+    const std::string seal =
+        replaced(replaced(begin, "draw 1 begin", "draw 1 sealed"), "\ncommitment ",
+                 "\npublic-source the club's lottery\npublic-numbers 1\ncommitment ");
+    const std::string run = replaced(replaced(begin, "\ncommitment ", "\npublic-value 5./\ncommitment "),
+                                     sealedPrize, runPrize);
+    return seal + run + log.substr(end);
+}
+
 std::string bytesOf(const std::string& path) {
     std::ifstream in(path, std::ios::binary);
     return {std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
@@ -43,8 +60,8 @@ std::string bytesOf(const std::string& path) {
 
 }  // namespace
 
-PrizeDrawLog::PrizeDrawLog(std::string folder, PrizeList list, std::uint64_t seed)
-    : folder_(std::move(folder)), list_(std::move(list)), seed_(fixedDrawSeed(seed)),
+PrizeDrawLog::PrizeDrawLog(std::string folder, PrizeList list, const DrawSeed& seed)
+    : folder_(std::move(folder)), list_(std::move(list)), seed_(seed),
       records_(bytesOf(folder_ + "/people2.dat")),
       total_(static_cast<std::int64_t>(records_.size() / kPersonRecordSize)) {}
 
@@ -164,7 +181,7 @@ std::int64_t PrizeDrawLog::markAbsent(std::int64_t prize, std::int64_t absent, b
 }
 
 HonestPrizeDraw::HonestPrizeDraw()
-    : draw(withPeople(folder), {{{"Car", 1}, {"Bike", 2}, {"Book", 3}}, 2}, 5) {
+    : draw(withPeople(folder), {{{"Car", 1}, {"Bike", 2}, {"Book", 3}}, 2}, fixedDrawSeed(5)) {
     draw.run();
     const std::vector<std::int64_t> w = draw.winners();
     called.push_back(draw.markAbsent(3, w[4]));
@@ -208,6 +225,10 @@ std::vector<PrizeLogEdit> dishonestEdits(const HonestPrizeDraw& honest) {
         {"a prize list that does not add up to what was asked",
          replaced(log, "prize 3 Book", "prize 4 Book"),
          "asks for 8 people, but its prizes have 7 winners and 2 reserves."},
+        {"a sealed prize list changed at the run", sealedFirst(log, "prize 3 Book", "prize 3 Books"),
+         "its run does not match its seal: the seal has the prizes \"prize 1 Car; prize 2 Bike; "
+         "prize 3 Book; reserves 2\", the run \"prize 1 Car; prize 2 Bike; prize 3 Books; "
+         "reserves 2\"."},
     };
     for (PrizeLogEdit& edit : edits) edit.log = rechained(edit.log);
     return edits;

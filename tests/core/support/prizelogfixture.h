@@ -18,7 +18,7 @@ namespace raffolo::testing {
 class PrizeDrawLog {
 public:
     // Over the database "people2.dat" already in `folder`.
-    PrizeDrawLog(std::string folder, PrizeList list, std::uint64_t seed);
+    PrizeDrawLog(std::string folder, PrizeList list, const DrawSeed& seed);
 
     // Begins and ends the draw: returns its number.
     std::int64_t run();
