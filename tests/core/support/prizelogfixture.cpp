@@ -225,6 +225,12 @@ std::vector<PrizeLogEdit> dishonestEdits(const HonestPrizeDraw& honest) {
         {"a prize list that does not add up to what was asked",
          replaced(log, "prize 3 Book", "prize 4 Book"),
          "asks for 8 people, but its prizes have 7 winners and 2 reserves."},
+        {"the last replacement's replaced entry removed",
+         log.substr(0, log.rfind("draw 1 replaced\n")),
+         "has no replaced entry after it: the replacement never finished."},
+        {"a failed replacement made to call its person",
+         replaced(log, "outcome failed\nhistory-records none", "outcome replaced\nhistory-records none"),
+         "absent, but they were marked absent before."},
         {"a sealed prize list changed at the run", sealedFirst(log, "prize 3 Book", "prize 3 Books"),
          "its run does not match its seal: the seal has the prizes \"prize 1 Car; prize 2 Bike; "
          "prize 3 Book; reserves 2\", the run \"prize 1 Car; prize 2 Bike; prize 3 Books; "
