@@ -22,6 +22,18 @@ void writeText(const std::string& path, const std::string& text) {
     std::ofstream(path, std::ios::binary | std::ios::trunc) << text;
 }
 
+// Each dishonest edit of the log at `path` fails the check, saying why.
+void expectEditsFail(const testing::PrizeDrawFacts& facts, const std::string& path) {
+    for (const testing::PrizeLogEdit& edit : testing::dishonestEdits(facts)) {
+        writeText(path, edit.log);
+        const DrawCheck check = checkDrawLog(systemFiles(), path).draws.at(0);
+        EXPECT_FALSE(check.passed) << edit.what;
+        EXPECT_NE(check.verdict.find(edit.says), std::string::npos)
+            << edit.what << "\n" << check.verdict;
+    }
+    writeText(path, facts.log);
+}
+
 TEST(PrizeCheckTest, AnHonestPrizeDrawChecksOut) {
     HonestPrizeDraw honest;
     const PrizeDrawLog& draw = honest.draw;
@@ -77,12 +89,29 @@ TEST(PrizeCheckTest, TheDocumentsVector) {
 // what was changed.
 TEST(PrizeCheckTest, AnEditedPrizeDrawFailsAndSaysWhy) {
     HonestPrizeDraw honest;
-    for (const testing::PrizeLogEdit& edit : testing::dishonestEdits(honest)) {
-        writeText(honest.draw.log(), edit.log);
-        const DrawCheck check = checkDrawLog(systemFiles(), honest.draw.log()).draws.at(0);
-        EXPECT_FALSE(check.passed) << edit.what;
-        EXPECT_NE(check.verdict.find(edit.says), std::string::npos)
-            << edit.what << "\n" << check.verdict;
+    expectEditsFail(honest.facts(), honest.draw.log());
+}
+
+// The same draw run by the program, sealed in advance or not: it checks
+// out, its replacements re-derived, and the same edits of its log fail.
+TEST(PrizeCheckTest, TheProgramsPrizeDrawsCheckOut) {
+    for (const bool sealed : {false, true}) {
+        testing::ProgramPrizeDraw run(sealed);
+        ASSERT_EQ(run.facts.called.size(), 3u);
+        EXPECT_EQ(run.facts.called[0], run.facts.reserves.at(0));
+        EXPECT_EQ(run.facts.called[1], run.facts.reserves.at(1));
+        const std::string log = run.folder.file("draws.log");
+        const DrawLogCheck check = checkDrawLog(systemFiles(), log);
+        EXPECT_TRUE(check.problems.empty()) << check.problems.front();
+        ASSERT_EQ(check.draws.size(), 1u);
+        EXPECT_TRUE(check.draws[0].passed) << check.draws[0].verdict;
+        EXPECT_NE(check.draws[0].verdict.find(
+                      "Its 3 prizes went to its 6 winners in list order, its 2 reserves are in "
+                      "rank order, and each of its 3 replacements was the next in line (2 "
+                      "reserves, 1 from the stream continued)."),
+                  std::string::npos)
+            << check.draws[0].verdict;
+        expectEditsFail(run.facts, log);
     }
 }
 

@@ -440,18 +440,27 @@ TEST(PythonCheckerTest, TheDocumentsLogChecksOut) {
     expectAgreement(folder.folder, "the document's log, its count changed", 1);
 }
 
-// A prize draw with its reserves called and its stream continued checks out
-// with both; each dishonest edit of its log fails with both.
+// Prize draws with their reserves called and their stream continued, written
+// by the program (sealed or not) and as the program writes them (with a
+// failed replacement), check out with both; each dishonest edit of their
+// logs fails with both.
 TEST(PythonCheckerTest, AgreesOnPrizeDraws) {
+    const auto agree = [](const TempFolder& folder, const testing::PrizeDrawFacts& facts,
+                          const std::string& what) {
+        expectAgreement(folder, what, 0);
+        for (const testing::PrizeLogEdit& edit : testing::dishonestEdits(facts)) {
+            folder.write("draws.log", edit.log);
+            expectAgreement(folder, what + ", " + edit.what, 1);
+        }
+        folder.write("draws.log", facts.log);
+    };
     testing::HonestPrizeDraw honest;
-    expectAgreement(honest.folder, "an honest prize draw", 0);
-    const std::string log = honest.folder.read("draws.log");
-    for (const testing::PrizeLogEdit& edit : testing::dishonestEdits(honest)) {
-        honest.folder.write("draws.log", edit.log);
-        expectAgreement(honest.folder, edit.what, 1);
+    agree(honest.folder, honest.facts(), "a prize draw with a failed replacement");
+    for (const bool sealed : {false, true}) {
+        testing::ProgramPrizeDraw run(sealed);
+        agree(run.folder, run.facts, sealed ? "the program's sealed prize draw"
+                                            : "the program's prize draw");
     }
-    honest.folder.write("draws.log", log);
-    expectAgreement(honest.folder, "the prize draw's log put back", 0);
 }
 
 }  // namespace

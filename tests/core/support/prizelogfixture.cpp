@@ -11,6 +11,7 @@
 #include "pick/drawlog.h"
 #include "pick/randompick.h"
 #include "pick/resultline.h"
+#include "pick/prizedraw.h"
 #include "pick/sealeddraw.h"
 #include "records/historyrecord.h"
 #include "records/personrecord.h"
@@ -190,11 +191,56 @@ HonestPrizeDraw::HonestPrizeDraw()
     called.push_back(draw.markAbsent(1, w[0]));
 }
 
-std::vector<PrizeLogEdit> dishonestEdits(const HonestPrizeDraw& honest) {
-    const PrizeDrawLog& draw = honest.draw;
-    const std::string log = bytesOf(draw.log());
-    const std::vector<std::int64_t> w = draw.winners();
-    const std::vector<std::int64_t> r = draw.reserves();
+PrizeDrawFacts HonestPrizeDraw::facts() const {
+    return {bytesOf(draw.log()), draw.winners(), draw.reserves(), called,
+            [this](std::int64_t n) { return draw.line(n); }};
+}
+
+ProgramPrizeDraw::ProgramPrizeDraw(bool sealed) {
+    const std::string database = withPeople(folder);
+    const PrizeList list{{{"Car", 1}, {"Bike", 2}, {"Book", 3}}, 2};
+    PickRequest request{folder.file("people2.dat"), folder.file("history.dat"), list.people(),
+                        kPickDate, fixedDrawSeed(5)};
+    request.logPath = folder.file("draws.log");
+    request.prizes = list;
+    if (sealed) {
+        SealRequest seal{request.databasePath, request.historyPath, request.logPath,
+                         list.people(), "the club's lottery", 3, fixedDrawSeed(11)};
+        seal.prizes = list;
+        request.sealedDraw = sealDraw(seal).draw;
+        request.publicValue = "3 12 34";
+    }
+    PersonRecord current;
+    const PickOutcome outcome = runPick(request, current, [](const std::string&) {});
+    const std::optional<PrizeDraw> drawn =
+        readPrizeDraw(systemFiles(), request.logPath, outcome.draw, request.databasePath);
+    if (!drawn) return;
+    for (const std::vector<DrawnPerson>& prize : drawn->winners)
+        for (const DrawnPerson& person : prize) facts.winners.push_back(person.record);
+    for (const DrawnPerson& person : drawn->reserves) facts.reserves.push_back(person.record);
+    const auto absent = [&](std::int64_t prize, std::int64_t record) {
+        AbsenceRequest absence{request.logPath, request.databasePath, request.historyPath,
+                               outcome.draw, prize, record, "not in the room", kPickDate};
+        absence.flushToDisk = false;
+        facts.called.push_back(replaceAbsentWinner(absence).replacement.record);
+    };
+    absent(3, facts.winners[4]);
+    absent(3, facts.called[0]);
+    absent(1, facts.winners[0]);
+    facts.log = bytesOf(request.logPath);
+    const std::string records = bytesOf(request.databasePath);
+    facts.line = [records](std::int64_t n) {
+        PersonRecord person;
+        std::copy_n(records.data() + (n - 1) * kPersonRecordSize, kPersonRecordSize,
+                    person.data());
+        return logText(resultLine(person));
+    };
+}
+
+std::vector<PrizeLogEdit> dishonestEdits(const PrizeDrawFacts& draw) {
+    const std::string& log = draw.log;
+    const std::vector<std::int64_t>& w = draw.winners;
+    const std::vector<std::int64_t>& r = draw.reserves;
     const auto rec = [](std::int64_t n) { return std::to_string(n); };
     const std::string firstReserve = "reserve " + rec(r[0]) + " " + draw.line(r[0]) + "\n";
     std::vector<PrizeLogEdit> edits = {
@@ -219,7 +265,7 @@ std::vector<PrizeLogEdit> dishonestEdits(const HonestPrizeDraw& honest) {
          replaced(log, "prize 3\nabsent", "prize 2\nabsent"),
          "absent, but they do not hold prize 2 (\"Bike\") now."},
         {"a winner marked absent twice",
-         replaced(log, "absent " + rec(honest.called[0]) + " " + draw.line(honest.called[0]),
+         replaced(log, "absent " + rec(draw.called[0]) + " " + draw.line(draw.called[0]),
                   "absent " + rec(w[4]) + " " + draw.line(w[4]), "draw 1 replaced"),
          "absent, but they were marked absent before."},
         {"a prize list that does not add up to what was asked",
@@ -228,14 +274,19 @@ std::vector<PrizeLogEdit> dishonestEdits(const HonestPrizeDraw& honest) {
         {"the last replacement's replaced entry removed",
          log.substr(0, log.rfind("draw 1 replaced\n")),
          "has no replaced entry after it: the replacement never finished."},
-        {"a failed replacement made to call its person",
-         replaced(log, "outcome failed\nhistory-records none", "outcome replaced\nhistory-records none"),
-         "absent, but they were marked absent before."},
-        {"a sealed prize list changed at the run", sealedFirst(log, "prize 3 Book", "prize 3 Books"),
+        {"a sealed prize list changed at the run",
+         log.rfind("draw 1 sealed\n", 0) == 0
+             ? replaced(log, "prize 3 Book", "prize 3 Books", "draw 1 begin")
+             : sealedFirst(log, "prize 3 Book", "prize 3 Books"),
          "its run does not match its seal: the seal has the prizes \"prize 1 Car; prize 2 Bike; "
          "prize 3 Book; reserves 2\", the run \"prize 1 Car; prize 2 Bike; prize 3 Books; "
          "reserves 2\"."},
     };
+    if (log.find("outcome failed\n") != std::string::npos)
+        edits.push_back({"a failed replacement made to call its person",
+                         replaced(log, "outcome failed\nhistory-records none",
+                                  "outcome replaced\nhistory-records none"),
+                         "absent, but they were marked absent before."});
     for (PrizeLogEdit& edit : edits) edit.log = rechained(edit.log);
     return edits;
 }

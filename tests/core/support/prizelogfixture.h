@@ -6,6 +6,7 @@
 // the checkers, honest and then edited as a dishonest operator would.
 
 #include <cstdint>
+#include <functional>
 #include <string>
 #include <vector>
 
@@ -51,6 +52,18 @@ private:
     std::int64_t called_ = 0;  // replacements called
 };
 
+// What the edits of a prize draw's log need to know of it: a draw of the
+// prizes "Car" (1 winner), "Bike" (2) and "Book" (3) with 2 reserves whose
+// fifth winner was replaced by the first reserve, that replacement by the
+// second, and the first winner by the stream continued.
+struct PrizeDrawFacts {
+    std::string log;  // its text
+    std::vector<std::int64_t> winners;   // in pick order
+    std::vector<std::int64_t> reserves;  // in rank order
+    std::vector<std::int64_t> called;    // the replacements, in order
+    std::function<std::string(std::int64_t)> line;  // record n's line as logged
+};
+
 // A prize draw of 3 prizes (1, 2 and 3 winners) and 2 reserves over 40
 // people, with four absences: the two reserves called (the second for the
 // first replacement), then one that fails, then the stream continued.
@@ -59,6 +72,7 @@ struct HonestPrizeDraw {
     TempFolder folder;
     PrizeDrawLog draw;
     std::vector<std::int64_t> called;  // the replacements, in order
+    PrizeDrawFacts facts() const;
 };
 
 // The honest draw's log edited as a dishonest operator would, every chain
@@ -68,6 +82,15 @@ struct PrizeLogEdit {
     std::string log;
     std::string says;  // part of the verdict
 };
-std::vector<PrizeLogEdit> dishonestEdits(const HonestPrizeDraw& honest);
+std::vector<PrizeLogEdit> dishonestEdits(const PrizeDrawFacts& draw);
+
+// The same draw run by the program itself (runPick with its prize list,
+// then replaceAbsentWinner), sealed in advance when `sealed` (public value
+// "3 12 34"), over 40 people in a folder of its own.
+struct ProgramPrizeDraw {
+    explicit ProgramPrizeDraw(bool sealed = false);
+    TempFolder folder;
+    PrizeDrawFacts facts;
+};
 
 }  // namespace raffolo::testing
