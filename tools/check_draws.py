@@ -334,7 +334,7 @@ def check_log_as_a_whole(entries):
                  "replaced": 5}.get(e.kind, 9)
         if seen:
             last = seen[-1]
-            if order < last and not (order == 4 and last == 5) or (order == last and order != 2):
+            if order < last and not (order == 4 and last == 5) or (order == last and order not in (2, 4)):
                 fail(e, "is out of order (after a %s entry)"
                      % ["sealed", "begin", "batch", "end", "absent", "replaced"][min(last, 5)])
         if e.kind in ("batch", "completed", "end") and 1 not in seen:
@@ -426,6 +426,10 @@ def check_replacements(mine, end, prizes, places, accepted, asked, people):
         replaced = entries[i + 1] if i + 1 < len(entries) and entries[i + 1].kind == "replaced" else None
         where = "its absent entry at line %d" % absent.line_number
         if replaced is None:
+            # Stopped before its outcome was logged: with another absence
+            # after it, the program went on because it wrote nothing.
+            if any(e.kind == "absent" for e in entries[i + 1:]):
+                continue
             raise Fails(where + " has no replaced entry: the replacement never finished")
         p = number(absent.get("prize"), "its prize")
         who, instead = person(absent.get("absent"), "absent"), person(absent.get("replacement"), "replacement")

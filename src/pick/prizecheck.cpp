@@ -271,8 +271,12 @@ Replacements replacementsOf(const std::vector<AbsenceEntries>& absences, const P
                             const std::function<std::string(std::int64_t)>& lineOf,
                             const std::string& logPath) {
     ReplacementWalk walk(list, winners, reserves, accepted, asked, lineOf, logPath);
-    for (const AbsenceEntries& absence : absences) {
-        walk.result.problem = walk.step(absence);
+    for (std::size_t i = 0; i < absences.size(); ++i) {
+        // A replacement stopped before its outcome was logged, with another
+        // after it, called nobody: the program goes on only when it wrote
+        // nothing (a history record it did write is no draw's, and fails).
+        if (absences[i].replaced == nullptr && i + 1 < absences.size()) continue;
+        walk.result.problem = walk.step(absences[i]);
         if (!walk.result.problem.empty()) break;
     }
     return walk.result;

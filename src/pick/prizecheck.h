@@ -69,7 +69,9 @@ struct Replacements {
 // Walks the absences in order: each names a current holder of its prize,
 // not marked before, and its replacement is the next in line: the first
 // reserve not called yet, then the people `accepted` holds after the first
-// `asked` (the draw's stream continued). `lineOf(n)`: record n's result line
+// `asked` (the draw's stream continued). An absence without its replaced
+// entry called nobody when another follows it, and fails when it is the
+// last (the replacement never finished). `lineOf(n)`: record n's result line
 // as a log writes it. `logPath` names the log in problems.
 Replacements replacementsOf(const std::vector<AbsenceEntries>& absences, const PrizeList& list,
                             const std::vector<LoggedPerson>& winners,

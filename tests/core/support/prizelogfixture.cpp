@@ -140,7 +140,7 @@ std::int64_t PrizeDrawLog::run() {
     return draw_;
 }
 
-std::int64_t PrizeDrawLog::markAbsent(std::int64_t prize, std::int64_t absent, bool failed) {
+std::int64_t PrizeDrawLog::markAbsent(std::int64_t prize, std::int64_t absent, Ending ending) {
     const auto fromReserves = static_cast<std::size_t>(called_);
     std::int64_t replacement = 0;
     std::string from;
@@ -166,7 +166,8 @@ std::int64_t PrizeDrawLog::markAbsent(std::int64_t prize, std::int64_t absent, b
                                        (replacement - 1) * kPersonRecordSize + kStampOffset,
                                    kStampSize) +
                        "\n");
-    if (failed) {
+    if (ending == Ending::Stopped) return replacement;
+    if (ending == Ending::Failed) {
         drawLog.append(draw_, "replaced",
                        "outcome failed\nhistory-records none\nhistory-digest " +
                            toHex(sha256(std::string())) + "\n");
@@ -187,7 +188,8 @@ HonestPrizeDraw::HonestPrizeDraw()
     const std::vector<std::int64_t> w = draw.winners();
     called.push_back(draw.markAbsent(3, w[4]));
     called.push_back(draw.markAbsent(3, called[0]));
-    draw.markAbsent(1, w[0], true);
+    draw.markAbsent(1, w[0], PrizeDrawLog::Ending::Failed);
+    draw.markAbsent(1, w[0], PrizeDrawLog::Ending::Stopped);
     called.push_back(draw.markAbsent(1, w[0]));
 }
 

@@ -23,10 +23,13 @@ public:
 
     // Begins and ends the draw: returns its number.
     std::int64_t run();
+    // How a replacement ends: its person called, a failure that calls
+    // nobody, or a stop of the program after its absent entry, before it
+    // wrote anything.
+    enum class Ending { Called, Failed, Stopped };
     // Marks `absent` (a record holding prize `prize`, from 1) absent and
-    // calls the next in line; `failed`: the replacement fails and calls
-    // nobody. Returns the replacement's record.
-    std::int64_t markAbsent(std::int64_t prize, std::int64_t absent, bool failed = false);
+    // calls the next in line. Returns the replacement's record.
+    std::int64_t markAbsent(std::int64_t prize, std::int64_t absent, Ending ending = Ending::Called);
 
     // The record numbers the draw accepts, in order, continued to `count`.
     std::vector<std::int64_t> accepted(std::int64_t count) const;
@@ -65,8 +68,9 @@ struct PrizeDrawFacts {
 };
 
 // A prize draw of 3 prizes (1, 2 and 3 winners) and 2 reserves over 40
-// people, with four absences: the two reserves called (the second for the
-// first replacement), then one that fails, then the stream continued.
+// people, with five absences: the two reserves called (the second for the
+// first replacement), then one that fails, one stopped before it wrote
+// anything, then the stream continued.
 struct HonestPrizeDraw {
     HonestPrizeDraw();
     TempFolder folder;
