@@ -8,6 +8,8 @@
 #include "drawfixture.h"
 #include "peoplefixture.h"
 #include "pick/drawcheck.h"
+#include "pick/prizedraw.h"
+#include "pick/randompick.h"
 #include "prizelogfixture.h"
 #include "tempfolder.h"
 
@@ -66,22 +68,34 @@ TEST(PrizeCheckTest, AnHonestPrizeDrawChecksOut) {
         << none.verdict;
 }
 
-// The algorithm document's prize draw over its vectors: the reserves called
-// in rank order, then the draw continued for one person more.
+// The algorithm document's prize draw over its vectors, run by the program:
+// the reserves called in rank order, then the draw continued for one more.
 TEST(PrizeCheckTest, TheDocumentsVector) {
     TempFolder folder;
     testing::writePeople(folder.file("people2.dat"), testing::vectorPeople());
-    PrizeDrawLog draw(folder.path().string(), {{{"Car", 1}, {"Bike", 1}}, 2},
-                      testing::vectorSeed());
-    draw.run();
-    EXPECT_EQ(draw.winners(), (std::vector<std::int64_t>{6, 1}));
-    EXPECT_EQ(draw.reserves(), (std::vector<std::int64_t>{10, 9}));
-    EXPECT_EQ(draw.markAbsent(1, 6), 10);
-    EXPECT_EQ(draw.markAbsent(1, 10), 9);
-    EXPECT_EQ(draw.markAbsent(2, 1), 4);
+    const PrizeList list{{{"Car", 1}, {"Bike", 1}}, 2};
+    PickRequest request{folder.file("people2.dat"), folder.file("history.dat"), 4, "12-13-2026",
+                        testing::vectorSeed()};
+    request.logPath = folder.file("draws.log");
+    request.prizes = list;
+    PersonRecord current;
+    const PickOutcome outcome = runPick(request, current, [](const std::string&) {});
     const std::string log = folder.read("draws.log");
-    EXPECT_NE(log.find("from stream 5\n"), std::string::npos);
-    const DrawCheck check = checkDrawLog(systemFiles(), draw.log()).draws.at(0);
+    for (const char* line : {"\npick 6 ", "\npick 1 ", "\nreserve 10 ", "\nreserve 9 ",
+                             "\naward 1 6\n", "\naward 2 1\n"})
+        EXPECT_NE(log.find(line), std::string::npos) << line;
+    const auto absent = [&](std::int64_t prize, std::int64_t record) {
+        const AbsenceRequest absence{request.logPath, request.databasePath, request.historyPath,
+                                     outcome.draw, prize, record, "not in the room",
+                                     "12-13-2026"};
+        const PrizeAbsence replaced = replaceAbsentWinner(absence);
+        return std::make_pair(replaced.replacement.record, replaced.fromReserve);
+    };
+    EXPECT_EQ(absent(1, 6), std::make_pair(std::int64_t{10}, std::int64_t{1}));
+    EXPECT_EQ(absent(1, 10), std::make_pair(std::int64_t{9}, std::int64_t{2}));
+    EXPECT_EQ(absent(2, 1), std::make_pair(std::int64_t{4}, std::int64_t{0}));
+    EXPECT_NE(folder.read("draws.log").find("\nfrom stream 5\n"), std::string::npos);
+    const DrawCheck check = checkDrawLog(systemFiles(), request.logPath).draws.at(0);
     EXPECT_TRUE(check.passed) << check.verdict;
 }
 
