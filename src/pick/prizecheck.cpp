@@ -1,7 +1,6 @@
 #include "pick/prizecheck.h"
 
 #include <algorithm>
-#include <limits>
 #include <set>
 
 #include "text/numbers.h"
@@ -35,27 +34,6 @@ bool samePerson(const LoggedPerson& a, const LoggedPerson& b) {
 
 std::string quoted(const std::string& text) { return "\"" + text + "\""; }
 
-// The prize each winner takes, in pick order: the first prizes' winners
-// first, as the list orders them (from 1).
-std::vector<std::int64_t> prizeOfPlace(const PrizeList& list) {
-    std::vector<std::int64_t> prizes;
-    for (std::size_t p = 0; p < list.prizes.size(); ++p)
-        for (std::int64_t w = 0; w < list.prizes[p].winners; ++w)
-            prizes.push_back(static_cast<std::int64_t>(p) + 1);
-    return prizes;
-}
-
-// The winners of every prize; the largest int64 when they add up past it.
-std::int64_t winnersOf(const PrizeList& list) {
-    std::int64_t sum = 0;
-    for (const Prize& prize : list.prizes) {
-        if (prize.winners > std::numeric_limits<std::int64_t>::max() - sum)
-            return std::numeric_limits<std::int64_t>::max();
-        sum += prize.winners;
-    }
-    return sum;
-}
-
 std::string prizeName(const PrizeList& list, std::int64_t prize) {
     return "prize " + std::to_string(prize) + " (" +
            quoted(list.prizes[static_cast<std::size_t>(prize - 1)].name) + ")";
@@ -88,7 +66,7 @@ LoggedPrizes loggedPrizes(const DrawLogEntry& entry) {
         prizes.problem = "has a reserves line but no prize";
     else if (!reserves || prizes.list.reserves < 0)
         prizes.problem = "has prizes but no readable reserves line";
-    else if (const std::int64_t winners = winnersOf(prizes.list);
+    else if (const std::int64_t winners = prizes.list.winners();
              winners > asked || asked - winners != prizes.list.reserves)
         prizes.problem = "asks for " + std::to_string(asked) + " people, but its prizes have " +
                          std::to_string(winners) + " winners and " +
@@ -110,7 +88,7 @@ bool readReserves(const DrawLogEntry& end, std::vector<LoggedPerson>& reserves) 
 std::string awardsProblem(const DrawLogEntry& end, const PrizeList& list,
                           const std::vector<LoggedPerson>& winners,
                           const std::vector<LoggedPerson>& reserves) {
-    const auto prizeWinners = static_cast<std::size_t>(winnersOf(list));
+    const auto prizeWinners = static_cast<std::size_t>(list.winners());
     if (winners.size() > prizeWinners)
         return "it lists " + std::to_string(winners.size()) + " winners, but its prizes have " +
                std::to_string(prizeWinners) + ": record " +
@@ -122,7 +100,6 @@ std::string awardsProblem(const DrawLogEntry& end, const PrizeList& list,
                " winners for its prizes' " + std::to_string(prizeWinners) + ": record " +
                std::to_string(reserves.front().record) + " (" + quoted(reserves.front().line) +
                "), its 1st reserve, is a winner.";
-    const std::vector<std::int64_t> places = prizeOfPlace(list);
     std::size_t i = 0;
     for (const std::string& line : end.lines) {
         if (line.rfind("award ", 0) != 0) continue;
@@ -138,11 +115,12 @@ std::string awardsProblem(const DrawLogEntry& end, const PrizeList& list,
             return "its " + ordinal(static_cast<std::int64_t>(i) + 1) + " award line names record " +
                    record + ", but its " + ordinal(static_cast<std::int64_t>(i) + 1) +
                    " winner is record " + std::to_string(winner.record) + ".";
-        if (prize != places[i])
+        const std::int64_t place = prizeOf(list, static_cast<std::int64_t>(i) + 1);
+        if (prize != place)
             return "its award line for record " + std::to_string(winner.record) + " (" +
                    quoted(winner.line) + ") gives it prize " + std::to_string(prize) +
                    ", but as its " + ordinal(static_cast<std::int64_t>(i) + 1) +
-                   " winner it takes " + prizeName(list, places[i]) + ".";
+                   " winner it takes " + prizeName(list, place) + ".";
         ++i;
     }
     if (i != winners.size())
@@ -171,9 +149,9 @@ public:
                     const std::string& logPath)
         : list_(list), holders_(list.prizes.size()), reserves_(reserves), accepted_(accepted),
           asked_(asked), lineOf_(lineOf), logPath_(logPath) {
-        const std::vector<std::int64_t> places = prizeOfPlace(list);
-        for (std::size_t i = 0; i < winners.size() && i < places.size(); ++i)
-            holders_[static_cast<std::size_t>(places[i] - 1)].push_back(winners[i]);
+        for (std::size_t i = 0; i < winners.size(); ++i)
+            if (const std::int64_t prize = prizeOf(list, static_cast<std::int64_t>(i) + 1))
+                holders_[static_cast<std::size_t>(prize - 1)].push_back(winners[i]);
     }
 
     // The first problem of one absence; empty when it holds (then its
