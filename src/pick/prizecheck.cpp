@@ -225,7 +225,8 @@ private:
                    "; a replacement is replaced or failed.";
         marked_.insert(holder.record);
         holder = replacement;
-        ++(next.from.rfind("reserve", 0) == 0 ? result.fromReserves : result.fromStream);
+        if (next.from.rfind("reserve", 0) == 0) ++result.fromReserves;
+        else ++result.fromStream;
         result.called.push_back({replacement, absence.absent->value("pick-date"), &replaced});
         return {};
     }
