@@ -207,6 +207,7 @@ void PrizeDrawWindow::seal() {
     draw_.reset();
     showResults();
     emit DrawSignals::instance().logChanged();
+    showOnRoomScreen();
     auto* notice = new SealWindow(sealed, this);
     connect(notice, &SealWindow::printRequested, this, [this, sealed] {
         if (guarded(this, [&] {
@@ -379,16 +380,18 @@ void PrizeDrawWindow::openRoomScreen() {
 void PrizeDrawWindow::showOnRoomScreen() {
     if (!room_) return;
     room_->setEvent(event_->text().trimmed());
-    room_->setFingerprints(logFingerprint_->text(),
-                           sealed_ ? QString::fromStdString(sealed_->fingerprint) : QString());
-    if (draw_) room_->setDraw(*draw_);
+    // Its opening keeps the fingerprints from before the draw.
+    if (draw_)
+        room_->setDraw(*draw_);
+    else
+        room_->setFingerprints(logFingerprint_->text(),
+                               sealed_ ? QString::fromStdString(sealed_->fingerprint) : QString());
 }
 
 void PrizeDrawWindow::showLogFingerprint() {
     const LogFingerprintText text = drawLogFingerprintText();
     logFingerprint_->setText(text.shown);
     logFingerprint_->setAccessibleName(text.spoken);
-    if (room_ && !draw_) showOnRoomScreen();
 }
 
 WinnersNoticeOptions PrizeDrawWindow::noticeOptions() const {

@@ -4,6 +4,7 @@
 #include <QKeyEvent>
 #include <QLabel>
 #include <QScreen>
+#include <QTextDocument>
 #include <QVBoxLayout>
 #include <QWindow>
 #include <algorithm>
@@ -31,7 +32,7 @@ QString placeHtml(const PrizePlace& place) {
     QString html;
     const DrawnPerson* holder = &place.drawn;
     for (const PrizeAbsence& absence : place.absences) {
-        html += QStringLiteral("<s>%1</s> <span style=\"font-size:60%\">(absent: %2)</span> &rarr; ")
+        html += QStringLiteral("<s>%1</s> <small>(absent: %2)</small> &rarr; ")
                     .arg(roomName(*holder).toHtmlEscaped(),
                          toQString(absence.reason).toHtmlEscaped());
         holder = &absence.replacement;
@@ -188,14 +189,19 @@ void RoomScreen::render() {
 }
 
 void RoomScreen::renderOpening() {
+    // The fingerprints in large type, for the room to photograph before the
+    // draw: what comes after them cannot have been known then.
     QStringList lines;
     if (!sealFingerprint_.isEmpty())
         lines << QStringLiteral("Fingerprint of its seal: %1").arg(sealFingerprint_);
     if (!logFingerprint_.isEmpty()) lines << logFingerprint_;
-    heading_->setText(draw_ ? QStringLiteral("The draw is made.") : QStringLiteral("The draw is about to begin."));
-    body_->setText(QString());
-    bodyLines_ = 1;
-    footer_->setText(lines.join(QLatin1Char('\n')));
+    heading_->setText(draw_ ? QStringLiteral("The draw is made.")
+                            : QStringLiteral("The draw is about to begin."));
+    QStringList html;
+    for (const QString& line : lines) html << line.toHtmlEscaped();
+    body_->setText(html.join(QStringLiteral("<br>")));
+    sizedFor_ = body_->text();
+    footer_->clear();
     announce(heading_->text() + QLatin1Char(' ') + lines.join(QStringLiteral(". ")));
 }
 
@@ -205,9 +211,10 @@ void RoomScreen::renderPrize(std::size_t prize, std::size_t revealed) {
     heading_->setText(prizeTitle(shown, prize));
     QStringList html;
     const std::vector<PrizePlace>& placesOf = places[prize];
-    for (std::size_t i = 0; i < revealed && i < placesOf.size(); ++i) html << placeHtml(placesOf[i]);
-    body_->setText(html.join(QStringLiteral("<br>")));
-    bodyLines_ = std::max<int>(1, static_cast<int>(shown.winners));
+    for (const PrizePlace& place : placesOf) html << placeHtml(place);
+    // Sized for all its winners, the type keeps its size as they come.
+    sizedFor_ = html.join(QStringLiteral("<br>"));
+    body_->setText(html.mid(0, static_cast<qsizetype>(revealed)).join(QStringLiteral("<br>")));
     footer_->setText(QStringLiteral("Draw %1").arg(draw_->draw));
     if (revealed == 0 || revealed > placesOf.size()) {
         announce(QStringLiteral("Now drawn: %1").arg(prizeTitle(shown, prize)));
@@ -254,7 +261,7 @@ void RoomScreen::renderAll() {
         html << QStringLiteral("Reserves: %1").arg(names.join(QStringLiteral(", ")));
     }
     body_->setText(html.join(QStringLiteral("<br>")));
-    bodyLines_ = static_cast<int>(html.size());
+    sizedFor_ = body_->text();
     footer_->setText(QStringLiteral("Fingerprint of the draw log after draw %1: %2")
                          .arg(draw_->draw)
                          .arg(QString::fromStdString(draw_->fingerprint)));
@@ -262,8 +269,8 @@ void RoomScreen::renderAll() {
 }
 
 void RoomScreen::scaleType() {
-    // The type follows the screen's height: the prize and its winners as
-    // large as their lines allow, the rest smaller.
+    // The type follows the screen's height; the winners take the largest
+    // type whose lines all fit in the room the rest leaves them.
     const int unit = std::max(12, height() / 16);
     const auto sized = [](QLabel* label, int pixels, bool bold) {
         QFont font = label->font();
@@ -273,10 +280,31 @@ void RoomScreen::scaleType() {
     };
     sized(title_, unit, true);
     sized(heading_, unit * 3 / 2, true);
-    const int bodyRoom = height() / 2;
-    sized(body_, std::min(unit * 3 / 2, bodyRoom / std::max(1, bodyLines_) * 2 / 3), false);
     sized(latest_, unit * 2 / 3, false);
     sized(footer_, unit * 2 / 3, false);
+    const QMargins margins = layout()->contentsMargins();
+    const int width = std::max(1, this->width() - margins.left() - margins.right());
+    int room = height() - margins.top() - margins.bottom() - 4 * layout()->spacing();
+    for (const QLabel* label : {title_, heading_, latest_, footer_})
+        if (!label->text().isEmpty()) room -= label->heightForWidth(width);
+    QTextDocument lines;
+    lines.setDocumentMargin(0);
+    lines.setHtml(sizedFor_);
+    lines.setTextWidth(width);
+    int fits = 10;
+    for (int low = 10, high = unit * 2; low <= high;) {
+        const int pixels = (low + high) / 2;
+        QFont font = body_->font();
+        font.setPixelSize(pixels);
+        lines.setDefaultFont(font);
+        if (lines.size().height() <= room) {
+            fits = pixels;
+            low = pixels + 1;
+        } else {
+            high = pixels - 1;
+        }
+    }
+    sized(body_, fits, false);
 }
 
 void RoomScreen::announce(const QString& text) {

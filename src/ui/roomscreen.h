@@ -65,7 +65,7 @@ private:
     QString sealFingerprint_;
     std::optional<PrizeDraw> draw_;
     int step_ = 0;
-    int bodyLines_ = 1;  // lines of the body, for the size of the type
+    QString sizedFor_;  // the body's whole text, which its type is sized to hold
 };
 
 }  // namespace raffolo

@@ -190,7 +190,7 @@ private slots:
         };
         // Before the draw: the event and the draw log's fingerprint.
         QCOMPARE(label("lblRoomTitle"), QStringLiteral("Club night"));
-        QCOMPARE(label("lblRoomFingerprints"), QStringLiteral("Draw log: no draw yet"));
+        QCOMPARE(label("lblRoomWinners"), QStringLiteral("Draw log: no draw yet"));
         QCOMPARE(room->steps(), 1);
         QTest::keyClick(room, Qt::Key_Space);
         QCOMPARE(room->step(), 0);
@@ -349,7 +349,7 @@ private slots:
         notice->close();
         press(window, "cmdRoomScreen");
         QVERIFY(window->roomScreen()
-                    ->findChild<QLabel*>(QStringLiteral("lblRoomFingerprints"))
+                    ->findChild<QLabel*>(QStringLiteral("lblRoomWinners"))
                     ->text()
                     .startsWith(QStringLiteral("Fingerprint of its seal: ") + fingerprint));
 
