@@ -359,9 +359,13 @@ void PrizeDrawWindow::listScreens() {
     const QString chosen = screens_->currentText();
     screens_->clear();
     const QList<QScreen*> screens = QGuiApplication::screens();
-    for (QScreen* screen : screens) {
-        const QRect area = screen->geometry();
-        screens_->addItem(QStringLiteral("%1 (%2 x %3)").arg(screen->name()).arg(area.width()).arg(area.height()));
+    for (qsizetype i = 0; i < screens.size(); ++i) {
+        const QRect area = screens[i]->geometry();
+        const QString name = screens[i]->name().isEmpty()
+                                 ? QStringLiteral("Screen %1").arg(i + 1)
+                                 : screens[i]->name();
+        screens_->addItem(
+            QStringLiteral("%1 (%2 x %3)").arg(name).arg(area.width()).arg(area.height()));
     }
     // A second screen, when one is attached: the projector, most likely.
     int index = screens_->findText(chosen);
