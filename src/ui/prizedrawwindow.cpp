@@ -146,15 +146,15 @@ PrizeDrawWindow::PrizeDrawWindow(QWidget* parent) : QWidget(parent, Qt::Window) 
     noticeRow->addWidget(closeButton);
     auto* layout = new QVBoxLayout(this);
     layout->addLayout(eventRow);
-    layout->addWidget(editor_, 1);
+    layout->addWidget(editor_, 2);
     layout->addLayout(drawRow);
     layout->addWidget(resultsLabel);
-    layout->addWidget(results_, 2);
+    layout->addWidget(results_, 3);
     layout->addWidget(status_);
     layout->addLayout(afterRow);
     layout->addLayout(noticeRow);
     layout->addWidget(logFingerprint_);
-    resize(720, 640);
+    resize(760, 720);
 
     connect(drawButton, &QPushButton::clicked, this, &PrizeDrawWindow::drawNow);
     connect(sealButton, &QPushButton::clicked, this, &PrizeDrawWindow::seal);
@@ -300,8 +300,8 @@ void PrizeDrawWindow::showResults() {
         }
     }
     results_->expandAll();
-    status_->setText(QStringLiteral("Draw %1, %2 (UTC): %3 of %4 prizes' winners and %5 reserves "
-                                    "drawn; %6 marked absent.")
+    status_->setText(QStringLiteral("Draw %1, drawn at %2: %3 winners of %4 prizes and %5 reserves; "
+                                    "%6 marked absent.")
                          .arg(draw_->draw)
                          .arg(QString::fromStdString(draw_->time))
                          .arg(draw_->list.winners())
@@ -318,7 +318,8 @@ void PrizeDrawWindow::markAbsent() {
                                                "prizes."));
         return;
     }
-    const QString name = item->text(0);
+    QString name = item->text(0).simplified();
+    if (name.endsWith(QLatin1Char(','))) name.chop(1);
     const QString reason =
         dialogs()
             .inputBox(this,

@@ -242,7 +242,8 @@ void RoomScreen::renderAll() {
             holders << roomName(place.holder());
         }
         const QString prize = prizeTitle(draw_->list.prizes[p], p);
-        html << QStringLiteral("%1: %2").arg(prize.toHtmlEscaped(), names.join(QStringLiteral(", ")));
+        html << QStringLiteral("<tr><td align=\"right\">%1&nbsp;&nbsp;</td><td>%2</td></tr>")
+                    .arg(prize.toHtmlEscaped(), names.join(QStringLiteral("<br>")));
         spoken << QStringLiteral("%1: %2").arg(prize, holders.join(QStringLiteral(", ")));
     }
     if (!draw_->reserves.empty()) {
@@ -258,9 +259,12 @@ void RoomScreen::renderAll() {
                          .arg(roomName(reserve).toHtmlEscaped(),
                               called ? QStringLiteral(" (called)") : QString());
         }
-        html << QStringLiteral("Reserves: %1").arg(names.join(QStringLiteral(", ")));
+        html << QStringLiteral("<tr><td align=\"right\">Reserves&nbsp;&nbsp;</td><td>%1</td></tr>")
+                    .arg(names.join(QStringLiteral("<br>")));
     }
-    body_->setText(html.join(QStringLiteral("<br>")));
+    // A table: the prizes in a column, their winners beside them.
+    body_->setText(QStringLiteral("<table cellspacing=\"0\" cellpadding=\"4\" align=\"center\">%1</table>")
+                       .arg(html.join(QString())));
     sizedFor_ = body_->text();
     footer_->setText(QStringLiteral("Fingerprint of the draw log after draw %1: %2")
                          .arg(draw_->draw)

@@ -169,7 +169,7 @@ private slots:
         while (room->step() + 1 < room->steps()) room->next();
         const QString all = room->findChild<QLabel*>(QStringLiteral("lblRoomWinners"))->text();
         QVERIFY2(all.contains(QStringLiteral("<s>Ann")) && all.contains("(absent: not in the room)") &&
-                     all.contains("(absent: left early)") && all.contains("Reserves: 1."),
+                     all.contains("(absent: left early)") && all.contains(">Reserves<"),
                  qPrintable(all));
     }
 
@@ -204,8 +204,9 @@ private slots:
         QCOMPARE(label("lblRoomWinners"), QString());
         QCOMPARE(room->announced(), QStringLiteral("Now drawn: 1. Bicycle"));
         QTest::keyClick(room, Qt::Key_PageDown);
-        const QString first = tree->topLevelItem(0)->child(0)->text(0);  // "C7 Ann7 Lee7, ..."
-        const QString name = first.section(QLatin1Char(','), 0, 0).section(QLatin1Char(' '), 1);
+        // "C7   Ann7 Lee7 Town7," in the list: the room calls Ann7 Lee7.
+        const QString name =
+            tree->topLevelItem(0)->child(0)->text(0).simplified().section(QLatin1Char(' '), 1, 2);
         QVERIFY2(label("lblRoomWinners").contains(name), qPrintable(label("lblRoomWinners")));
         QCOMPARE(room->announced(), QStringLiteral("Bicycle: ") + name);
         QCOMPARE(room->focusWidget(), room->findChild<QLabel*>(QStringLiteral("lblRoomLatest")));
@@ -275,12 +276,10 @@ private slots:
         const QByteArray masked = f.session.read("winners.txt");
         QVERIFY(!masked.contains("Lee"));
         QVERIFY(!masked.contains(winner.toLatin1()));
-        const QString first = winner.section(QLatin1Char(' '), 1, 1);  // Ann7
-        const QString last = winner.section(QLatin1Char(' '), 2, 2);    // Lee7,
+        const QString first = winner.simplified().section(QLatin1Char(' '), 1, 1);  // Ann7
         QVERIFY(masked.contains(QStringLiteral("drawn first: %1 L., Town%2, absent")
                                     .arg(first, first.mid(3))
                                     .toLatin1()));
-        Q_UNUSED(last);
 
         f.dialogs.clear();
         press(window, "cmdPrintNotice");
