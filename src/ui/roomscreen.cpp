@@ -198,7 +198,18 @@ void RoomScreen::renderOpening() {
     heading_->setText(draw_ ? QStringLiteral("The draw is made.")
                             : QStringLiteral("The draw is about to begin."));
     QStringList html;
-    for (const QString& line : lines) html << line.toHtmlEscaped();
+    for (const QString& line : lines) {
+        // "What: 1a2b 3c4d 5e6f 7a8b": the digits whole on a line of their own.
+        const qsizetype colon = line.indexOf(QStringLiteral(": "));
+        if (colon < 0) {
+            html << line.toHtmlEscaped();
+            continue;
+        }
+        html << QStringLiteral("%1:<br><b>%2</b>")
+                    .arg(line.left(colon).toHtmlEscaped(),
+                         line.mid(colon + 2).toHtmlEscaped().replace(QLatin1Char(' '),
+                                                                     QStringLiteral("&nbsp;")));
+    }
     body_->setText(html.join(QStringLiteral("<br>")));
     sizedFor_ = body_->text();
     footer_->clear();

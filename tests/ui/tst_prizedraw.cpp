@@ -190,7 +190,7 @@ private slots:
         };
         // Before the draw: the event and the draw log's fingerprint.
         QCOMPARE(label("lblRoomTitle"), QStringLiteral("Club night"));
-        QCOMPARE(label("lblRoomWinners"), QStringLiteral("Draw log: no draw yet"));
+        QCOMPARE(label("lblRoomWinners"), QStringLiteral("Draw log:<br><b>no&nbsp;draw&nbsp;yet</b>"));
         QCOMPARE(room->steps(), 1);
         QTest::keyClick(room, Qt::Key_Space);
         QCOMPARE(room->step(), 0);
@@ -350,7 +350,8 @@ private slots:
         QVERIFY(window->roomScreen()
                     ->findChild<QLabel*>(QStringLiteral("lblRoomWinners"))
                     ->text()
-                    .startsWith(QStringLiteral("Fingerprint of its seal: ") + fingerprint));
+                    .startsWith(QStringLiteral("Fingerprint of its seal:<br><b>") +
+                                QString(fingerprint).replace(QLatin1Char(' '), "&nbsp;")));
 
         f.window.findChild<QAction*>(QStringLiteral("actDraws"))->trigger();
         QWidget* draws = visibleWindow("frmDraws");
