@@ -154,7 +154,9 @@ PrizeDrawWindow::PrizeDrawWindow(QWidget* parent) : QWidget(parent, Qt::Window) 
     layout->addLayout(afterRow);
     layout->addLayout(noticeRow);
     layout->addWidget(logFingerprint_);
-    resize(760, 720);
+    // As large as it asks, within the screen it opens on.
+    const QRect room = screen()->availableGeometry();
+    resize(std::min(760, room.width() - 40), std::min(680, room.height() - 60));
 
     connect(drawButton, &QPushButton::clicked, this, &PrizeDrawWindow::drawNow);
     connect(sealButton, &QPushButton::clicked, this, &PrizeDrawWindow::seal);
