@@ -13,6 +13,7 @@
 #include "files/fileview.h"
 #include "pick/drawjournal.h"
 #include "pick/drawlog.h"
+#include "pick/drawreplay.h"
 #include "pick/randompick.h"
 #include "pick/resultline.h"
 #include "pick/roster.h"
@@ -35,13 +36,6 @@ std::string ordinal(std::int64_t n) {
         if (n % 10 == 3) suffix = "rd";
     }
     return std::to_string(n) + suffix;
-}
-
-PersonRecord personAt(const char* records, std::int64_t n) {
-    PersonRecord person;
-    std::copy_n(records + static_cast<std::size_t>(n - 1) * kPersonRecordSize, kPersonRecordSize,
-                person.data());
-    return person;
 }
 
 struct Pick {
@@ -233,78 +227,6 @@ public:
 private:
     std::vector<std::string>& names_;
 };
-
-// The records a finished draw is run again over: the database's, or the
-// roster kept with the draw.
-class DrawnFrom {
-public:
-    virtual ~DrawnFrom() = default;
-    // Record n, from 1: whether it is omitted, and its result line (file
-    // code page).
-    virtual bool omitted(std::int64_t n) const = 0;
-    virtual std::string line(std::int64_t n) const = 0;
-};
-
-class DatabaseRecords final : public DrawnFrom {
-public:
-    explicit DatabaseRecords(const char* records) : records_(records) {}
-    bool omitted(std::int64_t n) const override {
-        return records_[static_cast<std::size_t>(n - 1) * kPersonRecordSize + kOmitField.offset] ==
-               'Y';
-    }
-    std::string line(std::int64_t n) const override { return resultLine(personAt(records_, n)); }
-
-private:
-    const char* records_;
-};
-
-class RosterRecords final : public DrawnFrom {
-public:
-    explicit RosterRecords(const Roster& roster) : roster_(roster) {}
-    bool omitted(std::int64_t n) const override { return roster_.omitted(n); }
-    std::string line(std::int64_t n) const override { return std::string(roster_.line(n)); }
-
-private:
-    const Roster& roster_;
-};
-
-// The record numbers a draw accepts over the `total` records of `from`
-// (replayDraw()).
-std::vector<std::int64_t> replayOver(const DrawSeed& seed, const DrawnFrom& from,
-                                     std::int64_t total, std::int64_t count,
-                                     std::int64_t surveyAfter, std::int64_t most) {
-    std::vector<std::int64_t> accepted;
-    if (total <= 0) return accepted;
-    DrawStream stream(seed);
-    std::unordered_set<std::string> listed;
-    std::optional<std::vector<std::int64_t>> candidates;
-    std::int64_t misses = 0;
-    const std::int64_t goal = std::min(count, most);
-    while (static_cast<std::int64_t>(accepted.size()) < goal) {
-        if (!candidates && misses >= surveyAfter) {
-            candidates.emplace();
-            for (std::int64_t n = 1; n <= total; ++n)
-                if (!from.omitted(n) && !listed.contains(from.line(n))) candidates->push_back(n);
-        }
-        if (candidates && candidates->empty()) break;
-        std::size_t slot = 0;
-        std::int64_t n = 0;
-        if (candidates) {
-            slot = static_cast<std::size_t>(stream.uniform(static_cast<std::int64_t>(candidates->size())) - 1);
-            n = (*candidates)[slot];
-        } else {
-            n = stream.uniform(total);
-        }
-        const bool taken = !from.omitted(n) && listed.insert(from.line(n)).second;
-        if (candidates) {
-            (*candidates)[slot] = candidates->back();
-            candidates->pop_back();
-        }
-        misses = taken ? 0 : misses + 1;
-        if (taken) accepted.push_back(n);
-    }
-    return accepted;
-}
 
 // True when `onFile` is the pick on `pickDate` of the person whose result
 // line is `line`: its date, Code's first 6 bytes, and names and place that
@@ -731,12 +653,6 @@ FingerprintPlace findFingerprint(const DrawLogCheck& check, std::string_view dig
 bool DrawLogCheck::passed() const {
     return problems.empty() &&
            std::all_of(draws.begin(), draws.end(), [](const DrawCheck& d) { return d.passed; });
-}
-
-std::vector<std::int64_t> replayDraw(const DrawSeed& seed, const char* records, std::int64_t total,
-                                     std::int64_t count, std::int64_t surveyAfter,
-                                     std::int64_t most) {
-    return replayOver(seed, DatabaseRecords(records), total, count, surveyAfter, most);
 }
 
 DrawLogCheck checkDrawLog(FileSystem& files, const std::string& logPath,

@@ -14,6 +14,7 @@
 #include <vector>
 
 #include "files/filesystem.h"
+#include "pick/drawreplay.h"
 #include "pick/drawstream.h"
 
 namespace raffolo {
@@ -108,12 +109,5 @@ DrawLogCheck checkDrawLog(FileSystem& files, const DrawCheckFiles& checked,
 DrawLogCheck checkDrawLog(FileSystem& files, const std::string& logPath,
                           const std::function<std::string(std::int64_t)>& databaseFor = nullptr,
                           std::int64_t only = 0);
-
-// The record numbers a draw accepts, in order: `seed`'s stream over the
-// `total` records at `records`, `count` asked for, surveying after
-// `surveyAfter` rejected draws in a row; stops early after `most` accepted.
-std::vector<std::int64_t> replayDraw(const DrawSeed& seed, const char* records, std::int64_t total,
-                                     std::int64_t count, std::int64_t surveyAfter,
-                                     std::int64_t most);
 
 }  // namespace raffolo

@@ -12,10 +12,10 @@
 #include "files/filepath.h"
 #include "files/fileview.h"
 #include "pick/resultline.h"
-#include "pick/sealeddraw.h"
 #include "records/historyrecord.h"
 #include "records/personrecord.h"
 #include "records/recordfile.h"
+#include "text/datetext.h"
 #include "text/numbers.h"
 #include "text/fixedtext.h"
 
@@ -45,17 +45,6 @@ std::string line(std::string_view key, std::int64_t value) {
 }
 
 }  // namespace
-
-StampBytes stampedBytes(const StampBytes& stamp, std::string_view pickDate) {
-    StampBytes result = stamp;
-    const std::size_t dateWidth = kLastPickedField.width;
-    std::fill_n(result.data(), dateWidth, ' ');
-    std::copy_n(pickDate.data(), std::min(pickDate.size(), dateWidth), result.data());
-    const std::int32_t times = decodeInt32(stamp.data() + dateWidth);
-    if (times < std::numeric_limits<std::int32_t>::max())
-        encodeInt32(result.data() + dateWidth, times + 1);
-    return result;
-}
 
 namespace {
 
@@ -161,6 +150,22 @@ const char* drawEndText(DrawEnd end) {
     return "failed";
 }
 
+DrawStart drawStart(FileSystem& files, const std::string& program, const std::string& databasePath,
+                    const std::string& historyPath, std::int64_t records, const Digest& digest,
+                    std::int64_t asked, const DrawSeed& seed) {
+    DrawStart start;
+    start.time = utcTimeText();
+    start.program = program;
+    start.databasePath = files.absolutePath(databasePath);
+    start.historyPath = files.absolutePath(historyPath);
+    start.records = records;
+    start.surveyAfter = missesBeforeSurvey(records);
+    start.digest = digest;
+    start.asked = asked;
+    start.seed = seed;
+    return start;
+}
+
 DrawJournal::DrawJournal(FileSystem& files, const std::string& logPath, bool flush)
     : files_(files), logPath_(logPath), flush_(flush), log_(files, logPath, flush) {}
 
@@ -172,6 +177,10 @@ constexpr std::string_view kRunSeedHeader = "Raffolo draw seed\n";
 
 std::string runSeedPath(const std::string& logPath, const std::string& commitment) {
     return keyFilePath(logPath, kRunKeyKind, commitment);
+}
+
+std::string sealedSeedPath(const std::string& logPath, const std::string& commitment) {
+    return keyFilePath(logPath, kSealKeyKind, commitment);
 }
 
 void DrawJournal::keepSeed(const DrawStart& start) {
@@ -212,6 +221,33 @@ void DrawJournal::keepSeed(const DrawStart& start) {
 
 namespace {
 
+// A prize draw's list as its first entry has it; nothing for a pick.
+std::string prizeLines(const PrizeList& list) {
+    if (list.empty()) return {};
+    std::string body;
+    for (const Prize& prize : list.prizes)
+        body += line("prize", std::to_string(prize.winners) + " " + logText(prize.name));
+    body += line("reserves", list.reserves);
+    return body;
+}
+
+}  // namespace
+
+PrizeList prizeListOf(const DrawLogEntry& entry) {
+    PrizeList list;
+    for (const std::string& text : entry.lines) {
+        if (text.rfind("prize ", 0) != 0) continue;
+        const std::size_t space = text.find(' ', 6);
+        Prize& prize = list.prizes.emplace_back();
+        prize.winners = wholeNumberOf(std::string_view(text).substr(6, space - 6));
+        if (space != std::string::npos) prize.name = fileTextOfLog(text.substr(space + 1));
+    }
+    if (!list.empty()) list.reserves = wholeNumberOf(entry.value("reserves"));
+    return list;
+}
+
+namespace {
+
 // The lines a begin entry and a sealed entry share: what the draw is made
 // from, up to the count asked for.
 std::string drawnFrom(const DrawStart& start, bool sealed) {
@@ -225,6 +261,7 @@ std::string drawnFrom(const DrawStart& start, bool sealed) {
     body += line("survey-after", start.surveyAfter);
     body += line("digest", toHex(start.digest));
     body += line("asked", start.asked);
+    body += prizeLines(start.prizes);
     return body;
 }
 
@@ -232,6 +269,7 @@ std::string drawnFrom(const DrawStart& start, bool sealed) {
 
 void DrawJournal::begin(const DrawStart& start, const std::function<void()>& mayRun) {
     seed_ = start.seed;
+    prizes_ = start.prizes;
     keepSeed(start);
     // A batch entry names the files itself, so that completing it needs no
     // other entry.
@@ -286,6 +324,10 @@ void DrawJournal::batch(std::int64_t historyFrom, const std::vector<std::int64_t
     log_.append(draw_, "batch", body);
 }
 
+void DrawJournal::reserve(std::int64_t record, const std::string& line) {
+    reserves_ += "reserve " + std::to_string(record) + " " + logText(line) + "\n";
+}
+
 void DrawJournal::written(std::int64_t historyFrom, const std::vector<std::int64_t>& records,
                           const std::vector<std::string>& lines, const std::string& historyBytes) {
     for (std::size_t i = 0; i < records.size(); ++i) {
@@ -295,6 +337,9 @@ void DrawJournal::written(std::int64_t historyFrom, const std::vector<std::int64
         picks_ += logText(lines[i]);
         picks_ += '\n';
     }
+    for (std::size_t i = 0; i < records.size() && !prizes_.empty(); ++i)
+        awards_ += "award " + std::to_string(prizeOf(prizes_, picked_ + 1 + i)) + " " +
+                   std::to_string(records[i]) + "\n";
     picked_ += static_cast<std::int64_t>(records.size());
     const auto last = historyFrom + static_cast<std::int64_t>(records.size()) - 1;
     if (!ranges_.empty() && ranges_.back().second + 1 == historyFrom)
@@ -306,11 +351,13 @@ void DrawJournal::written(std::int64_t historyFrom, const std::vector<std::int64
 
 void DrawJournal::end(DrawEnd how) {
     std::string body;
-    body.reserve(picks_.size() + 300);
+    body.reserve(picks_.size() + reserves_.size() + awards_.size() + 300);
     body += line("seed", toHex(seed_.data(), seed_.size()));
     body += line("outcome", drawEndText(how));
     body += line("picked", picked_);
     body += picks_;
+    body += reserves_;
+    body += awards_;
     std::string ranges;
     for (const auto& [first, last] : ranges_) {
         if (!ranges.empty()) ranges += ' ';
@@ -353,6 +400,24 @@ namespace {
 // before the pick.
 std::vector<std::pair<std::int64_t, StampBytes>> batchStamps(const DrawLogEntry& batch,
                                                              const std::string& logPath);
+
+// Stamps each person of `stamps` whose stamp is still the one before the
+// pick on `pickDate`; returns how many it stamped.
+std::int64_t stampWhereNot(RecordFile& database,
+                           const std::vector<std::pair<std::int64_t, StampBytes>>& stamps,
+                           const std::string& pickDate) {
+    std::int64_t stamped = 0;
+    for (const auto& [n, old] : stamps) {
+        const std::uint64_t at = static_cast<std::uint64_t>(n - 1) * kPersonRecordSize + kStampOffset;
+        StampBytes now{};
+        database.file().readAt(at, now.data(), kStampSize);
+        if (now != old) continue;  // stamped before the stop
+        const StampBytes done = stampedBytes(old, pickDate);
+        database.file().writeAt(at, done.data(), kStampSize);
+        ++stamped;
+    }
+    return stamped;
+}
 
 // Writes what `batch` did not get to; returns what it did, for the log, or
 // nothing when the batch was whole.
@@ -404,16 +469,7 @@ std::string completeBatch(FileSystem& files, const std::string& logPath, const D
                              expected.data() + static_cast<std::size_t>(present) * kHistoryRecordSize,
                              historyWritten);
     }
-    std::int64_t stamped = 0;
-    for (const auto& [n, old] : stamps) {
-        const std::uint64_t at = static_cast<std::uint64_t>(n - 1) * kPersonRecordSize + kStampOffset;
-        StampBytes now{};
-        database.file().readAt(at, now.data(), kStampSize);
-        if (now != old) continue;  // stamped before the stop
-        const StampBytes done = stampedBytes(old, pickDate);
-        database.file().writeAt(at, done.data(), kStampSize);
-        ++stamped;
-    }
+    const std::int64_t stamped = stampWhereNot(database, stamps, pickDate);
     if (flush) {
         history.sync();
         database.sync();
@@ -492,6 +548,21 @@ struct UnendedDraw {
     bool lastIsBatch = false;  // no entry of the draw after its last batch
 };
 
+// The database draw `name` was made from, open to read, when it still holds
+// what its begin entry says it was drawn from.
+RecordFile openAsDrawn(FileSystem& files, const DrawLogEntry& begin, const std::string& name) {
+    const std::string databasePath = begin.value("database");
+    RecordFile database = openPeople(files, databasePath, File::Mode::Read);
+    const std::int64_t total = database.wholeRecords();
+    if (total != wholeNumberOf(begin.value("records")) ||
+        toHex(drawDigest(database.file(), total)) != begin.value("digest"))
+        throw FileError("read", databasePath,
+                        "It has changed since " + name +
+                            " was made, so the draw's closing entry cannot be written",
+                        FileError::Kind::Refused);
+    return database;
+}
+
 // The end entry of a run whose seed was kept, from its begin entry, the
 // batches it wrote and the files as they are: each pick is checked against
 // the database (which must be as the draw sealed it) and the history.
@@ -502,14 +573,8 @@ std::string endFromKeptSeed(FileSystem& files, const std::string& logPath, std::
     const std::string databasePath = begin.value("database");
     const std::string historyPath = begin.value("history");
     const std::string pickDate = begin.value("pick-date");
-    RecordFile database = openPeople(files, databasePath, File::Mode::Read);
+    RecordFile database = openAsDrawn(files, begin, name);
     const std::int64_t total = database.wholeRecords();
-    if (total != wholeNumberOf(begin.value("records")) ||
-        toHex(drawDigest(database.file(), total)) != begin.value("digest"))
-        throw FileError("read", databasePath,
-                        "It has changed since " + name +
-                            " was made, so the draw's closing entry cannot be written",
-                        FileError::Kind::Refused);
     RecordFile history = RecordFile::open(files, historyPath, kHistoryRecordSize, File::Mode::Read);
     std::string picks;
     std::string ranges;
@@ -580,11 +645,12 @@ std::vector<std::pair<std::int64_t, StampBytes>> batchStamps(const DrawLogEntry&
 
 }  // namespace
 
-std::vector<std::string> completeInterruptedDraws(FileSystem& files, const std::string& logPath,
-                                                  bool flush, bool wholeLog) {
-    std::vector<std::string> notes;
-    if (!files.fileExists(logPath)) return notes;
-    // Each draw with no end entry: its begin and batch entries.
+namespace {
+
+// Each draw the log at `logPath` shows with no end entry: its begin and
+// batch entries (`wholeLog`), or only a batch that is the log's last entry.
+std::map<std::int64_t, UnendedDraw> unendedDraws(FileSystem& files, const std::string& logPath,
+                                                 bool wholeLog) {
     std::map<std::int64_t, UnendedDraw> unended;
     if (wholeLog) {
         forEachDrawLogEntry(
@@ -606,85 +672,107 @@ std::vector<std::string> completeInterruptedDraws(FileSystem& files, const std::
         d.lastIsBatch = true;
         d.batches.push_back(std::move(*last));
     }
+    return unended;
+}
+
+// How many of `d`'s batches its run kept: those within the picks it
+// recorded (a batch it took back after a failure is not completed).
+std::size_t keptBatches(const UnendedDraw& d, const std::optional<KeptSeed>& kept,
+                        FileSystem& files, const std::string& logPath, std::int64_t draw) {
+    if (!kept || kept->picked < 0) return d.batches.size();
+    std::int64_t sum = 0;
+    std::size_t inUse = 0;
+    while (inUse < d.batches.size() &&
+           sum + static_cast<std::int64_t>(batchStamps(d.batches[inUse], logPath).size()) <=
+               kept->picked)
+        sum += static_cast<std::int64_t>(batchStamps(d.batches[inUse++], logPath).size());
+    if (sum != kept->picked)
+        throw FileError("read", files.absolutePath(logPath),
+                        "Its batches of draw " + std::to_string(draw) + " do not hold the " +
+                            std::to_string(kept->picked) + " picks its run recorded",
+                        FileError::Kind::Damaged);
+    return inUse;
+}
+
+// What the start says of a draw whose end entry it wrote from the seed kept
+// in `seedPath`.
+std::string endWrittenNote(const std::string& name, const KeptSeed& kept, std::int64_t picked,
+                           const std::string& asked, const std::string& seedPath) {
+    const std::string written = "its closing entry has been written now from its seed, kept in " +
+                                seedPath + ".";
+    return kept.picked >= 0
+               ? name + " picked " + std::to_string(picked) + " of " + asked +
+                     " people, but its closing entry could not be written to the draw log then; " +
+                     written
+               : name + " ended before its closing entry was written (the program was stopped, "
+                        "or the disk was full), when " +
+                     std::to_string(picked) + " of " + asked +
+                     " people had been picked and recorded; " + written;
+}
+
+// Completes draw `draw`, whose run's copy is gone; its notes go to `notes`.
+void completeDraw(FileSystem& files, DrawLog& log, const std::string& logPath, std::int64_t draw,
+                  UnendedDraw& d, bool flush, std::vector<std::string>& notes) {
+    const std::string name = "Draw " + std::to_string(draw);
+    const std::string commitment = d.begin              ? d.begin->value("commitment")
+                                   : d.batches.empty() ? std::string()
+                                                        : d.batches.back().value("commitment");
+    const std::string seedPath = keptSeedPath(files, logPath, commitment);
+    // While the run's copy holds its seed file, the draw is its own.
+    File seedFile;
+    std::optional<KeptSeed> kept;
+    if (!seedPath.empty()) {
+        seedFile = files.open(seedPath, File::Mode::ReadWriteExisting);
+        bool free = true;
+        try {
+            free = seedFile.tryLock(File::LockKind::Exclusive);
+        } catch (const FileError&) {
+            // No locks on this file system.
+        }
+        if (!free) return;
+        kept = readKeptSeed(seedFile, commitment);
+    }
+    if (!d.lastIsBatch && !(kept && d.begin)) return;
+    // A run that ended itself but could not log it: which of its batches it
+    // kept shows only beside its other entries, which the start reads.
+    if (kept && kept->picked >= 0 && !d.begin) return;
+    const std::size_t inUse = keptBatches(d, kept, files, logPath, draw);
+    std::string completed;
+    if (d.lastIsBatch && inUse == d.batches.size())
+        completed = completeBatch(files, logPath, d.batches.back(), flush);
+    if (!completed.empty()) {
+        log.append(draw, "completed", completed);
+        if (!(kept && d.begin))
+            notes.push_back(name + " was stopped while its picks were written; they have been "
+                                   "completed.");
+    }
+    if (!(kept && d.begin)) return;
+    d.batches.resize(inUse);
+    std::int64_t picked = 0;
+    std::string outcome;
+    log.append(draw, "end",
+               endFromKeptSeed(files, logPath, draw, *d.begin, d.batches, *kept, picked, outcome));
+    notes.push_back(endWrittenNote(name, *kept, picked, d.begin->value("asked"),
+                                   files.absolutePath(seedPath)));
+    seedFile.close();
+    files.removeFile(seedPath, true);
+}
+
+}  // namespace
+
+std::vector<std::string> completeInterruptedDraws(FileSystem& files, const std::string& logPath,
+                                                  bool flush, bool wholeLog) {
+    std::vector<std::string> notes;
+    if (!files.fileExists(logPath)) return notes;
+    std::map<std::int64_t, UnendedDraw> unended = unendedDraws(files, logPath, wholeLog);
     if (unended.empty()) return notes;
     DrawLog log(files, logPath, flush);
     for (auto& [draw, d] : unended) {
-        const std::string name = "Draw " + std::to_string(draw);
-        const std::string commitment = d.begin              ? d.begin->value("commitment")
-                                       : d.batches.empty() ? std::string()
-                                                            : d.batches.back().value("commitment");
-        const std::string seedPath = keptSeedPath(files, logPath, commitment);
-        // While the run's copy holds its seed file, the draw is its own.
-        File seedFile;
-        std::optional<KeptSeed> kept;
         try {
-            if (!seedPath.empty()) {
-                seedFile = files.open(seedPath, File::Mode::ReadWriteExisting);
-                bool free = true;
-                try {
-                    free = seedFile.tryLock(File::LockKind::Exclusive);
-                } catch (const FileError&) {
-                    // No locks on this file system.
-                }
-                if (!free) continue;
-                kept = readKeptSeed(seedFile, commitment);
-            }
-            if (!d.lastIsBatch && !(kept && d.begin)) continue;
-            // A run that ended itself but could not log it: which of its
-            // batches it kept shows only beside its other entries, which
-            // the start reads.
-            if (kept && kept->picked >= 0 && !d.begin) continue;
-            // The batches the run kept: those within the picks it recorded
-            // (a batch it took back after a failure is not completed).
-            std::size_t inUse = d.batches.size();
-            if (kept && kept->picked >= 0) {
-                std::int64_t sum = 0;
-                inUse = 0;
-                while (inUse < d.batches.size() &&
-                       sum + static_cast<std::int64_t>(batchStamps(d.batches[inUse], logPath).size()) <=
-                           kept->picked)
-                    sum += static_cast<std::int64_t>(batchStamps(d.batches[inUse++], logPath).size());
-                if (sum != kept->picked)
-                    throw FileError("read", files.absolutePath(logPath),
-                                    "Its batches of draw " + std::to_string(draw) +
-                                        " do not hold the " + std::to_string(kept->picked) +
-                                        " picks its run recorded",
-                                    FileError::Kind::Damaged);
-            }
-            std::string completed;
-            if (d.lastIsBatch && inUse == d.batches.size())
-                completed = completeBatch(files, logPath, d.batches.back(), flush);
-            if (!completed.empty()) {
-                log.append(draw, "completed", completed);
-                if (!(kept && d.begin))
-                    notes.push_back(name + " was stopped while its picks were written; they have "
-                                           "been completed.");
-            }
-            if (kept && d.begin) {
-                d.batches.resize(inUse);
-                std::int64_t picked = 0;
-                std::string outcome;
-                log.append(draw, "end",
-                           endFromKeptSeed(files, logPath, draw, *d.begin, d.batches, *kept, picked,
-                                           outcome));
-                const std::string asked = d.begin->value("asked");
-                const std::string written = "its closing entry has been written now from its "
-                                            "seed, kept in " +
-                                            files.absolutePath(seedPath) + ".";
-                notes.push_back(
-                    kept->picked >= 0
-                        ? name + " picked " + std::to_string(picked) + " of " + asked +
-                              " people, but its closing entry could not be written to the draw "
-                              "log then; " + written
-                        : name + " ended before its closing entry was written (the program was "
-                                 "stopped, or the disk was full), when " +
-                              std::to_string(picked) + " of " + asked +
-                              " people had been picked and recorded; " + written);
-                seedFile.close();
-                files.removeFile(seedPath, true);
-            }
+            completeDraw(files, log, logPath, draw, d, flush, notes);
         } catch (const FileError& error) {
-            notes.push_back(name + " was not finished, and could not be completed: " + error.path() +
+            notes.push_back("Draw " + std::to_string(draw) +
+                            " was not finished, and could not be completed: " + error.path() +
                             ": " + error.reason());
         }
     }

@@ -33,22 +33,13 @@
 #include "crypto/crypto.h"
 #include "files/filesystem.h"
 #include "pick/drawlog.h"
+#include "pick/drawrules.h"
 #include "pick/drawstream.h"
+#include "pick/prizelist.h"
 #include "pick/publicvalue.h"
 #include "records/recordformat.h"
 
 namespace raffolo {
-
-// The bytes a pick changes in a person's record: LastPicked, then
-// TimesPicked.
-inline constexpr std::size_t kStampOffset = kLastPickedField.offset;
-inline constexpr std::size_t kStampSize =
-    kTimesPickedField.offset + kTimesPickedField.width - kStampOffset;
-using StampBytes = std::array<char, kStampSize>;
-
-// `stamp` as a pick on `pickDate` leaves it: picked that day, once more (a
-// count already at the largest value stays there).
-StampBytes stampedBytes(const StampBytes& stamp, std::string_view pickDate);
 
 // What the draw depends on: for each record in order, its Omit byte, its
 // result line's length as 4 bytes (most significant first) and the line.
@@ -82,7 +73,21 @@ struct DrawStart {
     // its public value in the form the stream's key takes (sealeddraw.h).
     std::int64_t sealedDraw = 0;
     std::string publicValue;
+    // A prize draw's list (prizedraw.h); empty for a pick.
+    PrizeList prizes;
 };
+
+// The start of a draw of `asked` people from the `records` records of the
+// database at `databasePath`, whose digest is `digest`: the time now, the
+// full paths, the usual survey threshold. A run adds the history's length,
+// its pick date and what a seal fixed.
+DrawStart drawStart(FileSystem& files, const std::string& program, const std::string& databasePath,
+                    const std::string& historyPath, std::int64_t records, const Digest& digest,
+                    std::int64_t asked, const DrawSeed& seed);
+
+// The prize list a prize draw's first entry (begin or sealed) holds, its
+// names back in the file code page; empty for a pick's.
+PrizeList prizeListOf(const DrawLogEntry& entry);
 
 class DrawJournal {
 public:
@@ -100,6 +105,9 @@ public:
     // `stamps`, going to the history from record `historyFrom`.
     void batch(std::int64_t historyFrom, const std::vector<std::int64_t>& records,
                const std::vector<StampBytes>& stamps);
+    // A prize draw's reserve, record `record` with result line `line`, in
+    // rank order: listed in the end entry, never written.
+    void reserve(std::int64_t record, const std::string& line);
     // A batch is on file: its picks and history records.
     void written(std::int64_t historyFrom, const std::vector<std::int64_t>& records,
                  const std::vector<std::string>& lines, const std::string& historyBytes);
@@ -126,6 +134,9 @@ private:
     DrawSeed seed_{};
     std::string batchFiles_;  // the lines naming the files, for batch entries
     std::string picks_;  // "pick <record> <line>" lines
+    std::string reserves_;  // "reserve <record> <line>" lines
+    std::string awards_;    // "award <prize> <record>" lines
+    PrizeList prizes_;
     std::int64_t picked_ = 0;
     std::vector<std::pair<std::int64_t, std::int64_t>> ranges_;  // history first, last
     Sha256 historyDigest_;
@@ -133,6 +144,9 @@ private:
 
 // The file beside the log at `logPath` that keeps an unsealed run's seed.
 std::string runSeedPath(const std::string& logPath, const std::string& commitment);
+// The file beside the log that keeps the seed of a draw sealed in advance
+// (sealeddraw.h), named by the start of its commitment.
+std::string sealedSeedPath(const std::string& logPath, const std::string& commitment);
 
 // Completes every batch the log shows begun but not finished: writes the
 // history records and stamps it did not get to, and logs that; then writes

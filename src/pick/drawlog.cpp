@@ -464,6 +464,23 @@ std::string logText(std::string_view text) {
     return cp1252ToUtf8(plain);
 }
 
+std::string fileTextOfLog(std::string_view logged) {
+    const std::string plain = utf8ToCp1252(logged);
+    std::string text;
+    text.reserve(plain.size());
+    for (std::size_t at = 0; at < plain.size(); ++at) {
+        unsigned char byte = 0;
+        if (plain[at] == '\\' && at + 4 <= plain.size() && plain[at + 1] == 'x' &&
+            fromHex(std::string_view(plain).substr(at + 2, 2), &byte, 1)) {
+            text += static_cast<char>(byte);
+            at += 3;
+        } else {
+            text += plain[at];
+        }
+    }
+    return text;
+}
+
 DrawLogContents readDrawLog(FileSystem& files, const std::string& path) {
     DrawLogContents contents;
     if (!files.fileExists(path)) return contents;
@@ -550,6 +567,11 @@ std::int64_t DrawLog::beginDraw(std::string_view kind, std::string_view body) {
 
 void DrawLog::append(std::int64_t draw, std::string_view kind, std::string_view body) {
     write(draw, kind, body);
+}
+
+void DrawLog::append(std::int64_t draw, std::string_view kind, std::string_view body,
+                     const std::function<void()>& mayAppend) {
+    write(draw, kind, body, mayAppend);
 }
 
 void DrawLog::appendFirstRun(std::int64_t draw, std::string_view kind, std::string_view body,

@@ -99,6 +99,10 @@ public:
     std::int64_t beginDraw(std::string_view kind, std::string_view body);
     // Appends an entry of draw `draw`.
     void append(std::int64_t draw, std::string_view kind, std::string_view body);
+    // The same once `mayAppend` has run under the log's lock: what it throws
+    // is thrown, and nothing is appended.
+    void append(std::int64_t draw, std::string_view kind, std::string_view body,
+                const std::function<void()>& mayAppend);
     // Appends the first entry of the run of draw `draw`, sealed in advance
     // (a "sealed" entry), once `mayRun` has run under the log's lock: what
     // it throws is thrown, and nothing is appended.
@@ -125,5 +129,7 @@ private:
 // `text` (file code page) for one line of the log: UTF-8, with a backslash,
 // a line feed, a carriage return and the other controls below 32 as \xNN.
 std::string logText(std::string_view text);
+// `logged` as logText() wrote it, back in the file code page.
+std::string fileTextOfLog(std::string_view logged);
 
 }  // namespace raffolo

@@ -22,8 +22,12 @@ namespace raffolo {
 inline constexpr std::size_t kSeedSize = 32;
 using DrawSeed = std::array<unsigned char, kSeedSize>;
 
-// The name the draw log gives this way of drawing.
+// The names the draw log gives the ways of drawing: keyed by a fresh seed,
+// and, for a draw sealed in advance (sealeddraw.h), by the seed and a public
+// value.
 inline constexpr const char* kDrawAlgorithmName = "raffolo-draw-1 (HMAC-SHA-256 counter stream)";
+inline constexpr const char* kSealedAlgorithmName =
+    "raffolo-sealed-1 (HMAC-SHA-256 counter stream keyed by the seed and a public value)";
 
 // A fresh seed from the system's cryptographic generator.
 DrawSeed newDrawSeed();

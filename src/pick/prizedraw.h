@@ -37,28 +37,9 @@
 
 #include "files/fileerror.h"
 #include "files/filesystem.h"
+#include "pick/prizelist.h"
 
 namespace raffolo {
-
-struct Prize {
-    std::string name;  // file code page; one line
-    std::int64_t winners = 0;  // 1 or more
-};
-
-struct PrizeList {
-    std::vector<Prize> prizes;  // in the order drawn
-    std::int64_t reserves = 0;  // 0 or more
-
-    bool empty() const { return prizes.empty(); }
-    std::int64_t winners() const;
-    // Winners and reserves: what the draw asks for.
-    std::int64_t people() const { return winners() + reserves; }
-};
-
-// Why `list` cannot be drawn (no prize, a prize without a name or without
-// winners, a name holding a line break, more people than a draw can ask
-// for), a sentence; empty when it can.
-std::string prizeListProblem(const PrizeList& list);
 
 // A person as the draw logged them, with the names read back from the
 // database when it still holds them at that record (for the masked notice).

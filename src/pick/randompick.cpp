@@ -25,7 +25,6 @@ namespace raffolo {
 
 namespace {
 
-constexpr std::int64_t kMinMissesBeforeSurvey = 1024;
 // Accepted picks written to the files together: one append to the history
 // and the people in record order, rather than two writes per pick. About
 // 150 bytes of memory each while they wait.
@@ -40,18 +39,8 @@ constexpr std::uint64_t kRunGapPages = 2;
 // The longest of those writes (and the buffer that holds it).
 constexpr std::uint64_t kMaxRunBytes = std::uint64_t{4} << 20;
 
-static_assert(kTimesPickedField.offset == kLastPickedField.offset + kLastPickedField.width);
-
 bool isOmitted(const char* record) {
     return record[kOmitField.offset] == 'Y';
-}
-
-// `person` as a pick writes it back: picked today, once more.
-void stamp(PersonRecord& person, const std::string& pickDate) {
-    person.setField(PersonField::LastPicked, pickDate);
-    // A count already at the largest value stays there rather than wrap.
-    const std::int32_t times = person.timesPicked();
-    if (times < std::numeric_limits<std::int32_t>::max()) person.setTimesPicked(times + 1);
 }
 
 // Bytes of record n, from 1.
@@ -113,6 +102,7 @@ public:
           view_(view),
           stream_(request.seed),
           journal_(journal),
+          winners_(request.prizes.empty() ? request.count : request.prizes.winners()),
           picksPerBatch_(request.picksPerBatch > 0 ? request.picksPerBatch : kUsualPicksPerBatch) {
         listed_.reserve(static_cast<std::size_t>(std::min(request.count, total_)));
         pending_.reserve(std::min(picksPerBatch_, static_cast<std::size_t>(request.count)));
@@ -141,8 +131,11 @@ public:
             }
         }
         writePending();
-        return picked_;
+        return accepted();
     }
+    // The people stamped and in the history: all accepted but a prize
+    // draw's reserves.
+    std::int64_t picked() const { return picked_; }
     std::int64_t examined() const { return examined_; }
     bool stopped() const { return stopped_; }
 
@@ -151,14 +144,16 @@ private:
         return stream_.uniform(total_);
     }
     // Picks on file and those waiting to be written.
-    std::int64_t accepted() const { return picked_ + static_cast<std::int64_t>(pending_.size()); }
+    std::int64_t stamped() const { return picked_ + static_cast<std::int64_t>(pending_.size()); }
+    // Everyone accepted: the picks, and a prize draw's reserves.
+    std::int64_t accepted() const { return stamped() + reserves_; }
     // Record n as the file will hold it once the pending picks are written
     // (the view follows every write; a pending pick is not on file yet).
     const char* recordAt(std::int64_t n) const {
         const char* onFile = view_.data() + offsetOf(n);
         if (!pendingMark_[static_cast<std::size_t>(n)]) return onFile;
         std::copy_n(onFile, kPersonRecordSize, stamped_.data());
-        stamp(stamped_, request_.pickDate);
+        stampPerson(stamped_, request_.pickDate);
         return stamped_.data();
     }
     std::size_t drawSlot() {
@@ -171,18 +166,24 @@ private:
     }
 
     // Accepts `current_` (record n) unless omitted or already listed: it
-    // joins the pending picks, stamped.
+    // joins the pending picks, stamped; once a prize draw has its winners,
+    // it is a reserve, only listed.
     bool tryAccept(std::int64_t n) {
         if (isOmitted(current_.data())) return false;
         const auto [line, isNew] = listed_.insert(resultLine(current_));
         if (!isNew) return false;
+        if (stamped() >= winners_) {
+            if (journal_) journal_->reserve(n, *line);
+            ++reserves_;
+            return true;
+        }
 
         const HistoryRecord pick(current_, request_.pickDate);
         pendingHistory_.append(pick.data(), kHistoryRecordSize);
         PendingPick& pending = pending_.emplace_back(PendingPick{n, {}, &*line});
         std::copy_n(current_.data() + kStampOffset, kStampSize, pending.stampOnFile.data());
         pendingMark_[static_cast<std::size_t>(n)] = true;
-        stamp(current_, request_.pickDate);
+        stampPerson(current_, request_.pickDate);
         if (pending_.size() == picksPerBatch_) writePending();
         return true;
     }
@@ -213,25 +214,45 @@ private:
             throw;
         }
         nextHistory_ = nextHistoryRecord(history_);
-        std::vector<std::int64_t> records;
-        if (journal_) {
-            // The batch is logged before it is written, so that a stop of
-            // the program while it is written leaves what to complete.
-            records.reserve(pending_.size());
-            std::vector<StampBytes> stamps;
-            stamps.reserve(pending_.size());
-            for (const PendingPick& pick : pending_) {
-                records.push_back(pick.n);
-                stamps.push_back(pick.stampOnFile);
-            }
-            try {
-                journal_->batch(nextHistory_, records, stamps);
-            } catch (const FileError&) {
-                dropPending();
-                throw;
-            }
-        }
+        const std::vector<std::int64_t> records = logBatch();
         appendHistory();
+        writePeople();
+        picked_ += count;
+        if (journal_) {
+            std::vector<std::string> lines;
+            lines.reserve(pending_.size());
+            for (const PendingPick& pick : pending_) lines.push_back(*pick.line);
+            journal_->written(nextHistory_, records, lines, pendingHistory_);
+        }
+        for (const PendingPick& pick : pending_) onAccepted_(*pick.line);
+        clearPending();
+    }
+
+    // The batch is logged before it is written, so that a stop of the
+    // program while it is written leaves what to complete; returns the
+    // batch's records (none without a log).
+    std::vector<std::int64_t> logBatch() {
+        std::vector<std::int64_t> records;
+        if (!journal_) return records;
+        records.reserve(pending_.size());
+        std::vector<StampBytes> stamps;
+        stamps.reserve(pending_.size());
+        for (const PendingPick& pick : pending_) {
+            records.push_back(pick.n);
+            stamps.push_back(pick.stampOnFile);
+        }
+        try {
+            journal_->batch(nextHistory_, records, stamps);
+        } catch (const FileError&) {
+            dropPending();
+            throw;
+        }
+        return records;
+    }
+
+    // The pending people, stamped, in record order: those close together in
+    // the file in one write. A failure takes back the whole batch.
+    void writePeople() {
         std::vector<std::size_t> order(pending_.size());
         for (std::size_t i = 0; i < order.size(); ++i) order[i] = i;
         std::sort(order.begin(), order.end(),
@@ -251,15 +272,6 @@ private:
             takeBack(order, written);
             throw;
         }
-        picked_ += count;
-        if (journal_) {
-            std::vector<std::string> lines;
-            lines.reserve(pending_.size());
-            for (const PendingPick& pick : pending_) lines.push_back(*pick.line);
-            journal_->written(nextHistory_, records, lines, pendingHistory_);
-        }
-        for (const PendingPick& pick : pending_) onAccepted_(*pick.line);
-        clearPending();
     }
 
     // Writes the picks order[from] to order[to - 1], close together in the
@@ -275,7 +287,7 @@ private:
         for (std::size_t i = from; i < to; ++i) {
             char* record = run_.data() + (offsetOf(pending_[order[i]].n) - start);
             std::copy_n(record, kPersonRecordSize, stamped_.data());
-            stamp(stamped_, request_.pickDate);
+            stampPerson(stamped_, request_.pickDate);
             std::copy_n(stamped_.data() + kStampOffset, kStampSize, record + kStampOffset);
         }
         // Writing past the end of a file shortened meanwhile would lengthen
@@ -375,6 +387,8 @@ private:
     const FileView& view_;
     DrawStream stream_;
     DrawJournal* journal_;
+    const std::int64_t winners_;  // those accepted first, who are stamped
+    std::int64_t reserves_ = 0;
     // Where the batch being written starts in the history, taken under its
     // lock.
     std::int64_t nextHistory_ = 0;
@@ -405,139 +419,198 @@ std::int64_t surveyThreshold(const PickRequest& request, std::int64_t total) {
     return request.surveyAfterMisses > 0 ? request.surveyAfterMisses : missesBeforeSurvey(total);
 }
 
-std::int64_t missesBeforeSurvey(std::int64_t total) {
-    // A pass reads the whole file; drawing on costs one read per draw. Spend
-    // about as much on draws as the pass would cost before making it.
-    return std::max(kMinMissesBeforeSurvey, total / 8);
-}
+namespace {
 
-PickOutcome runPick(const PickRequest& request, PersonRecord& current, const PickSink& onAccepted) {
-    FileSystem& files = *request.files;
-    PickOutcome outcome;
-    if (!request.logPath.empty())
-        outcome.completedEarlier =
-            completeInterruptedDraws(files, request.logPath, request.flushToDisk, false);
-    RecordFile database = openPeople(files, request.databasePath);
-    outcome.total = database.wholeRecords();
-    if (outcome.total < request.count && request.sealedDraw == 0) {
-        outcome.kind = PickOutcome::Kind::TooMany;
-        database.close();
-        return outcome;
-    }
-    RecordFile history = RecordFile::open(files, request.historyPath, kHistoryRecordSize);
-    // One view for the whole run. Sealing the draw reads the file through a
-    // buffer, which the system serves faster than a fresh view.
-    const bool manyPages = drawsManyPages(request.count, outcome.total);
-    const FileView view = FileView::map(database.file(), manyPages);
-    if (view.size() < static_cast<std::uint64_t>(outcome.total) * kPersonRecordSize)
-        throw FileError("read", database.path(), FileView::kShortenedReason);
-    std::optional<PageWarmer> warmer;
-    // Under a megabyte a thread would cost more than it saves.
-    if (manyPages && view.size() >= (std::uint64_t{1} << 20)) {
-        try {
-            warmer.emplace(view);
-        } catch (const std::system_error&) {
-            // No thread to spare: the draws read the pages themselves.
+// One pick from its start to its end, a step at a time: open the files,
+// begin the log (with the seal's preparation), draw and write, close the
+// files, end the log (and let the seed's file go).
+class PickRun {
+public:
+    explicit PickRun(const PickRequest& request)
+        : request_(request), files_(*request.files), drawing_(request) {}
+
+    // Opens the database and the history and maps the database; false when
+    // more are asked for than it holds (nothing drawn).
+    bool open() {
+        refuseUnfitPrizes();
+        if (!request_.logPath.empty())
+            outcome_.completedEarlier =
+                completeInterruptedDraws(files_, request_.logPath, request_.flushToDisk, false);
+        database_.emplace(openPeople(files_, request_.databasePath));
+        outcome_.total = database_->wholeRecords();
+        if (outcome_.total < request_.count && request_.sealedDraw == 0) {
+            outcome_.kind = PickOutcome::Kind::TooMany;
+            database_->close();
+            return false;
         }
-    }
-    std::optional<DrawJournal> journal;
-    // The request as the draw runs it: a sealed draw's stream has a key of
-    // its own.
-    PickRequest drawing = request;
-    std::optional<SealedRun> sealed;
-    if (request.sealedDraw > 0 && request.logPath.empty())
-        throw FileError("draw from", files.absolutePath(request.databasePath),
-                        "A sealed draw runs only with its draw log", FileError::Kind::Refused);
-    if (!request.logPath.empty()) {
-        // Sealed before the first draw: what the draw depends on and the
-        // seed's commitment, on the disk.
-        DrawStart start;
-        start.time = utcTimeText();
-        start.program = request.program;
-        start.databasePath = files.absolutePath(request.databasePath);
-        start.historyPath = files.absolutePath(request.historyPath);
-        start.records = outcome.total;
-        start.surveyAfter = surveyThreshold(request, outcome.total);
-        const RosterDigest drawnFrom = rosterDigest(database.file(), outcome.total);
-        start.digest = drawnFrom.digest;
-        start.asked = request.count;
-        start.historyBefore = history.wholeRecords();
-        start.pickDate = request.pickDate;
-        start.seed = request.seed;
-        if (request.sealedDraw > 0) {
-            sealed = prepareSealedRun(files, request.logPath, request.sealedDraw,
-                                      request.databasePath, request.publicValue, request.count,
-                                      outcome.total, start.digest);
-            start.seed = sealed->seed;
-            start.sealedDraw = request.sealedDraw;
-            start.publicValue = sealed->publicValue;
-            start.surveyAfter = sealed->sealed.surveyAfter;
-            drawing.seed = sealed->streamKey;
-            drawing.surveyAfterMisses = sealed->sealed.surveyAfter;
+        history_.emplace(RecordFile::open(files_, request_.historyPath, kHistoryRecordSize));
+        // One view for the whole run. Sealing the draw reads the file through
+        // a buffer, which the system serves faster than a fresh view.
+        const bool manyPages = drawsManyPages(request_.count, outcome_.total);
+        view_.emplace(FileView::map(database_->file(), manyPages));
+        if (view_->size() < static_cast<std::uint64_t>(outcome_.total) * kPersonRecordSize)
+            throw FileError("read", database_->path(), FileView::kShortenedReason);
+        // Under a megabyte a thread would cost more than it saves.
+        if (manyPages && view_->size() >= (std::uint64_t{1} << 20)) {
+            try {
+                warmer_.emplace(*view_);
+            } catch (const std::system_error&) {
+                // No thread to spare: the draws read the pages themselves.
+            }
         }
+        return true;
+    }
+
+    // Sealed before the first draw: what the draw depends on and the seed's
+    // commitment, on the disk. A sealed draw's stream has a key of its own.
+    void beginLog() {
+        if (request_.sealedDraw > 0 && request_.logPath.empty())
+            throw FileError("draw from", files_.absolutePath(request_.databasePath),
+                            "A sealed draw runs only with its draw log", FileError::Kind::Refused);
+        if (request_.logPath.empty()) return;
+        const RosterDigest drawnFrom = rosterDigest(database_->file(), outcome_.total);
+        DrawStart start = drawStart(files_, request_.program, request_.databasePath,
+                                    request_.historyPath, outcome_.total, drawnFrom.digest,
+                                    request_.count, request_.seed);
+        start.surveyAfter = surveyThreshold(request_, outcome_.total);
+        start.historyBefore = history_->wholeRecords();
+        start.pickDate = request_.pickDate;
+        start.prizes = request_.prizes;
+        if (request_.sealedDraw > 0) prepareSeal(start);
         // What it is drawn from stays beside the log, so that the draw can
         // be checked after the database changes.
-        keepRoster(files, request.logPath, database.file(), outcome.total, drawnFrom);
-        journal.emplace(files, request.logPath, request.flushToDisk);
+        keepRoster(files_, request_.logPath, database_->file(), outcome_.total, drawnFrom);
+        journal_.emplace(files_, request_.logPath, request_.flushToDisk);
         // Checked again under the log's lock: another copy may have run it
         // meanwhile.
         const auto mayRun = [&] {
-            requireSealedRun(checkSealedRun(files, request.logPath, request.sealedDraw,
-                                            request.databasePath, outcome.total, start.digest),
-                             files, request.databasePath);
+            requireSealedRun(checkSealedRun(files_, request_.logPath, request_.sealedDraw,
+                                            request_.databasePath, outcome_.total, start.digest),
+                             files_, request_.databasePath);
         };
-        journal->begin(start, sealed ? std::function<void()>(mayRun) : std::function<void()>());
-        outcome.draw = journal->draw();
-        outcome.logKeptText = journal->keptText();
+        journal_->begin(start, sealed_ ? std::function<void()>(mayRun) : std::function<void()>());
+        outcome_.draw = journal_->draw();
+        outcome_.logKeptText = journal_->keptText();
     }
-    DrawJournal* const log = journal ? &*journal : nullptr;
-    bool stopped = false;
-    try {
-        RandomPick pick(drawing, database, view, outcome.total, history, current, onAccepted, log);
-        outcome.picked = pick.run();
-        outcome.recordsExamined = pick.examined();
-        stopped = pick.stopped();
-    } catch (...) {
-        // Whatever was picked before the failure stays on file.
+
+    // Draws, writing the picks in batches as they are made. Whatever was
+    // picked before a failure stays on file, and the log says the run failed.
+    void draw(PersonRecord& current, const PickSink& onAccepted) {
         try {
-            history.sync();
-            database.sync();
-            if (log) log->end(DrawEnd::Failed);
+            RandomPick pick(drawing_, *database_, *view_, outcome_.total, *history_, current,
+                            onAccepted, log());
+            drawn_ = pick.run();
+            outcome_.picked = pick.picked();
+            outcome_.recordsExamined = pick.examined();
+            stopped_ = pick.stopped();
         } catch (...) {
+            try {
+                history_->sync();
+                database_->sync();
+                if (log()) log()->end(DrawEnd::Failed);
+            } catch (...) {
+            }
+            throw;
         }
-        throw;
     }
+
     // Each pick reached the files as it was made; one flush to the disk for
     // the whole run keeps a large pick quick.
-    if (request.flushToDisk) {
-        history.sync();
-        database.sync();
+    void closeFiles() {
+        if (request_.flushToDisk) {
+            history_->sync();
+            database_->sync();
+        }
+        history_->close();
+        database_->close();
+        if (drawn_ == request_.count)
+            outcome_.kind = PickOutcome::Kind::Picked;
+        else
+            outcome_.kind = stopped_ ? PickOutcome::Kind::Stopped : PickOutcome::Kind::RanOut;
     }
-    history.close();
-    database.close();
-    if (outcome.picked == request.count)
-        outcome.kind = PickOutcome::Kind::Picked;
-    else
-        outcome.kind = stopped ? PickOutcome::Kind::Stopped : PickOutcome::Kind::RanOut;
-    if (log) {
+
+    void endLog() {
+        if (!log()) return;
         try {
-            log->end(outcome.kind == PickOutcome::Kind::Picked ? DrawEnd::AllPicked
-                     : stopped                                 ? DrawEnd::Stopped
-                                                               : DrawEnd::RanOut);
+            log()->end(outcome_.kind == PickOutcome::Kind::Picked ? DrawEnd::AllPicked
+                       : stopped_                                 ? DrawEnd::Stopped
+                                                                  : DrawEnd::RanOut);
         } catch (const FileError& error) {
-            outcome.unconfirmed = error;
-            outcome.keptSeed = files.absolutePath(log->seedPath());
+            outcome_.unconfirmed = error;
+            outcome_.keptSeed = files_.absolutePath(log()->seedPath());
         }
         // Once the seed is in the log, its own file has done its work.
-        if (sealed && !outcome.unconfirmed) {
+        if (sealed_ && !outcome_.unconfirmed) {
             try {
-                removeSealedSeed(files, request.logPath, sealed->sealed.commitment);
+                removeSealedSeed(files_, request_.logPath, sealed_->sealed.commitment);
             } catch (const FileError&) {
                 // Left behind, it holds nothing the log does not.
             }
         }
     }
-    return outcome;
+
+    const PickOutcome& outcome() const { return outcome_; }
+
+private:
+    DrawJournal* log() { return journal_ ? &*journal_ : nullptr; }
+
+    // A prize draw's list must be one that can be drawn, for as many people
+    // as asked, with a log to record who takes which prize.
+    void refuseUnfitPrizes() const {
+        if (request_.prizes.empty()) return;
+        const auto refuse = [this](const std::string& reason) {
+            throw FileError("draw from", files_.absolutePath(request_.databasePath), reason,
+                            FileError::Kind::Refused);
+        };
+        if (const std::string problem = prizeListProblem(request_.prizes); !problem.empty())
+            refuse(problem);
+        if (request_.count != request_.prizes.people())
+            refuse("The prize list asks for " + std::to_string(request_.prizes.people()) +
+                   " people (winners and reserves), not " + std::to_string(request_.count));
+        if (request_.logPath.empty()) refuse("A prize draw runs only with its draw log");
+    }
+
+    // The seal's part of the start: its seed, public value and threshold,
+    // and the stream's key the draw runs with.
+    void prepareSeal(DrawStart& start) {
+        sealed_ = prepareSealedRun(files_, request_.logPath, request_.sealedDraw,
+                                   request_.databasePath, request_.publicValue, request_.count,
+                                   outcome_.total, start.digest, request_.prizes);
+        start.seed = sealed_->seed;
+        start.sealedDraw = request_.sealedDraw;
+        start.publicValue = sealed_->publicValue;
+        start.surveyAfter = sealed_->sealed.surveyAfter;
+        drawing_.seed = sealed_->streamKey;
+        drawing_.surveyAfterMisses = sealed_->sealed.surveyAfter;
+        // The run takes the list sealed (a request may carry it or none).
+        start.prizes = sealed_->sealed.prizes;
+        drawing_.prizes = sealed_->sealed.prizes;
+    }
+
+    const PickRequest& request_;
+    FileSystem& files_;
+    PickRequest drawing_;  // the request as the draw runs it
+    PickOutcome outcome_;
+    std::optional<RecordFile> database_;
+    std::optional<RecordFile> history_;
+    std::optional<FileView> view_;
+    std::optional<PageWarmer> warmer_;  // declared after the view it reads
+    std::optional<DrawJournal> journal_;
+    std::optional<SealedRun> sealed_;
+    bool stopped_ = false;
+    std::int64_t drawn_ = 0;  // accepted: the picks and a prize draw's reserves
+};
+
+}  // namespace
+
+PickOutcome runPick(const PickRequest& request, PersonRecord& current, const PickSink& onAccepted) {
+    PickRun run(request);
+    if (!run.open()) return run.outcome();
+    run.beginLog();
+    run.draw(current, onAccepted);
+    run.closeFiles();
+    run.endLog();
+    return run.outcome();
 }
 
 }  // namespace raffolo

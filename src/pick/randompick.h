@@ -16,8 +16,9 @@
 #include "files/fileerror.h"
 #include "files/filesystem.h"
 #include "files/progress.h"
+#include "pick/drawrules.h"
 #include "pick/drawstream.h"
-#include "pick/prizedraw.h"
+#include "pick/prizelist.h"
 #include "records/personrecord.h"
 
 namespace raffolo {
@@ -92,9 +93,6 @@ using PickSink = std::function<void(const std::string& resultLine)>;
 // failure to write its first entry ends the run before anything is drawn.
 PickOutcome runPick(const PickRequest& request, PersonRecord& current, const PickSink& onAccepted);
 
-// The number of consecutive rejected draws after which the pick counts the
-// eligible people exactly (one pass over the database) instead of drawing on.
-std::int64_t missesBeforeSurvey(std::int64_t total);
 // The number of rejected draws in a row after which `request` surveys a
 // database of `total` records (the draw log records it).
 std::int64_t surveyThreshold(const PickRequest& request, std::int64_t total);

@@ -9,7 +9,7 @@
 #include "files/filepath.h"
 #include "pick/drawjournal.h"
 #include "pick/drawlog.h"
-#include "pick/randompick.h"
+#include "pick/drawrules.h"
 #include "pick/roster.h"
 #include "records/programfiles.h"
 #include "records/recordfile.h"
@@ -22,11 +22,6 @@ namespace {
 
 constexpr std::string_view kSeedFileHeader = "Raffolo sealed draw seed\n";
 static_assert(kSeedFileHeader.substr(0, kKeyHeaderStart.size()) == kKeyHeaderStart);
-
-// The seed's file: beside the log, named by the start of the commitment.
-std::string seedPath(const std::string& logPath, const std::string& commitment) {
-    return keyFilePath(logPath, kSealKeyKind, commitment);
-}
 
 }  // namespace
 
@@ -41,32 +36,37 @@ SealedDraw sealDraw(const SealRequest& request) {
         !problem.empty())
         throw FileError("seal a draw of", files.absolutePath(request.databasePath), problem,
                         FileError::Kind::Refused);
-    DrawStart start;
-    start.time = utcTimeText();
-    start.program = request.program;
-    start.databasePath = files.absolutePath(request.databasePath);
-    start.historyPath = files.absolutePath(request.historyPath);
+    const std::string databasePath = files.absolutePath(request.databasePath);
+    if (!request.prizes.empty()) {
+        std::string problem = prizeListProblem(request.prizes);
+        if (problem.empty() && request.count != request.prizes.people())
+            problem = "The prize list asks for " + std::to_string(request.prizes.people()) +
+                      " people (winners and reserves), not " + std::to_string(request.count);
+        if (!problem.empty())
+            throw FileError("seal a draw of", databasePath, problem, FileError::Kind::Refused);
+    }
+    std::int64_t records = 0;
+    RosterDigest drawnFrom;
     {
         RecordFile database = openPeople(files, request.databasePath, File::Mode::Read);
-        start.records = database.wholeRecords();
-        if (request.count < 1 || request.count > start.records)
-            throw FileError("seal a draw of", start.databasePath,
-                            "It holds " + std::to_string(start.records) +
+        records = database.wholeRecords();
+        if (request.count < 1 || request.count > records)
+            throw FileError("seal a draw of", databasePath,
+                            "It holds " + std::to_string(records) +
                                 " records; a draw may pick from 1 to that many people",
                             FileError::Kind::Refused);
-        const RosterDigest drawnFrom = rosterDigest(database.file(), start.records);
-        start.digest = drawnFrom.digest;
+        drawnFrom = rosterDigest(database.file(), records);
         // Kept with the seal: what it binds, for anyone to see before the draw.
-        keepRoster(files, request.logPath, database.file(), start.records, drawnFrom);
+        keepRoster(files, request.logPath, database.file(), records, drawnFrom);
         database.close();
     }
-    start.surveyAfter = missesBeforeSurvey(start.records);
-    start.asked = request.count;
-    start.seed = request.seed;
+    DrawStart start = drawStart(files, request.program, request.databasePath, request.historyPath,
+                                records, drawnFrom.digest, request.count, request.seed);
+    start.prizes = request.prizes;
 
     // The seed first: a seal in the log whose seed was lost could never run.
     const std::string commitment = seedCommitment(start.seed);
-    const std::string keyPath = seedPath(request.logPath, commitment);
+    const std::string keyPath = sealedSeedPath(request.logPath, commitment);
     {
         File key = files.open(keyPath, File::Mode::CreatePrivate);
         const std::string text = std::string(kSeedFileHeader) +
@@ -108,6 +108,7 @@ SealedDraw sealedDrawFrom(const DrawLogEntry& entry) {
         readPublicLimits([&entry](std::string_view key) { return entry.value(key); })
             .value_or(PublicLimits{});
     sealed.commitment = entry.value("commitment");
+    sealed.prizes = prizeListOf(entry);
     sealed.fingerprint = sealFingerprint(entry.chain);
     return sealed;
 }
@@ -186,7 +187,7 @@ std::optional<std::string> drawLogFingerprint(FileSystem& files, const std::stri
 }
 
 DrawSeed sealedSeed(FileSystem& files, const std::string& logPath, const std::string& commitment) {
-    const std::string path = seedPath(logPath, commitment);
+    const std::string path = sealedSeedPath(logPath, commitment);
     if (!files.fileExists(path))
         throw FileError("read", files.absolutePath(path),
                         "The seed of the sealed draw is not there; without it the draw cannot run");
@@ -207,7 +208,24 @@ DrawSeed sealedSeed(FileSystem& files, const std::string& logPath, const std::st
     return seed;
 }
 
+std::string sealedDatabaseChange(const SealedDraw& sealed, std::int64_t records,
+                                 const std::function<std::string()>& digestNow) {
+    if (records != sealed.records)
+        return "it holds " + std::to_string(records) + " records now, " +
+               std::to_string(sealed.records) + " when sealed";
+    if (digestNow() != sealed.digest)
+        return "the Omit marks or result lines of its records have changed";
+    return {};
+}
+
 namespace {
+
+// How the database measured now differs from what `sealed` fixed.
+std::string changeSince(const SealedDraw& sealed,
+                        const std::function<std::pair<std::int64_t, Digest>()>& measure) {
+    const std::pair<std::int64_t, Digest> now = measure();
+    return sealedDatabaseChange(sealed, now.first, [&now] { return toHex(now.second); });
+}
 
 // The check, with the database's records and digest measured only once the
 // seal and the database's name allow the run.
@@ -229,19 +247,13 @@ SealedRunCheck checkRun(FileSystem& files, const std::string& logPath, std::int6
         check.refusal = name + " was sealed for the database " + sealed->database +
                         ", but the current database is " + database +
                         "; choose the database it was sealed for to run it";
-    } else if (const auto [records, digest] = measure();
-               records != sealed->records || toHex(digest) != sealed->digest) {
+    } else if (const std::string change = changeSince(*sealed, measure); !change.empty()) {
         check.refusal = "The database " + database + " is not as it was sealed. It has changed "
-                        "since " + name + " was sealed on " + sealed->time + " (" +
-                        (records != sealed->records
-                             ? "it held " + std::to_string(sealed->records) + " records, now " +
-                                   std::to_string(records)
-                             : std::string("the Omit marks or result lines of its records are "
-                                           "not those sealed")) +
+                        "since " + name + " was sealed on " + sealed->time + " (" + change +
                         "), so the sealed draw cannot run";
-    } else if (!files.fileExists(seedPath(logPath, sealed->commitment))) {
+    } else if (!files.fileExists(sealedSeedPath(logPath, sealed->commitment))) {
         check.refusal = "The seed of " + name + ", kept in " +
-                        files.absolutePath(seedPath(logPath, sealed->commitment)) +
+                        files.absolutePath(sealedSeedPath(logPath, sealed->commitment)) +
                         ", is not there; without it the sealed draw cannot run";
         check.refusalKind = FileError::Kind::Failure;
     }
@@ -276,7 +288,8 @@ void requireSealedRun(const SealedRunCheck& check, FileSystem& files,
 
 SealedRun prepareSealedRun(FileSystem& files, const std::string& logPath, std::int64_t draw,
                            const std::string& databasePath, std::string_view typedValue,
-                           std::int64_t count, std::int64_t records, const Digest& digest) {
+                           std::int64_t count, std::int64_t records, const Digest& digest,
+                           const PrizeList& prizes) {
     SealedRunCheck check = checkSealedRun(files, logPath, draw, databasePath, records, digest);
     requireSealedRun(check, files, databasePath);
     SealedDraw& sealed = *check.sealed;
@@ -286,6 +299,13 @@ SealedRun prepareSealedRun(FileSystem& files, const std::string& logPath, std::i
         throw FileError("draw from", database,
                         name + " was sealed to pick " + std::to_string(sealed.asked) +
                             " people, not " + std::to_string(count),
+                        FileError::Kind::Refused);
+    if (!prizes.empty() && !(prizes == sealed.prizes))
+        throw FileError("draw from", database,
+                        sealed.prizes.empty()
+                            ? name + " was sealed as a pick, without prizes"
+                            : name + " was sealed with another prize list; it runs with the "
+                                     "list sealed",
                         FileError::Kind::Refused);
     const PublicValue value = sealedPublicValue(sealed, typedValue);
     if (!value.problem.empty())
@@ -299,12 +319,8 @@ SealedRun prepareSealedRun(FileSystem& files, const std::string& logPath, std::i
     return run;
 }
 
-std::string sealedSeedPath(const std::string& logPath, const std::string& commitment) {
-    return seedPath(logPath, commitment);
-}
-
 void removeSealedSeed(FileSystem& files, const std::string& logPath, const std::string& commitment) {
-    files.removeFile(seedPath(logPath, commitment), true);
+    files.removeFile(sealedSeedPath(logPath, commitment), true);
 }
 
 }  // namespace raffolo

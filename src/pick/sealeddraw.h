@@ -12,6 +12,7 @@
 // people drawn. docs/draw-algorithm.md describes it for outside checkers.
 
 #include <cstdint>
+#include <functional>
 #include <optional>
 #include <string>
 #include <string_view>
@@ -20,13 +21,10 @@
 #include "files/fileerror.h"
 #include "files/filesystem.h"
 #include "pick/drawstream.h"
-#include "pick/prizedraw.h"
+#include "pick/prizelist.h"
 #include "pick/publicvalue.h"
 
 namespace raffolo {
-
-inline constexpr const char* kSealedAlgorithmName =
-    "raffolo-sealed-1 (HMAC-SHA-256 counter stream keyed by the seed and a public value)";
 
 struct SealRequest {
     std::string databasePath;
@@ -106,6 +104,12 @@ struct LogFingerprintCache {
 std::optional<std::string> drawLogFingerprint(FileSystem& files, const std::string& logPath,
                                               LogFingerprintCache* cache = nullptr);
 
+// How a database of `records` records now differs from what `sealed` fixed,
+// in a few words ("it holds 13 records now, 12 when sealed"); empty when it
+// does not. `digestNow` (hex) is asked only when the count is the sealed one.
+std::string sealedDatabaseChange(const SealedDraw& sealed, std::int64_t records,
+                                 const std::function<std::string()>& digestNow);
+
 // The one check that sealed draw `draw` of the log at `logPath` may run now
 // from the database at `databasePath`: sealed, not run yet, sealed for that
 // database, which holds what it held then (records and digest), its seed
@@ -130,8 +134,9 @@ void requireSealedRun(const SealedRunCheck& check, FileSystem& files,
 
 // What a pick carrying out sealed draw `draw` of the log needs, once
 // checkSealedRun() allows it: a FileError says why not (that check's
-// refusal, another count, the public value not what the seal asks for, the
-// seed damaged).
+// refusal, another count, another prize list (`prizes` empty takes the
+// sealed one), the public value not what the seal asks for, the seed
+// damaged).
 struct SealedRun {
     SealedDraw sealed;
     DrawSeed seed{};        // the sealed one, for the log
@@ -140,13 +145,13 @@ struct SealedRun {
 };
 SealedRun prepareSealedRun(FileSystem& files, const std::string& logPath, std::int64_t draw,
                            const std::string& databasePath, std::string_view typedValue,
-                           std::int64_t count, std::int64_t records, const Digest& digest);
+                           std::int64_t count, std::int64_t records, const Digest& digest,
+                           const PrizeList& prizes = {});
 
 // The seed a sealed draw waits with, from its file beside the log; a
 // FileError when it is missing, damaged or not the one committed to.
 DrawSeed sealedSeed(FileSystem& files, const std::string& logPath, const std::string& commitment);
-// That file's path, beside the log.
-std::string sealedSeedPath(const std::string& logPath, const std::string& commitment);
+// That file's path, beside the log, is sealedSeedPath() (drawjournal.h).
 // Removes that file once the seed is in the log.
 void removeSealedSeed(FileSystem& files, const std::string& logPath, const std::string& commitment);
 

@@ -45,12 +45,11 @@ SealStanding SealedDatabase::standing(const SealedDraw& sealed) {
         }
     }
     if (!database_) return {false, "the database is not there"};
-    if (records_ != sealed.records)
-        return {false, "it holds " + std::to_string(records_) + " records now, " +
-                           std::to_string(sealed.records) + " when sealed"};
-    if (!digest_) digest_ = toHex(drawDigest(database_->file(), records_));
-    if (*digest_ != sealed.digest)
-        return {false, "the Omit marks or result lines of its records have changed"};
+    std::string change = sealedDatabaseChange(sealed, records_, [this] {
+        if (!digest_) digest_ = toHex(drawDigest(database_->file(), records_));
+        return *digest_;
+    });
+    if (!change.empty()) return {false, std::move(change)};
     return {true, {}};
 }
 

@@ -788,7 +788,7 @@ TEST(SealedDrawTest, RefusalsDrawNothing) {
              writePeople(f.database(), people);
              return f.run(1, "3 12 34");
          },
-         "it held 10 records, now 11"},
+         "it holds 11 records now, 10 when sealed"},
         {"another database",
          [](SealedFolder& f) {
              writePeople(f.folder.file("other.dat"), vectorPeople());
