@@ -169,7 +169,7 @@ private slots:
         while (room->step() + 1 < room->steps()) room->next();
         const QString all = room->findChild<QLabel*>(QStringLiteral("lblRoomWinners"))->text();
         QVERIFY2(all.contains(QStringLiteral("<s>Ann")) && all.contains("(absent: not in the room)") &&
-                     all.contains("(absent: left early)") && all.contains(">Reserves<"),
+                     all.contains("(absent: left early)") && all.contains(">Reserves&nbsp;"),
                  qPrintable(all));
     }
 
