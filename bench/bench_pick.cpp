@@ -1,6 +1,7 @@
 // The random pick, sealed and logged, on a database of 1,000,000 people
 // (520 MB): a pick of 10 (its roster already kept, and the first after a
-// change, which keeps a new one) and a pick of 100,000, the latter beside `shuf -n 100000` over the same
+// change, which keeps a new one), a prize draw of 20 winners and 10 reserves,
+// and a pick of 100,000, the latter beside `shuf -n 100000` over the same
 // people as an exchange file. Set RAFFOLO_BENCH_PEOPLE for another size.
 
 #include <fcntl.h>
@@ -26,7 +27,7 @@ namespace {
 // One pick run with a fresh history, sealed in the draw log beside it as
 // the program's picks are; returns the seconds it took.
 double timePick(const std::string& database, const std::string& history, std::int64_t count,
-                std::uint64_t seed, bool flush = true) {
+                std::uint64_t seed, bool flush = true, const PrizeList& prizes = {}) {
     systemFiles().removeFile(history, true);
     const std::string log = std::filesystem::path(history).replace_filename("draws.log").string();
     PersonRecord current;
@@ -39,10 +40,13 @@ double timePick(const std::string& database, const std::string& history, std::in
     request.seed = fixedDrawSeed(seed);
     request.flushToDisk = flush;
     request.logPath = log;
+    request.prizes = prizes;
+    // A prize draw stamps and lists its winners only.
+    const std::int64_t stamped = prizes.empty() ? count : prizes.winners();
     PickOutcome outcome;
     const double seconds =
         timeIt([&] { outcome = runPick(request, current, [&](const std::string&) { ++listed; }); });
-    if (outcome.picked != count || listed != count) {
+    if (outcome.picked != stamped || listed != stamped) {
         std::fprintf(stderr, "pick of %lld picked %lld\n", static_cast<long long>(count),
                      static_cast<long long>(outcome.picked));
         std::exit(1);
@@ -103,6 +107,18 @@ int main() {
     std::printf("%-40s raffolo %9.4f s (median of 9, without the flush)\n", "pick 10",
                 median(smallNoFlush));
     std::printf("    %s\n", median(small) < 0.5 ? "within half a second" : "OVER half a second");
+
+    // A prize draw at the event: 20 winners over four prizes, 10 reserves.
+    const PrizeList prizes{{{"First prize", 1}, {"Second prize", 2}, {"Third prize", 7},
+                            {"Fourth prize", 10}},
+                           10};
+    std::vector<double> prizeDraw;
+    for (std::uint64_t seed = 31; seed <= 39; ++seed)
+        prizeDraw.push_back(timePick(database, history, prizes.people(), seed, true, prizes));
+    std::printf("%-40s raffolo %9.4f s (median of 9, with the final flush to disk)\n",
+                "prize draw, 20 winners and 10 reserves", median(prizeDraw));
+    std::printf("    %s\n",
+                median(prizeDraw) < 0.5 ? "within half a second" : "OVER half a second");
 
     // The first pick after a change: no roster of its records is kept yet.
     std::vector<double> firstAfterChange;

@@ -22,7 +22,7 @@ ZERO_CHAIN = b"0" * 64
 ALGORITHM = "raffolo-draw-1 (HMAC-SHA-256 counter stream)"
 SEALED_ALGORITHM = ("raffolo-sealed-1 (HMAC-SHA-256 counter stream keyed by the seed "
                     "and a public value)")
-KINDS = ("sealed", "begin", "batch", "end", "completed")
+KINDS = ("sealed", "begin", "batch", "end", "completed", "absent", "replaced")
 
 
 class CannotCheck(Exception):
@@ -203,14 +203,19 @@ class Entry:
         self.text = b"".join(l + b"\n" for l in lines)  # from `draw` to `draws-begun`
         self.chain_line = chain_line
         self.values, self.picks, self.stamps = {}, [], []
+        self.prizes, self.reserves, self.awards = [], [], []  # of a prize draw (section 12)
         for l in lines[1:]:
             key, _, value = l.decode("utf-8", "replace").partition(" ")
-            if key == "pick":
-                record, _, shown = l[5:].partition(b" ")
-                self.picks.append((record, shown))
+            if key in ("pick", "reserve"):
+                record, _, shown = l[len(key) + 1:].partition(b" ")
+                (self.picks if key == "pick" else self.reserves).append((record, shown))
             elif key == "stamp":
                 self.stamps.append(value)
+            elif key == "award":
+                self.awards.append(value)
             else:
+                if key == "prize":
+                    self.prizes.append(value)
                 self.values.setdefault(key, value)
 
     def get(self, key):
@@ -325,13 +330,19 @@ def check_log_as_a_whole(entries):
             fail(e, "gives draws-begun %s; it follows from the entries before: %d"
                  % (e.get("draws-begun"), expected))
         begun = max(begun, expected)
-        order = {"sealed": 0, "begin": 1, "batch": 2, "completed": 2, "end": 3}.get(e.kind, 9)
+        order = {"sealed": 0, "begin": 1, "batch": 2, "completed": 2, "end": 3, "absent": 4,
+                 "replaced": 5}.get(e.kind, 9)
         if seen:
             last = seen[-1]
-            if order < last or (order == last and order in (0, 1, 3)):
-                fail(e, "is out of order (after a %s entry)" % ["sealed", "begin", "batch", "end"][min(last, 3)])
+            if order < last and not (order == 4 and last == 5) or (order == last and order not in (2, 4)):
+                fail(e, "is out of order (after a %s entry)"
+                     % ["sealed", "begin", "batch", "end", "absent", "replaced"][min(last, 5)])
         if e.kind in ("batch", "completed", "end") and 1 not in seen:
             fail(e, "comes before the draw's begin entry")
+        if e.kind == "absent" and 3 not in seen:
+            fail(e, "comes before the draw's end entry")
+        if e.kind == "replaced" and (not seen or seen[-1] != 4):
+            fail(e, "follows no absent entry of the draw")
         seen.append(order)
         if e.kind in ("sealed", "begin"):
             sealed = e.kind == "sealed" or 0 in seen[:-1]
@@ -346,9 +357,113 @@ def check_log_as_a_whole(entries):
                 asked = number(e.get("asked"), "asked")
                 if not 1 <= asked <= records:
                     fail(e, "asks for %d of %d records" % (asked, records))
+                prizes = prize_list(e)
+                if prizes is not None and sum(w for w, _ in prizes[0]) + prizes[1] != asked:
+                    fail(e, "asks for %d people, but its prizes have %d winners and %d reserves"
+                         % (asked, sum(w for w, _ in prizes[0]), prizes[1]))
             except Fails as why:
                 fail(e, str(why))
     return failures
+
+
+# --- Section 12: prize draws -------------------------------------------------------------------
+
+def prize_list(entry):
+    """([(winners, name)], reserves) of a begin or sealed entry, None when it
+    states no prizes."""
+    if not entry.prizes and entry.get("reserves") is None:
+        return None
+    prizes = []
+    for text in entry.prizes:
+        m = re.fullmatch(r"([0-9]{1,18}) (.+)", text)
+        if not m or int(m.group(1)) < 1:
+            raise Fails("its prize line %r is no number of winners and a name" % text)
+        prizes.append((int(m.group(1)), m.group(2)))
+    if not prizes:
+        raise Fails("it has a reserves line but no prize")
+    return prizes, number(entry.get("reserves"), "its reserves")
+
+
+def check_awards(end, prizes):
+    """The winners are the first people drawn and take the prizes in list
+    order; reserves come only once every prize is drawn."""
+    places = [p for p, (winners, _) in enumerate(prizes, 1) for _ in range(winners)]
+    if len(end.picks) > len(places):
+        raise Fails("it lists %d winners for %d places: record %s is a reserve made a winner"
+                    % (len(end.picks), len(places), end.picks[len(places)][0].decode()))
+    if len(end.picks) < len(places) and end.reserves:
+        raise Fails("it lists reserves before every prize is drawn: record %s is a winner"
+                    % end.reserves[0][0].decode())
+    if len(end.awards) != len(end.picks):
+        raise Fails("it lists %d award lines for %d winners" % (len(end.awards), len(end.picks)))
+    for i, (award, (record, _)) in enumerate(zip(end.awards, end.picks)):
+        if award != "%d %s" % (places[i], record.decode()):
+            raise Fails("its award line %r should be \"%d %s\": winner %d takes prize %d (%r)"
+                        % (award, places[i], record.decode(), i + 1, places[i],
+                           prizes[places[i] - 1][1]))
+    return places
+
+
+def person(text, what):
+    m = re.fullmatch(rb"([0-9]{1,18}) (.+)", (text or "").encode("utf-8"))
+    if not m:
+        raise Fails("its %s line cannot be read" % what)
+    return int(m.group(1)), m.group(2)
+
+
+def check_replacements(mine, end, prizes, places, accepted, asked, people):
+    """Walks the absences in order; returns the replacements called, as
+    (record, pick-date, replaced entry), and how many came from the stream."""
+    holders = {p: [] for p in range(1, len(prizes) + 1)}
+    for (record, line), p in zip(end.picks, places):
+        holders[p].append((int(record), line))
+    reserves = [(int(r), line) for r, line in end.reserves]
+    marked, called, from_stream = set(), [], 0
+    entries = [e for e in mine if e.kind in ("absent", "replaced")]
+    for i, absent in enumerate(entries):
+        if absent.kind != "absent":
+            continue
+        replaced = entries[i + 1] if i + 1 < len(entries) and entries[i + 1].kind == "replaced" else None
+        where = "its absent entry at line %d" % absent.line_number
+        if replaced is None:
+            # Stopped before its outcome was logged: with another absence
+            # after it, the program went on because it wrote nothing.
+            if any(e.kind == "absent" for e in entries[i + 1:]):
+                continue
+            raise Fails(where + " has no replaced entry: the replacement never finished")
+        p = number(absent.get("prize"), "its prize")
+        who, instead = person(absent.get("absent"), "absent"), person(absent.get("replacement"), "replacement")
+        if p not in holders or who not in holders[p]:
+            raise Fails(where + " marks record %d absent, but %s" % (
+                who[0], "they were marked absent before" if who[0] in marked
+                else "they do not hold prize %d now" % p))
+        taken = len(called) - from_stream
+        if taken < len(reserves):
+            nxt, source = reserves[taken], "reserve %d" % (taken + 1)
+        elif asked + from_stream < len(accepted):
+            n = accepted[asked + from_stream]
+            nxt, source = (n, log_text(people.lines[n - 1])), "stream %d" % (asked + from_stream + 1)
+        else:
+            nxt, source = None, None
+        if instead != nxt:
+            raise Fails("the replacement for %r at line %d was %r, but the next in line was %s" % (
+                who[1].decode("utf-8", "replace"), absent.line_number,
+                instead[1].decode("utf-8", "replace"),
+                "nobody" if nxt is None else "%r (from %s)" % (nxt[1].decode("utf-8", "replace"), source)))
+        if absent.get("from") != source:
+            raise Fails(where + " says from %s; the next in line comes from %s" % (absent.get("from"), source))
+        outcome = replaced.get("outcome")
+        if outcome == "failed":
+            if replaced.get("history-records") != "none":
+                raise Fails("its replaced entry at line %d failed but lists history records" % replaced.line_number)
+            continue
+        if outcome != "replaced":
+            raise Fails("its replaced entry at line %d gives the outcome %r" % (replaced.line_number, outcome))
+        holders[p][holders[p].index(who)] = instead
+        marked.add(who[0])
+        from_stream += source.startswith("stream")
+        called.append((instead[0], absent.get("pick-date") or "", replaced))
+    return called, from_stream
 
 
 def roster_path(folder, digest):
@@ -386,6 +501,8 @@ def check_draw(folder, args, mine, previous_chains, history, failure, database_c
                     "asked", "commitment"):
             if begin.get(key) != sealed.get(key):
                 raise Fails("its begin entry's %s is not the one sealed" % key)
+        if (begin.prizes, begin.get("reserves")) != (sealed.prizes, sealed.get("reserves")):
+            raise Fails("its begin entry's prizes are not the ones sealed")
 
     seed = hex_bytes(end.get("seed"), "seed")
     if hashlib.sha256(seed).hexdigest() != begin.get("commitment"):
@@ -446,52 +563,87 @@ def check_draw(folder, args, mine, previous_chains, history, failure, database_c
         key = sealed_key(seed, form, bytes.fromhex(begin.get("digest")), asked)
 
     picks, outcome = end.picks, end.get("outcome")
+    prizes = prize_list(begin)
+    drawn = picks + (end.reserves if prizes is not None else [])
     if number(end.get("picked"), "picked") != len(picks):
         raise Fails("its end entry says %s picked and lists %d" % (end.get("picked"), len(picks)))
-    if len(picks) > asked:
+    if len(drawn) > asked:
         raise Fails("it lists more picks than asked")
-    # Run the draw as far as the picks listed, one more to confirm a ran-out.
-    accepted, ran_out = draw(key, people, min(asked, len(picks) + (outcome == "ran out")), survey_after)
-    if [int(r) if r.isdigit() else -1 for r, _ in picks] != accepted[:len(picks)]:
+    # Run the draw as far as the people listed, one more to confirm a ran-out.
+    accepted, ran_out = draw(key, people, min(asked, len(drawn) + (outcome == "ran out")), survey_after)
+    if [int(r) if r.isdigit() else -1 for r, _ in drawn] != accepted[:len(drawn)]:
         raise Fails("its picks are not the ones the seed draws (%s)" % " ".join(map(str, accepted)))
-    for (record, shown) in picks:
+    for (record, shown) in drawn:
         if shown != log_text(people.lines[int(record) - 1]):
             raise Fails("the pick of record %s is not that record's result line" % record.decode())
-    if outcome == "all picked" and len(picks) != asked:
-        raise Fails("it says all picked with %d of %d" % (len(picks), asked))
-    if outcome == "ran out" and not (ran_out and len(accepted) == len(picks)):
+    if outcome == "all picked" and len(drawn) != asked:
+        raise Fails("it says all picked with %d of %d" % (len(drawn), asked))
+    if outcome == "ran out" and not (ran_out and len(accepted) == len(drawn)):
         raise Fails("it says it ran out, but the draw does not run out there")
     if outcome not in ("all picked", "ran out", "stopped", "failed"):
         raise Fails("its outcome %r is unknown" % outcome)
 
-    # The history records it appended.
+    # A prize draw's awards, and each replacement the next in line: the draw
+    # continued past what it asked for, as far as there are absences.
+    absences = [e for e in mine if e.kind == "absent"]
+    called, from_stream = [], 0
+    if prizes is None and absences:
+        raise Fails("its absent entry at line %d marks a winner absent, but it is no prize draw"
+                    % absences[0].line_number)
+    if prizes is not None:
+        places = check_awards(end, prizes[0])
+        if absences:
+            accepted, _ = draw(key, people, asked + len(absences), survey_after)
+        called, from_stream = check_replacements(mine, end, prizes[0], places, accepted, asked, people)
+
+    # The history records it appended, and those of the replacements called.
     before = number(begin.get("history-before"), "history-before")
     logged = ranges(end.get("history-records"))
     named = sum(last - first + 1 for first, last in logged)
     if named != len(picks):
         raise Fails("its history-records name %d records for %d picks" % (named, len(picks)))
     numbers = [n for first, last in logged for n in range(first, last + 1)]
-    date = (begin.get("pick-date") or "").encode()
+    check_appended(history, before, numbers, [int(r) for r, _ in picks], people,
+                   begin.get("pick-date"), end.get("history-digest"))
+    for record, date, replaced in called:
+        numbers = [n for first, last in ranges(replaced.get("history-records"))
+                   for n in range(first, last + 1)]
+        if len(numbers) != 1:
+            raise Fails("its replaced entry at line %d names %d history records, not 1"
+                        % (replaced.line_number, len(numbers)))
+        check_appended(history, before, numbers, [record], people, date,
+                       replaced.get("history-digest"))
+    prized = ""
+    if prizes is not None:
+        prized = "; %d prizes, %d reserves, %d replacements each the next in line (%d from the stream)" % (
+            len(prizes[0]), len(end.reserves), len(called), from_stream)
+    if since is not None:
+        return "checks out against the roster kept with it; %s (%d picked, %s%s; fingerprint %s)" % (
+            since, len(picks), outcome, prized, fingerprint(mine[-1].chain_line))
+    return "checks out (%d picked, %s%s; fingerprint %s)" % (
+        len(picks), outcome, prized, fingerprint(mine[-1].chain_line))
+
+
+def check_appended(history, before, numbers, records, people, pick_date, digest):
+    """History records `numbers`, one per record of `records` in turn: each
+    the pick of that person on `pick_date`, their bytes hashing to `digest`."""
+    date = (pick_date or "").encode()
     h = hashlib.sha256()
-    for n, (record, _) in zip(numbers, picks):
+    for n, record in zip(numbers, records):
         if n <= before or n * HISTORY_RECORD > len(history):
             raise Fails("history record %d is not where the draw appended it" % n)
         got = history[(n - 1) * HISTORY_RECORD:n * HISTORY_RECORD]
         # Compared with the picked record's result line; MI (3 bytes at 66)
         # is in no line, and only the history-digest binds it.
-        line = people.lines[int(record) - 1]
+        line = people.lines[record - 1]
         made = (line[:16] + b" " + got[41:66].strip(b" ") + b" " + got[16:41].strip(b" ") + b" "
                 + got[69:94].strip(b" ") + b", " + got[94:96].strip(b" ") + b" "
                 + got[96:106].strip(b" "))
         if got[:10] != date.ljust(10, b" ")[:10] or got[10:16] != line[:6] or made != line:
-            raise Fails("history record %d is not the pick of record %s" % (n, record.decode()))
+            raise Fails("history record %d is not the pick of record %d" % (n, record))
         h.update(got)
-    if h.hexdigest() != end.get("history-digest"):
+    if h.hexdigest() != digest:
         raise Fails("its history-digest does not hold")
-    if since is not None:
-        return "checks out against the roster kept with it; %s (%d picked, %s; fingerprint %s)" % (
-            since, len(picks), outcome, fingerprint(mine[-1].chain_line))
-    return "checks out (%d picked, %s; fingerprint %s)" % (len(picks), outcome, fingerprint(mine[-1].chain_line))
 
 
 def history_appended(entries, finished, whole):
@@ -499,7 +651,7 @@ def history_appended(entries, finished, whole):
     appended = set()
     for e in entries:
         try:
-            if e.kind == "end":
+            if e.kind in ("end", "replaced"):
                 for first, last in ranges(e.get("history-records")):
                     appended.update(range(first, min(last, whole) + 1))
             elif e.kind == "batch" and e.number not in finished:

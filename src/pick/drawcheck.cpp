@@ -14,6 +14,7 @@
 #include "pick/drawjournal.h"
 #include "pick/drawlog.h"
 #include "pick/drawreplay.h"
+#include "pick/prizecheck.h"
 #include "pick/randompick.h"
 #include "pick/resultline.h"
 #include "pick/roster.h"
@@ -28,27 +29,15 @@ namespace raffolo {
 
 namespace {
 
-std::string ordinal(std::int64_t n) {
-    const char* suffix = "th";
-    if (n % 100 < 11 || n % 100 > 13) {
-        if (n % 10 == 1) suffix = "st";
-        if (n % 10 == 2) suffix = "nd";
-        if (n % 10 == 3) suffix = "rd";
-    }
-    return std::to_string(n) + suffix;
-}
-
-struct Pick {
-    std::int64_t record = 0;
-    std::string line;  // as logged
-};
+using Pick = LoggedPerson;
 
 using Ranges = std::vector<std::pair<std::int64_t, std::int64_t>>;
 
-// The entry kinds a pick and a seal write (drawjournal.h).
+// The entry kinds a pick, a seal and a prize draw's replacement write
+// (drawjournal.h, prizedraw.h).
 bool knownKind(std::string_view kind) {
     return kind == kSealedEntryKind || kind == "begin" || kind == "batch" || kind == "end" ||
-           kind == "completed";
+           kind == "completed" || kind == "absent" || kind == "replaced";
 }
 
 // One draw's entries, gathered from the log.
@@ -58,6 +47,8 @@ struct DrawEntries {
     const DrawLogEntry* end = nullptr;
     const DrawLogEntry* secondBegin = nullptr;
     bool completed = false;
+    // A prize draw's absent winners, each with the replaced entry after it.
+    std::vector<AbsenceEntries> absences;
     std::vector<const DrawLogEntry*> all;
     // The first entry that does not follow from the entries before it, in
     // words ("its end entry at line 9 of ... is a second end entry ...").
@@ -107,11 +98,47 @@ std::optional<std::pair<std::int64_t, std::int64_t>> batchRange(const DrawLogEnt
     return std::make_pair(from, from + people - 1);
 }
 
+// Notes `entry` among its draw's entries `d` (`first` when it is the
+// draw's first), saying through `misplaced` why it cannot stand where it
+// does: one begin after the seal, batches, one end, then absences each
+// followed by its replaced entry.
+void placeEntry(DrawEntries& d, const DrawLogEntry& entry, bool first,
+                const std::function<void(const std::string&)>& misplaced) {
+    if (entry.kind == kSealedEntryKind) {
+        if (!first) misplaced("seals a draw the log already holds entries of.");
+        else d.sealed = &entry;
+    } else if (entry.kind == "begin") {
+        if (d.begin != nullptr) {
+            if (d.secondBegin == nullptr) d.secondBegin = &entry;
+        } else {
+            if (!first && !(d.sealed != nullptr && d.all.size() == 2))
+                misplaced("comes after other entries of the draw; a draw starts with it.");
+            d.begin = &entry;
+        }
+    } else if (entry.kind == "end") {
+        if (d.end != nullptr) misplaced("is a second end entry of the draw; a draw ends once.");
+        else if (d.begin == nullptr) misplaced("comes before the draw's begin entry.");
+        else d.end = &entry;
+    } else if (entry.kind == "batch" || entry.kind == "completed") {
+        if (d.begin == nullptr) misplaced("comes before the draw's begin entry.");
+        else if (d.end != nullptr) misplaced("comes after the draw's end entry.");
+        if (entry.kind == "completed") d.completed = true;
+    } else if (entry.kind == "absent") {
+        if (d.end == nullptr) misplaced("comes before the draw's end entry.");
+        else d.absences.push_back({&entry, nullptr});
+    } else if (entry.kind == "replaced") {
+        if (d.absences.empty() || d.absences.back().replaced != nullptr)
+            misplaced("follows no absent entry of the draw.");
+        else d.absences.back().replaced = &entry;
+    }
+}
+
 // Gathers the entries of each draw, in the log's order, and notes in each
 // draw the first entry that could not have been written where it stands:
 // numbers of new draws follow one another, draws-begun follows from the
 // entry before, a draw has one begin entry after its seal (if sealed), then
-// batches, at most one end, and nothing after it; only known kinds.
+// batches, at most one end, and after it only a prize draw's absences;
+// only known kinds.
 std::map<std::int64_t, DrawEntries> gatherDraws(const DrawLogContents& contents,
                                                 const std::string& logPath) {
     std::map<std::int64_t, DrawEntries> draws;
@@ -144,26 +171,7 @@ std::map<std::int64_t, DrawEntries> gatherDraws(const DrawLogContents& contents,
                       ".");
         before = std::max(before, expected);
 
-        if (entry.kind == kSealedEntryKind) {
-            if (!first) misplaced("seals a draw the log already holds entries of.");
-            else d.sealed = &entry;
-        } else if (entry.kind == "begin") {
-            if (d.begin != nullptr) {
-                if (d.secondBegin == nullptr) d.secondBegin = &entry;
-            } else {
-                if (!first && !(d.sealed != nullptr && d.all.size() == 2))
-                    misplaced("comes after other entries of the draw; a draw starts with it.");
-                d.begin = &entry;
-            }
-        } else if (entry.kind == "end") {
-            if (d.end != nullptr) misplaced("is a second end entry of the draw; a draw ends once.");
-            else if (d.begin == nullptr) misplaced("comes before the draw's begin entry.");
-            else d.end = &entry;
-        } else if (entry.kind == "batch" || entry.kind == "completed") {
-            if (d.begin == nullptr) misplaced("comes before the draw's begin entry.");
-            else if (d.end != nullptr) misplaced("comes after the draw's end entry.");
-            if (entry.kind == "completed") d.completed = true;
-        }
+        placeEntry(d, entry, first, misplaced);
     }
     return draws;
 }
@@ -198,6 +206,8 @@ std::string underivable(const DrawEntries& entries, const std::string& logPath) 
         if (asked > records)
             return where + " asks for " + std::to_string(asked) + " people from " +
                    std::to_string(records) + " records; a draw never asks for more.";
+        if (const std::string prizes = loggedPrizes(*entry).problem; !prizes.empty())
+            return where + " " + prizes + ".";
         if (entry == entries.sealed) {
             const std::optional<PublicLimits> limits =
                 readPublicLimits([entry](std::string_view key) { return entry->value(key); });
@@ -295,281 +305,570 @@ struct DrawFiles {
     std::string database;  // to read
     std::string logged;    // the database's path as the draw logged it
     std::string history;   // to read
+    std::string log;       // to name in verdicts
 };
 
-// Checks one finished draw against its files; the verdict's text after
-// "Draw N ".
-bool checkFinished(FileSystem& files, const DrawEntries& entries, const DrawFiles& where,
-                   FilesRead& read, KeptRosters& rosters, std::string& verdict,
-                   bool& databaseChanged, bool& databaseMissing, std::string& rosterUsed) {
+// The key of a finished draw's stream: its seed, checked against its
+// commitment, and for a draw sealed in advance the key of the seed and the
+// public value typed at the run, the run checked against its seal.
+struct StreamKey {
+    DrawSeed key{};
+    std::string problem;  // the verdict's text when there is no key
+};
+
+StreamKey sealedKey(const DrawEntries& entries, const DrawSeed& seed) {
+    const DrawLogEntry& begin = *entries.begin;
+    const DrawLogEntry& seal = *entries.sealed;
+    for (const char* key : {"algorithm", "database", "history", "records", "survey-after",
+                            "digest", "asked", "commitment"})
+        if (begin.value(key) != seal.value(key))
+            return {{}, std::string("fails: its run does not match its seal: the seal has ") +
+                            key + " \"" + seal.value(key) + "\", the run \"" + begin.value(key) +
+                            "\"."};
+    const auto prizesOf = [](const DrawLogEntry& entry) {
+        std::string lines;
+        for (const std::string& line : loggedPrizes(entry).lines)
+            lines += (lines.empty() ? "" : "; ") + line;
+        return lines;
+    };
+    if (prizesOf(begin) != prizesOf(seal))
+        return {{}, "fails: its run does not match its seal: the seal has the prizes \"" +
+                        prizesOf(seal) + "\", the run \"" + prizesOf(begin) + "\"."};
+    const std::string value = begin.value("public-value");
+    const PublicValue again = publicValue(value, wholeNumberOf(seal.value("public-numbers")));
+    Digest digest{};
+    if (!again.problem.empty() || again.canonical != value ||
+        !fromHex(begin.value("digest"), digest.data(), digest.size()))
+        return {{}, "fails: its public value \"" + value + "\" is not " +
+                        seal.value("public-numbers") + " numbers as its seal asks."};
+    const std::string broken = brokenPublicLimit(
+        value, readPublicLimits([&seal](std::string_view key) { return seal.value(key); })
+                   .value_or(PublicLimits{}));
+    if (!broken.empty())
+        return {{}, "fails: its public value \"" + value + "\" breaks a rule of its seal: " +
+                        broken + "."};
+    return {sealedStreamKey(seed, value, digest, wholeNumberOf(begin.value("asked"))), {}};
+}
+
+StreamKey streamKeyOf(const DrawEntries& entries) {
+    DrawSeed seed{};
+    if (!fromHex(entries.end->value("seed"), seed.data(), seed.size()))
+        return {{}, "fails: its closing entry has no readable seed."};
+    const std::string commitment = seedCommitment(seed);
+    const std::string logged = entries.begin->value("commitment");
+    if (commitment != logged)
+        return {{}, "fails: its seed is not the one sealed before the draw (the SHA-256 of the "
+                    "seed is " + commitment + ", the first entry sealed " + logged + ")."};
+    if (entries.sealed != nullptr) return sealedKey(entries, seed);
+    return {seed, {}};
+}
+
+// What a finished draw's entries say it asked for and drew.
+struct LoggedRun {
+    std::vector<Pick> picks;
+    LoggedPrizes prizes;        // of a prize draw
+    std::vector<Pick> reserves;  // of a prize draw, in rank order
+    Ranges ranges;  // the history records it appended
+    std::int64_t asked = 0;
+    std::int64_t surveyAfter = 0;
+    std::int64_t records = 0;
+    std::int64_t historyBefore = 0;
+    std::string problem;  // the verdict's text when the entries are damaged
+
+    // Everyone the draw accepted, in order: its picks, then its reserves.
+    std::vector<Pick> drawn() const {
+        std::vector<Pick> all = picks;
+        all.insert(all.end(), reserves.begin(), reserves.end());
+        return all;
+    }
+};
+
+LoggedRun loggedRun(const DrawEntries& entries) {
     const DrawLogEntry& begin = *entries.begin;
     const DrawLogEntry& end = *entries.end;
-    DrawSeed seed{};
-    if (!fromHex(end.value("seed"), seed.data(), seed.size())) {
-        verdict = "fails: its closing entry has no readable seed.";
-        return false;
+    LoggedRun run;
+    run.prizes = loggedPrizes(begin);
+    if (!readEnd(end, run.picks, run.ranges) ||
+        (run.prizes.prizeDraw && !readReserves(end, run.reserves))) {
+        run.problem = "fails: its closing entry (line " + std::to_string(end.lineNumber) +
+                      " of the log) is damaged.";
+        return run;
     }
-    const std::string commitment = seedCommitment(seed);
-    if (commitment != begin.value("commitment")) {
-        verdict = "fails: its seed is not the one sealed before the draw (the SHA-256 of the seed "
-                  "is " + commitment + ", the first entry sealed " + begin.value("commitment") +
-                  ").";
-        return false;
-    }
-    // A draw sealed in advance ran as sealed, its stream keyed by the seed
-    // and the public value.
-    DrawSeed streamKey = seed;
-    if (entries.sealed != nullptr) {
-        const DrawLogEntry& seal = *entries.sealed;
-        for (const char* key : {"algorithm", "database", "history", "records", "survey-after",
-                                "digest", "asked", "commitment"})
-            if (begin.value(key) != seal.value(key)) {
-                verdict = std::string("fails: its run does not match its seal: the seal has ") +
-                          key + " \"" + seal.value(key) + "\", the run \"" + begin.value(key) +
-                          "\".";
-                return false;
-            }
-        const std::string value = begin.value("public-value");
-        const PublicValue again = publicValue(value, wholeNumberOf(seal.value("public-numbers")));
-        Digest digest{};
-        if (!again.problem.empty() || again.canonical != value ||
-            !fromHex(begin.value("digest"), digest.data(), digest.size())) {
-            verdict = "fails: its public value \"" + value + "\" is not " +
-                      seal.value("public-numbers") + " numbers as its seal asks.";
-            return false;
-        }
-        const std::string broken = brokenPublicLimit(
-            value, readPublicLimits([&seal](std::string_view key) { return seal.value(key); })
-                       .value_or(PublicLimits{}));
-        if (!broken.empty()) {
-            verdict = "fails: its public value \"" + value + "\" breaks a rule of its seal: " +
-                      broken + ".";
-            return false;
-        }
-        streamKey = sealedStreamKey(seed, value, digest, wholeNumberOf(begin.value("asked")));
-    }
-    std::vector<Pick> picks;
-    Ranges ranges;
-    if (!readEnd(end, picks, ranges)) {
-        verdict = "fails: its closing entry (line " + std::to_string(end.lineNumber) +
-                  " of the log) is damaged.";
-        return false;
-    }
-    const std::int64_t asked = wholeNumberOf(begin.value("asked"));
-    const std::int64_t surveyAfter = wholeNumberOf(begin.value("survey-after"));
-    const std::int64_t logged = wholeNumberOf(begin.value("records"));
-    const std::int64_t historyBefore = wholeNumberOf(begin.value("history-before"));
-    if (asked <= 0 || surveyAfter <= 0 || logged < 0 || historyBefore < 0) {
-        verdict = "fails: its first entry (line " + std::to_string(begin.lineNumber) +
-                  " of the log) is damaged.";
-        return false;
-    }
-    if (static_cast<std::int64_t>(picks.size()) > asked) {
-        verdict = "fails: it lists " + std::to_string(picks.size()) + " picks, but " +
-                  std::to_string(asked) + " were asked for.";
-        return false;
-    }
+    run.asked = wholeNumberOf(begin.value("asked"));
+    run.surveyAfter = wholeNumberOf(begin.value("survey-after"));
+    run.records = wholeNumberOf(begin.value("records"));
+    run.historyBefore = wholeNumberOf(begin.value("history-before"));
+    if (run.asked <= 0 || run.surveyAfter <= 0 || run.records < 0 || run.historyBefore < 0)
+        run.problem = "fails: its first entry (line " + std::to_string(begin.lineNumber) +
+                      " of the log) is damaged.";
+    else if (static_cast<std::int64_t>(run.picks.size() + run.reserves.size()) > run.asked)
+        run.problem = "fails: it lists " + std::to_string(run.picks.size() + run.reserves.size()) +
+                      (run.prizes.prizeDraw ? " winners and reserves" : " picks") + ", but " +
+                      std::to_string(run.asked) + " were asked for.";
+    return run;
+}
 
-    // The database, as it is now; when it is not there or no longer what
-    // the draw was drawn from, the roster kept with the draw.
-    const std::string& databasePath = where.database;
-    const bool missing = databasePath.empty() || !files.fileExists(databasePath);
-    std::optional<RecordFile> database;
+// The records a finished draw is run again over: the database as it is
+// now, or, when it is not there or no longer what the draw was drawn from,
+// the roster kept with the draw.
+struct Source {
+    std::optional<RecordFile> file;
     std::optional<FileView> view;
-    std::int64_t total = 0;
-    bool sameDigest = false;
+    std::optional<DatabaseRecords> database;
+    std::optional<RosterRecords> roster;
+    std::int64_t total = 0;  // its records
+    // How the database differs from what the draw was drawn from, when it
+    // is used all the same; else empty.
     std::string changed;
-    if (!missing) {
-        read.add(databasePath);
-        database.emplace(openPeople(files, databasePath, File::Mode::Read));
-        total = database->wholeRecords();
-        // The digest reads the file through a buffer; the draw again looks
-        // at a few of its records, in the view.
-        view.emplace(FileView::map(database->file(), false));
-        sameDigest = total == logged &&
-                     toHex(drawDigest(database->file(), total)) == begin.value("digest");
-        if (total != logged)
-            changed = "the database " + databasePath + " now holds " + std::to_string(total) +
-                      " records, the draw was made from " + std::to_string(logged);
-        else if (!sameDigest)
-            changed = "the Omit marks or result lines of the database " + databasePath +
-                      " are not those the draw was sealed with";
+    // How the database differs from the roster used; empty when none is.
+    std::string since;
+    bool databaseChanged = false;
+    bool databaseMissing = false;
+    std::string rosterPath;  // of the roster used
+    std::string problem;     // the verdict's text when there is nothing to run over
+
+    const DrawnFrom& from() const {
+        return roster ? static_cast<const DrawnFrom&>(*roster) : *database;
     }
-    databaseMissing = missing;
-    databaseChanged = !missing && !sameDigest;
-    const RosterRead* kept = nullptr;
+};
+
+// The database at `path` as it is now, against the `logged` records and
+// `digest` of the draw.
+void readDatabase(FileSystem& files, const std::string& path, std::int64_t logged,
+                  const std::string& digest, Source& source) {
+    source.file.emplace(openPeople(files, path, File::Mode::Read));
+    source.total = source.file->wholeRecords();
+    // The digest reads the file through a buffer; the draw again looks at a
+    // few of its records, in the view.
+    source.view.emplace(FileView::map(source.file->file(), false));
+    const bool same = source.total == logged &&
+                      toHex(drawDigest(source.file->file(), source.total)) == digest;
+    source.databaseChanged = !same;
+    if (source.total != logged)
+        source.changed = "the database " + path + " now holds " + std::to_string(source.total) +
+                         " records, the draw was made from " + std::to_string(logged);
+    else if (!same)
+        source.changed = "the Omit marks or result lines of the database " + path +
+                         " are not those the draw was sealed with";
+}
+
+Source sourceOf(FileSystem& files, const DrawEntries& entries, const DrawFiles& where,
+                FilesRead& read, KeptRosters& rosters, std::int64_t logged) {
+    const std::string& path = where.database;
+    const std::string digest = entries.begin->value("digest");
+    Source source;
+    source.databaseMissing = path.empty() || !files.fileExists(path);
+    if (!source.databaseMissing) {
+        read.add(path);
+        readDatabase(files, path, logged, digest, source);
+        if (!source.databaseChanged) {
+            source.database.emplace(source.view->data());
+            return source;
+        }
+    }
     std::string rosterPath;
-    if (!sameDigest) kept = rosters.find(begin.value("digest"), read, rosterPath);
+    const RosterRead* kept = rosters.find(digest, read, rosterPath);
+    const std::string gone = source.databaseMissing ? "the database " + path + " is not there"
+                                                    : source.changed;
     if (kept != nullptr && !kept->roster) {
-        verdict = "fails: " +
-                  (missing ? "the database " + databasePath + " is not there" : changed) + "; " +
-                  kept->problem + ".";
-        return false;
-    }
-    std::optional<DatabaseRecords> databaseRecords;
-    std::optional<RosterRecords> rosterRecords;
-    std::string since;  // how the database differs from the roster used
-    if (kept != nullptr) {
-        if (kept->roster->total() != logged) {
-            verdict = "fails: the roster " + rosterPath + " kept with it holds " +
-                      std::to_string(kept->roster->total()) + " records, the draw says it was "
-                      "made from " + std::to_string(logged) + ".";
-            return false;
-        }
-        rosterUsed = rosterPath;
-        databaseMissing = databaseChanged = false;
-        rosterRecords.emplace(*kept->roster);
-        since = missing ? "the database is not there (" + databasePath + ")"
-                        : changedSince(total, logged);
-        total = logged;
-        changed.clear();
-    } else if (missing) {
-        verdict = "cannot be checked: the database " +
-                  (databasePath.empty() ? std::string("it names") : databasePath) +
-                  " is not there" +
-                  (where.logged != databasePath ? " (the draw was made from " + where.logged + ")"
-                                                : std::string()) +
-                  ".";
-        return false;
+        source.problem = "fails: " + gone + "; " + kept->problem + ".";
+    } else if (kept != nullptr && kept->roster->total() != logged) {
+        source.problem = "fails: the roster " + rosterPath + " kept with it holds " +
+                         std::to_string(kept->roster->total()) + " records, the draw says it "
+                         "was made from " + std::to_string(logged) + ".";
+    } else if (kept != nullptr) {
+        source.since = source.databaseMissing ? "the database is not there (" + path + ")"
+                                              : changedSince(source.total, logged);
+        source.rosterPath = rosterPath;
+        source.databaseMissing = source.databaseChanged = false;
+        source.roster.emplace(*kept->roster);
+        source.total = logged;
+        source.changed.clear();
+    } else if (source.databaseMissing) {
+        source.problem = "cannot be checked: the database " +
+                         (path.empty() ? std::string("it names") : path) + " is not there" +
+                         (where.logged != path ? " (the draw was made from " + where.logged + ")"
+                                               : std::string()) +
+                         ".";
     } else {
-        databaseRecords.emplace(view->data());
+        source.database.emplace(source.view->data());
     }
-    const DrawnFrom& from = rosterRecords ? static_cast<const DrawnFrom&>(*rosterRecords)
-                                          : *databaseRecords;
+    return source;
+}
 
-    // The draw again, from the seed; over another number of records than
-    // the draw's only the logged lines are compared. One pick more than
-    // logged shows whether the draw ran out where it says.
-    const auto pickCount = static_cast<std::int64_t>(picks.size());
+// The draw again, from its stream's key: the logged picks must be those it
+// accepts, and the outcome what it came to. Over another number of records
+// than the draw's only the logged lines are compared. One pick more than
+// logged shows whether the draw ran out where it says.
+std::string replayProblem(const Source& source, const LoggedRun& run, const DrawSeed& key,
+                          const std::string& outcome) {
+    const DrawnFrom& from = source.from();
+    const bool same = source.total == run.records;
+    const std::vector<Pick> drawn = run.drawn();
+    const auto count = static_cast<std::int64_t>(drawn.size());
+    const std::string changed =
+        source.changed.empty() ? std::string() : " (" + source.changed + ")";
     const std::vector<std::int64_t> again =
-        total == logged ? replayOver(streamKey, from, total, asked, surveyAfter, pickCount + 1)
-                        : std::vector<std::int64_t>();
-    for (std::size_t i = 0; i < picks.size(); ++i) {
-        const std::int64_t n = picks[i].record;
-        if (n > total) {
-            verdict = "fails: its " + ordinal(i + 1) + " pick, record " + std::to_string(n) +
-                      ", is past the end of the database" +
-                      (changed.empty() ? std::string() : " (" + changed + ")") + ".";
-            return false;
-        }
+        same ? replayOver(key, from, source.total, run.asked, run.surveyAfter, count + 1)
+             : std::vector<std::int64_t>();
+    for (std::size_t i = 0; i < drawn.size(); ++i) {
+        const std::int64_t n = drawn[i].record;
+        const std::string nth = i < run.picks.size()
+                                    ? ordinal(static_cast<std::int64_t>(i) + 1) + " pick"
+                                    : ordinal(static_cast<std::int64_t>(i - run.picks.size()) + 1) +
+                                          " reserve";
+        if (n > source.total)
+            return "fails: its " + nth + ", record " + std::to_string(n) +
+                   ", is past the end of the database" + changed + ".";
         const std::string lineNow = logText(from.line(n));
-        if (lineNow != picks[i].line) {
-            verdict = "fails: record " + std::to_string(n) + ", its " + ordinal(i + 1) +
-                      " pick, now reads \"" + lineNow + "\", the log has \"" + picks[i].line + "\".";
-            return false;
-        }
-        if (from.omitted(n)) {
-            verdict = "fails: record " + std::to_string(n) + ", its " + ordinal(i + 1) +
-                      " pick, is now marked Omit.";
-            return false;
-        }
-        if (total != logged) continue;
-        if (i >= again.size() || again[i] != n) {
-            verdict = "fails: its " + ordinal(i + 1) + " pick is record " + std::to_string(n) +
-                      " in the log, but the seed over the database gives " +
-                      (i < again.size() ? "record " + std::to_string(again[i]) : "no more picks") +
-                      (changed.empty() ? std::string() : " (" + changed + ")") + ".";
-            return false;
-        }
+        if (lineNow != drawn[i].line)
+            return "fails: record " + std::to_string(n) + ", its " + nth + ", now reads \"" +
+                   lineNow + "\", the log has \"" + drawn[i].line + "\".";
+        if (from.omitted(n))
+            return "fails: record " + std::to_string(n) + ", its " + nth + ", is now marked Omit.";
+        if (same && (i >= again.size() || again[i] != n))
+            return "fails: its " + nth + " is record " + std::to_string(n) +
+                   " in the log, but the seed over the database gives " +
+                   (i < again.size() ? "record " + std::to_string(again[i]) : "no more picks") +
+                   changed + ".";
     }
-    const std::string outcome = end.value("outcome");
-    if ((outcome == "all picked") != (pickCount == asked) ||
+    if ((outcome == "all picked") != (count == run.asked) ||
         (outcome != "all picked" && outcome != "ran out" && outcome != "stopped" &&
-         outcome != "failed")) {
-        verdict = "fails: it says \"" + outcome + "\" after " + std::to_string(picks.size()) +
-                  " of " + std::to_string(asked) + " picks.";
-        return false;
-    }
-    if (outcome == "ran out" && total == logged &&
-        static_cast<std::int64_t>(again.size()) > pickCount) {
-        verdict = "fails: it says it ran out after " + std::to_string(picks.size()) +
-                  " picks, but the seed over the database gives more.";
-        return false;
-    }
+         outcome != "failed"))
+        return "fails: it says \"" + outcome + "\" after " + std::to_string(count) + " of " +
+               std::to_string(run.asked) + " picks.";
+    if (outcome == "ran out" && same && static_cast<std::int64_t>(again.size()) > count)
+        return "fails: it says it ran out after " + std::to_string(count) +
+               " picks, but the seed over the database gives more.";
+    return {};
+}
 
-    // The history records it appended.
+// A prize draw's winners, reserves and awards against its prize list, and
+// each replacement the next in line, the draw's stream continued past what
+// it asked for as far as there are absences.
+Replacements prizeStep(const DrawEntries& entries, const LoggedRun& run, const Source& source,
+                       const DrawSeed& key, const std::string& logPath) {
+    Replacements replacements;
+    if (!run.prizes.prizeDraw) {
+        if (!entries.absences.empty())
+            replacements.problem = "fails: its absent entry at line " +
+                                   std::to_string(entries.absences.front().absent->lineNumber) +
+                                   " of " + logPath + " marks a winner absent, but it is no "
+                                   "prize draw.";
+        return replacements;
+    }
+    const std::string awards =
+        awardsProblem(*entries.end, run.prizes.list, run.picks, run.reserves);
+    // Over another number of records than the draw's, the draw fails as
+    // changed; nobody's place in line can be worked out.
+    if (!awards.empty() || source.total != run.records) {
+        replacements.problem = awards.empty() ? std::string() : "fails: " + awards;
+        return replacements;
+    }
+    const DrawnFrom& from = source.from();
+    const std::int64_t most = run.asked + static_cast<std::int64_t>(entries.absences.size());
+    const std::vector<std::int64_t> accepted =
+        entries.absences.empty()
+            ? std::vector<std::int64_t>()
+            : replayOver(key, from, source.total, most, run.surveyAfter, most);
+    replacements = replacementsOf(entries.absences, run.prizes.list, run.picks, run.reserves,
+                                  accepted, run.asked,
+                                  [&from](std::int64_t n) { return logText(from.line(n)); },
+                                  logPath);
+    if (!replacements.problem.empty()) replacements.problem = "fails: " + replacements.problem;
+    return replacements;
+}
+
+// The logged history ranges against the picks: after the history the draw
+// began with, and one record per pick.
+std::string rangesProblem(const LoggedRun& run) {
+    const auto pickCount = static_cast<std::int64_t>(run.picks.size());
     std::int64_t inRanges = 0;
-    for (const auto& [first, last] : ranges) {
-        if (first <= historyBefore) {
-            verdict = "fails: it lists history record " + std::to_string(first) +
-                      " as appended, but the history held " + std::to_string(historyBefore) +
-                      " records when it began.";
-            return false;
-        }
+    for (const auto& [first, last] : run.ranges) {
+        if (first <= run.historyBefore)
+            return "fails: it lists history record " + std::to_string(first) +
+                   " as appended, but the history held " + std::to_string(run.historyBefore) +
+                   " records when it began.";
         // Counted no further than the picks: the ranges must add up to them.
         inRanges += std::min(last - first + 1, pickCount + 1);
         if (inRanges > pickCount) break;
     }
-    if (inRanges != pickCount) {
-        verdict = "fails: it lists " + std::to_string(picks.size()) + " picks but " +
-                  (inRanges > pickCount ? std::string("more") : std::to_string(inRanges)) +
-                  " history records.";
-        return false;
-    }
-    const std::string& historyPath = where.history;
-    const std::string pickDate = begin.value("pick-date");
-    if (!ranges.empty()) {
-        if (!files.fileExists(historyPath)) {
-            verdict = "cannot be checked: the history " + historyPath + " is not there.";
-            return false;
-        }
-        read.add(historyPath);
-        RecordFile history = RecordFile::open(files, historyPath, kHistoryRecordSize, File::Mode::Read);
-        const std::int64_t whole = history.wholeRecords();
-        Sha256 digest;
-        std::size_t pick = 0;
-        for (const auto& [first, last] : ranges) {
-            for (std::int64_t h = first; h <= last; ++h, ++pick) {
-                if (h > whole) {
-                    verdict = "fails: the history " + historyPath + " ends at record " +
-                              std::to_string(whole) + ", before record " + std::to_string(h) +
-                              " it appended.";
-                    return false;
-                }
-                HistoryRecord onFile;
-                history.read(h, onFile.data());
-                digest.update(onFile.data(), kHistoryRecordSize);
-                if (!isPickOf(onFile, from.line(picks[pick].record), pickDate)) {
-                    verdict = "fails: history record " + std::to_string(h) + " of " + historyPath +
-                              " is not the pick of record " + std::to_string(picks[pick].record) +
-                              " (\"" + picks[pick].line + "\") on " + pickDate + ".";
-                    return false;
-                }
-            }
-        }
-        if (toHex(digest.finish()) != end.value("history-digest")) {
-            verdict = "fails: the bytes of the history records it appended are not those it sealed.";
-            return false;
+    if (inRanges != pickCount)
+        return "fails: it lists " + std::to_string(pickCount) + " picks but " +
+               (inRanges > pickCount ? std::string("more") : std::to_string(inRanges)) +
+               " history records.";
+    return {};
+}
+
+// The history records in `ranges`, one for each of `people` in turn: each
+// the pick of its person on `pickDate`, their bytes those `digest` sealed.
+std::string appendedProblem(RecordFile& history, const std::string& historyPath,
+                            const Ranges& ranges, const std::vector<Pick>& people,
+                            const std::string& digest, const std::string& pickDate,
+                            const DrawnFrom& from) {
+    const std::int64_t whole = history.wholeRecords();
+    Sha256 bytes;
+    std::size_t pick = 0;
+    for (const auto& [first, last] : ranges) {
+        for (std::int64_t h = first; h <= last; ++h, ++pick) {
+            if (h > whole)
+                return "fails: the history " + historyPath + " ends at record " +
+                       std::to_string(whole) + ", before record " + std::to_string(h) +
+                       " it appended.";
+            HistoryRecord onFile;
+            history.read(h, onFile.data());
+            bytes.update(onFile.data(), kHistoryRecordSize);
+            const Pick& p = people[pick];
+            if (!isPickOf(onFile, from.line(p.record), pickDate))
+                return "fails: history record " + std::to_string(h) + " of " + historyPath +
+                       " is not the pick of record " + std::to_string(p.record) + " (\"" +
+                       p.line + "\") on " + pickDate + ".";
         }
     }
-    if (!changed.empty()) {
-        verdict = "fails: " + changed +
-                  (total == logged ? "; its picks still follow from its seed, but the database "
-                                     "is not the one it was drawn from."
-                                   : ".") +
-                  " Check it against a copy of the database from before the draw.";
-        return false;
+    if (toHex(bytes.finish()) != digest)
+        return "fails: the bytes of the history records it appended are not those it sealed.";
+    return {};
+}
+
+// The history record a called replacement appended, as its replaced entry
+// names it: one record, after those the draw began with.
+std::optional<Ranges> replacementRecord(const CalledReplacement& called,
+                                        std::int64_t historyBefore) {
+    Ranges ranges;
+    if (!readRanges(called.replaced->value("history-records"), ranges) || ranges.size() != 1 ||
+        ranges.front().first != ranges.front().second || ranges.front().first <= historyBefore)
+        return std::nullopt;
+    return ranges;
+}
+
+// The history records a finished draw appended, for its picks and for the
+// replacements it called.
+std::string historyProblem(FileSystem& files, const std::string& historyPath, FilesRead& read,
+                           const LoggedRun& run, const Source& source, const DrawLogEntry& end,
+                           const std::string& pickDate, const Replacements& replacements) {
+    if (const std::string problem = rangesProblem(run); !problem.empty()) return problem;
+    if (run.ranges.empty() && replacements.called.empty()) return {};
+    if (!files.fileExists(historyPath))
+        return "cannot be checked: the history " + historyPath + " is not there.";
+    read.add(historyPath);
+    RecordFile history = RecordFile::open(files, historyPath, kHistoryRecordSize, File::Mode::Read);
+    if (!run.ranges.empty())
+        if (std::string problem = appendedProblem(history, historyPath, run.ranges, run.picks,
+                                                  end.value("history-digest"), pickDate,
+                                                  source.from());
+            !problem.empty())
+            return problem;
+    for (const CalledReplacement& called : replacements.called) {
+        const std::optional<Ranges> record = replacementRecord(called, run.historyBefore);
+        if (!record)
+            return "fails: its replaced entry at line " +
+                   std::to_string(called.replaced->lineNumber) + " of the log does not name the "
+                   "one history record its replacement appended.";
+        if (std::string problem = appendedProblem(
+                history, historyPath, *record, {called.person},
+                called.replaced->value("history-digest"), called.pickDate, source.from());
+            !problem.empty())
+            return problem;
     }
-    if (!since.empty()) {
-        verdict = "checks out against the roster kept with it; " + since + ": " +
-                  people(pickCount) + " from its sealed seed" +
-                  (entries.sealed != nullptr
-                       ? " and the public value " + begin.value("public-value") + " typed at the draw"
-                       : std::string()) +
-                  ".";
-        return true;
+    return {};
+}
+
+// The verdict of a finished draw whose picks and history hold, run again
+// over a database that has changed since: it fails, and says how.
+std::string changedVerdict(const LoggedRun& run, const Source& source) {
+    return "fails: " + source.changed +
+           (source.total == run.records
+                ? "; its picks still follow from its seed, but the database is not the one it "
+                  "was drawn from."
+                : ".") +
+           " Check it against a copy of the database from before the draw.";
+}
+
+// The verdict of a finished draw that checks out.
+std::string passedVerdict(const DrawEntries& entries, const LoggedRun& run, const Source& source) {
+    const auto pickCount = static_cast<std::int64_t>(run.picks.size() + run.reserves.size());
+    const std::string value = entries.begin->value("public-value");
+    if (!source.since.empty())
+        return "checks out against the roster kept with it; " + source.since + ": " +
+               people(pickCount) + " from its sealed seed" +
+               (entries.sealed != nullptr ? " and the public value " + value + " typed at the draw"
+                                          : std::string()) +
+               ".";
+    return "checks out: " + people(pickCount) + " from its sealed seed" +
+           (entries.sealed != nullptr ? ", the public value " + value + " typed at the draw,"
+                                      : std::string()) +
+           " and the database as it was.";
+}
+
+// What a prize draw that checks out was found to hold, after the verdict's
+// first sentence; empty for a draw without prizes.
+std::string prizesVerdict(const LoggedRun& run, const Replacements& replacements) {
+    if (!run.prizes.prizeDraw) return {};
+    const auto some = [](std::size_t n, const char* one, const char* many) {
+        return std::to_string(n) + " " + (n == 1 ? one : many);
+    };
+    const std::size_t called = replacements.called.size();
+    const std::string text =
+        " Its " + some(run.prizes.list.prizes.size(), "prize", "prizes") + " went to its " +
+        some(run.picks.size(), "winner", "winners") + " in list order, " +
+        (run.reserves.empty() ? std::string("it has no reserves")
+                              : "its " + some(run.reserves.size(), "reserve is", "reserves are") +
+                                    " in rank order");
+    if (called == 0) return text + ", and no winner was replaced.";
+    return text + ", and " +
+           (called == 1 ? std::string("its replacement was")
+                        : "each of its " + std::to_string(called) + " replacements was") +
+           " the next in line (" +
+           some(static_cast<std::size_t>(replacements.fromReserves), "reserve", "reserves") +
+           ", " + std::to_string(replacements.fromStream) + " from the stream continued).";
+}
+
+// What the check of a finished draw found.
+struct FinishedCheck {
+    bool passed = false;
+    std::string verdict;  // after "Draw N "
+    bool uncheckable = false;
+    bool databaseChanged = false;
+    bool databaseMissing = false;
+    std::string roster;  // the roster it was checked against, if any
+};
+
+// Checks one finished draw against its files, step by step, each step
+// stopping at the first problem it finds: the seed, what the draw was drawn
+// from, the draw again, the history. A file that cannot be read makes it
+// uncheckable.
+FinishedCheck checkFinished(FileSystem& files, const DrawEntries& entries, const DrawFiles& where,
+                            FilesRead& read, KeptRosters& rosters) {
+    FinishedCheck result;
+    try {
+        const StreamKey key = streamKeyOf(entries);
+        const LoggedRun run = loggedRun(entries);
+        if (!key.problem.empty() || !run.problem.empty()) {
+            result.verdict = key.problem.empty() ? run.problem : key.problem;
+            return result;
+        }
+        const Source source = sourceOf(files, entries, where, read, rosters, run.records);
+        result.databaseChanged = source.databaseChanged;
+        result.databaseMissing = source.databaseMissing;
+        result.roster = source.rosterPath;
+        result.verdict = source.problem;
+        if (result.verdict.empty())
+            result.verdict = replayProblem(source, run, key.key, entries.end->value("outcome"));
+        Replacements replacements;
+        if (result.verdict.empty()) {
+            replacements = prizeStep(entries, run, source, key.key, where.log);
+            result.verdict = replacements.problem;
+        }
+        if (result.verdict.empty())
+            result.verdict = historyProblem(files, where.history, read, run, source, *entries.end,
+                                            entries.begin->value("pick-date"), replacements);
+        if (result.verdict.empty() && !source.changed.empty())
+            result.verdict = changedVerdict(run, source);
+        result.passed = result.verdict.empty();
+        if (result.passed)
+            result.verdict = passedVerdict(entries, run, source) + prizesVerdict(run, replacements);
+    } catch (const FileError& error) {
+        result.verdict = "cannot be checked: " + error.path() + ": " + error.reason() + ".";
+    } catch (const std::exception& error) {
+        result.verdict = std::string("cannot be checked: ") + error.what() + ".";
     }
-    verdict = "checks out: " + people(pickCount) + " from its sealed seed" +
-              (entries.sealed != nullptr
-                   ? ", the public value " + begin.value("public-value") + " typed at the draw,"
-                   : std::string()) +
-              " and the database as it was.";
-    return true;
+    result.uncheckable = !result.passed && result.verdict.rfind("cannot be checked", 0) == 0;
+    return result;
+}
+
+// The history's whole records, or why it could not be read; none when
+// it is not there.
+struct HistoryLength {
+    std::int64_t records = 0;
+    std::string problem;
+};
+
+HistoryLength historyLength(FileSystem& files, const std::string& path, FilesRead& read) {
+    if (!files.fileExists(path)) return {};
+    try {
+        const std::int64_t records =
+            RecordFile::open(files, path, kHistoryRecordSize, File::Mode::Read).wholeRecords();
+        read.add(path);
+        return {records, {}};
+    } catch (const FileError& error) {
+        return {0, "The history could not be read: " + error.path() + ": " + error.reason() + "."};
+    }
+}
+
+// A draw of the log as listed, before it is checked: its number, time,
+// database, fingerprints and outcome.
+DrawCheck listedDraw(std::int64_t number, const DrawEntries& entries,
+                     const DrawCheckFiles& checked,
+                     const std::function<std::string(std::int64_t)>& databaseFor) {
+    DrawCheck check;
+    check.draw = number;
+    check.lastFingerprint = sealFingerprint(entries.all.back()->chain);
+    if (const DrawLogEntry* first = entries.begin ? entries.begin : entries.sealed) {
+        check.time = first->value("time");
+        check.database = first->value("database");
+        check.asked = wholeNumberOf(first->value("asked"));
+    }
+    check.databaseRead = databaseFor ? databaseFor(number) : std::string();
+    if (check.databaseRead.empty()) check.databaseRead = databaseToCheck(checked, check.database);
+    if (entries.sealed != nullptr) check.fingerprint = sealFingerprint(entries.sealed->chain);
+    check.waiting = entries.sealed != nullptr && entries.all.size() == 1;
+    if (entries.end != nullptr) check.outcome = entries.end->value("outcome");
+    return check;
+}
+
+// Why a draw's entries, from the log alone, cannot have been written as
+// they stand; empty when they can.
+std::string entriesProblem(const DrawEntries& entries, const std::string& logPath) {
+    const auto broken = std::find_if(entries.all.begin(), entries.all.end(),
+                                     [](const DrawLogEntry* e) { return !e->chainHolds; });
+    if (broken != entries.all.end())
+        return "fails: its " + (*broken)->kind + " entry at line " +
+               std::to_string((*broken)->lineNumber) + " of " + logPath +
+               " has been changed, or an entry before it removed or changed.";
+    if (entries.secondBegin != nullptr)
+        return "fails: the log holds more than one run of it (a second begin entry at line " +
+               std::to_string(entries.secondBegin->lineNumber) + " of " + logPath + ").";
+    if (entries.begin == nullptr && entries.sealed == nullptr)
+        return "fails: the log has no first entry for it.";
+    if (!entries.misplaced.empty()) return "fails: " + entries.misplaced;
+    if (const std::string derived = underivable(entries, logPath); !derived.empty())
+        return "fails: " + derived;
+    return {};
+}
+
+// The draw `listed` (listedDraw()) with its verdict.
+DrawCheck checkedDraw(DrawCheck check, const DrawEntries& entries, FileSystem& files,
+                      const DrawCheckFiles& checked, FilesRead& read, KeptRosters& rosters) {
+    check.checked = true;
+    const std::string name = "Draw " + std::to_string(check.draw) + " ";
+    if (const std::string problem = entriesProblem(entries, checked.log); !problem.empty()) {
+        check.verdict = name + problem;
+    } else if (check.waiting) {
+        check.passed = true;
+        check.verdict = name + "is sealed (fingerprint " + check.fingerprint + ", on " +
+                        check.time + ") and waits for its public value; nothing has been drawn "
+                        "yet.";
+    } else if (entries.end == nullptr) {
+        check.verdict = name + "started and never finished" +
+                        (entries.completed ? " (the program stopped while writing its picks; "
+                                             "they were completed on the next start)."
+                                           : ".");
+    } else {
+        const DrawFiles where{check.databaseRead, check.database, checked.history, checked.log};
+        FinishedCheck finished = checkFinished(files, entries, where, read, rosters);
+        check.passed = finished.passed;
+        check.uncheckable = finished.uncheckable;
+        check.databaseChanged = finished.databaseChanged;
+        check.databaseMissing = finished.databaseMissing;
+        check.roster = std::move(finished.roster);
+        check.verdict = name + finished.verdict;
+    }
+    return check;
 }
 
 // The history records appended after the log's first begin entry that no
-// draw of the log appended (its end entry's ranges, or a batch entry of a
-// draw that never finished): the first run of them, in words; empty when
+// draw of the log appended (its end entry's ranges, a batch entry of a draw
+// that never finished, a replacement's replaced entry): the first run of them, in words; empty when
 // there is none.
 std::string unloggedHistory(const DrawLogContents& contents, const std::string& historyPath,
                             std::int64_t whole) {
@@ -580,6 +879,7 @@ std::string unloggedHistory(const DrawLogContents& contents, const std::string& 
         if (entry.kind == "end") readRanges(entry.value("history-records"), appended);
         if (entry.kind == "batch")
             if (const auto range = batchRange(entry)) appended.push_back(*range);
+        if (entry.kind == "replaced") readRanges(entry.value("history-records"), appended);
     }
     if (from < 0) return {};
     std::sort(appended.begin(), appended.end());
@@ -671,96 +971,25 @@ DrawLogCheck checkDrawLog(FileSystem& files, const DrawCheckFiles& checked,
     // The history's length before the log is read: a pick running meanwhile
     // logs its batch before it appends to the history.
     if (files.fileExists(logPath)) read.add(logPath);
-    std::int64_t historyRecords = 0;
-    std::string historyProblem;
-    if (only >= 0 && files.fileExists(checked.history)) {
-        try {
-            historyRecords = RecordFile::open(files, checked.history, kHistoryRecordSize,
-                                              File::Mode::Read)
-                                 .wholeRecords();
-            read.add(checked.history);
-        } catch (const FileError& error) {
-            historyProblem = "The history could not be read: " + error.path() + ": " +
-                             error.reason() + ".";
-        }
-    }
+    const HistoryLength history =
+        only >= 0 ? historyLength(files, checked.history, read) : HistoryLength{};
     const DrawLogContents contents = readDrawLog(files, logPath);
     for (std::string& problem : drawLogDamage(contents, logPath))
         result.problems.push_back(std::move(problem));
-    const std::map<std::int64_t, DrawEntries> draws =
-        gatherDraws(contents, logPath);
+    const std::map<std::int64_t, DrawEntries> draws = gatherDraws(contents, logPath);
     for (const DrawLogEntry& entry : contents.entries)
         result.entries.push_back({entry.draw, entry.kind, entry.lineNumber, entry.chain});
     KeptRosters rosters(files, logPath);
     for (const auto& [number, entries] : draws) {
-        DrawCheck check;
-        check.draw = number;
-        check.lastFingerprint = sealFingerprint(entries.all.back()->chain);
-        const std::string name = "Draw " + std::to_string(number) + " ";
-        if (const DrawLogEntry* first = entries.begin ? entries.begin : entries.sealed) {
-            check.time = first->value("time");
-            check.database = first->value("database");
-            check.asked = wholeNumberOf(first->value("asked"));
-        }
-        check.databaseRead = databaseFor ? databaseFor(number) : std::string();
-        if (check.databaseRead.empty()) check.databaseRead = databaseToCheck(checked, check.database);
-        if (entries.sealed != nullptr) check.fingerprint = sealFingerprint(entries.sealed->chain);
-        check.waiting = entries.sealed != nullptr && entries.all.size() == 1;
-        if (entries.end != nullptr) check.outcome = entries.end->value("outcome");
-        if (only != 0 && only != number) {
-            result.draws.push_back(std::move(check));
-            continue;
-        }
-        check.checked = true;
-        const auto broken = std::find_if(entries.all.begin(), entries.all.end(),
-                                         [](const DrawLogEntry* e) { return !e->chainHolds; });
-        const std::string derived = underivable(entries, logPath);
-        if (broken != entries.all.end()) {
-            check.verdict = name + "fails: its " + (*broken)->kind + " entry at line " +
-                            std::to_string((*broken)->lineNumber) + " of " + logPath +
-                            " has been changed, or an entry before it removed or changed.";
-        } else if (entries.secondBegin != nullptr) {
-            check.verdict = name + "fails: the log holds more than one run of it (a second begin "
-                                   "entry at line " +
-                            std::to_string(entries.secondBegin->lineNumber) + " of " + logPath +
-                            ").";
-        } else if (entries.begin == nullptr && entries.sealed == nullptr) {
-            check.verdict = name + "fails: the log has no first entry for it.";
-        } else if (!entries.misplaced.empty()) {
-            check.verdict = name + "fails: " + entries.misplaced;
-        } else if (!derived.empty()) {
-            check.verdict = name + "fails: " + derived;
-        } else if (check.waiting) {
-            check.passed = true;
-            check.verdict = name + "is sealed (fingerprint " + check.fingerprint + ", on " +
-                            check.time + ") and waits for its public value; nothing has been "
-                            "drawn yet.";
-        } else if (entries.end == nullptr) {
-            check.verdict = name + "started and never finished" +
-                            (entries.completed ? " (the program stopped while writing its picks; "
-                                                 "they were completed on the next start)."
-                                               : ".");
-        } else {
-            const DrawFiles where{check.databaseRead, check.database, checked.history};
-            std::string verdict;
-            try {
-                check.passed = checkFinished(files, entries, where, read, rosters, verdict,
-                                             check.databaseChanged, check.databaseMissing,
-                                             check.roster);
-            } catch (const FileError& error) {
-                verdict = "cannot be checked: " + error.path() + ": " + error.reason() + ".";
-            } catch (const std::exception& error) {
-                verdict = std::string("cannot be checked: ") + error.what() + ".";
-            }
-            check.uncheckable = !check.passed && verdict.rfind("cannot be checked", 0) == 0;
-            check.verdict = name + verdict;
-        }
+        DrawCheck check = listedDraw(number, entries, checked, databaseFor);
+        if (only == 0 || only == number)
+            check = checkedDraw(std::move(check), entries, files, checked, read, rosters);
         result.draws.push_back(std::move(check));
     }
-    if (!historyProblem.empty()) {
-        result.problems.push_back(historyProblem);
+    if (!history.problem.empty()) {
+        result.problems.push_back(history.problem);
     } else if (only >= 0) {
-        const std::string unlogged = unloggedHistory(contents, checked.history, historyRecords);
+        const std::string unlogged = unloggedHistory(contents, checked.history, history.records);
         if (!unlogged.empty()) result.problems.push_back(unlogged);
     }
     return result;

@@ -3,8 +3,10 @@
 // alone: the log's chain and the values that follow from other values, each
 // seed against its commitment, the draw run again from its seed over the
 // database (or, once the database has changed, over the roster kept with
-// the draw, pick/roster.h), and the history records it appended. It reads
-// the files it is given, never the paths the log names.
+// the draw, pick/roster.h), and the history records it appended; for a
+// prize draw (prizedraw.h) also its winners, reserves and awards, and each
+// absent winner's replacement the next in line (prizecheck.h). It reads the
+// files it is given, never the paths the log names.
 
 #include <cstdint>
 #include <functional>

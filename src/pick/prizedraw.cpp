@@ -98,7 +98,8 @@ void readDrawn(const DrawLogEntry& end, PrizeDraw& prizeDraw) {
 }
 
 // The absences its entries list, each "absent" entry with the "replaced"
-// entry after it; an absence without one was stopped half way.
+// entry after it; an absence without one was stopped half way
+// (`interrupted` when it is the last), and nobody is known to be called.
 std::vector<PrizeAbsence> readAbsences(const std::vector<DrawLogEntry>& entries,
                                        bool& interrupted) {
     std::vector<PrizeAbsence> absences;
@@ -117,6 +118,7 @@ std::vector<PrizeAbsence> readAbsences(const std::vector<DrawLogEntry>& entries,
         absence.replacement = drawnPerson(entry.value("replacement"));
         const std::string from = entry.value("from");
         if (from.rfind("reserve ", 0) == 0) absence.fromReserve = wholeNumberOf(from.substr(8));
+        absence.failed = true;
         interrupted = true;
     }
     return absences;
@@ -214,7 +216,6 @@ public:
         if (interrupted && !lastWroteNothing())
             refuse("The last replacement of " + name_ + " was stopped before the log said "
                    "whether it was written; check the draw before calling another person");
-        if (interrupted) prizeDraw_.absences.back().failed = true;
         checkRequest();
         absence_.prize = request_.prize;
         absence_.absent = holder();

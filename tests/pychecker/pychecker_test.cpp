@@ -19,6 +19,7 @@
 
 #include "drawfixture.h"
 #include "peoplefixture.h"
+#include "prizelogfixture.h"
 #include "pick/drawlog.h"
 #include "pick/drawstream.h"
 #include "pick/randompick.h"
@@ -437,6 +438,29 @@ TEST(PythonCheckerTest, TheDocumentsLogChecksOut) {
     log[log.find("asked 4") + 6] = '3';
     folder.folder.write("draws.log", log);
     expectAgreement(folder.folder, "the document's log, its count changed", 1);
+}
+
+// Prize draws with their reserves called and their stream continued, written
+// by the program (sealed or not) and as the program writes them (with a
+// failed replacement), check out with both; each dishonest edit of their
+// logs fails with both.
+TEST(PythonCheckerTest, AgreesOnPrizeDraws) {
+    const auto agree = [](const TempFolder& folder, const testing::PrizeDrawFacts& facts,
+                          const std::string& what) {
+        expectAgreement(folder, what, 0);
+        for (const testing::PrizeLogEdit& edit : testing::dishonestEdits(facts)) {
+            folder.write("draws.log", edit.log);
+            expectAgreement(folder, what + ", " + edit.what, 1);
+        }
+        folder.write("draws.log", facts.log);
+    };
+    testing::HonestPrizeDraw honest;
+    agree(honest.folder, honest.facts(), "a prize draw with a failed replacement");
+    for (const bool sealed : {false, true}) {
+        testing::ProgramPrizeDraw run(sealed);
+        agree(run.folder, run.facts, sealed ? "the program's sealed prize draw"
+                                            : "the program's prize draw");
+    }
 }
 
 }  // namespace
