@@ -156,6 +156,18 @@ private slots:
             QVERIFY2(!tree->findItems(name, Qt::MatchExactly | Qt::MatchRecursive).isEmpty(),
                      qPrintable(name));
 
+        // The Draws window's check re-derives every prize, reserve and replacement.
+        f.window.findChild<QAction*>(QStringLiteral("actDraws"))->trigger();
+        QWidget* draws = visibleWindow("frmDraws");
+        QVERIFY(draws);
+        press(draws, "cmdCheck");
+        const QString verdict = draws->findChild<QLabel*>(QStringLiteral("lblVerdict"))->text();
+        QVERIFY2(verdict.startsWith("Draw 1 checks out") &&
+                     verdict.contains("each of its 3 replacements was the next in line (2 "
+                                      "reserves, 1 from the stream continued)"),
+                 qPrintable(verdict));
+        draws->close();
+
         // Only someone who holds a prize now can be marked absent.
         f.dialogs.clear();
         markAbsent(window, f.dialogs, 1, 1, QStringLiteral("twice"));
