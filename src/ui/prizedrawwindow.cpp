@@ -181,7 +181,7 @@ std::optional<PrizeList> PrizeDrawWindow::drawableList() {
     const PrizeList list = editor_->list();
     const std::string problem = prizeListProblem(list);
     if (problem.empty()) return list;
-    dialogs().message(this, toQString(problem));
+    dialogs().message(this, QStringLiteral("%1. Nothing was drawn or sealed.").arg(toQString(problem)));
     return std::nullopt;
 }
 

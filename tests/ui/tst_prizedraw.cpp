@@ -5,6 +5,7 @@
 
 #include <QAction>
 #include <QCheckBox>
+#include <QFile>
 #include <QLabel>
 #include <QLineEdit>
 #include <QSpinBox>
@@ -261,10 +262,13 @@ private slots:
         QVERIFY(f.openOn(namedPeople(40)));
         PrizeDrawWindow* window = openPrizeWindow(f.window);
         QVERIFY(window);
-        // Before a draw there is nothing to give notice of.
+        // Before a draw there is nothing to give notice of, and no prize, nothing to draw.
         press(window, "cmdWinnersNotice");
+        press(window, "cmdDrawNow");
         QCOMPARE(f.dialogs.messages(),
-                 QStringList{"No prize draw has been made in this window yet."});
+                 (QStringList{"No prize draw has been made in this window yet.",
+                              "A prize draw needs at least one prize. Nothing was drawn or sealed."}));
+        QVERIFY(!QFile::exists(f.session.path("draws.log")));
         typeClubNight(window);
         press(window, "cmdDrawNow");
         const QString winner = prizeResults(window)->topLevelItem(0)->child(0)->text(0);
