@@ -43,8 +43,9 @@ std::vector<PersonRecord> namedPeople(int count) {
     return people;
 }
 
+// Opens the prize draw window from the main window's key for it, F9.
 PrizeDrawWindow* openPrizeWindow(MainWindow& main) {
-    main.findChild<QAction*>(QStringLiteral("actPrizeDraw"))->trigger();
+    QTest::keyClick(&main, Qt::Key_F9);
     return visibleWindow<PrizeDrawWindow>("frmPrizeDraw");
 }
 
