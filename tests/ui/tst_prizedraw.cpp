@@ -384,6 +384,9 @@ private slots:
         QCOMPARE(tree->topLevelItem(2)->childCount(), 3);
         RoomScreen* room = window->roomScreen();
         QCOMPARE(room->steps(), 11);
+        // The Draws window's entry brings the same window forward.
+        press(draws, "cmdPrizeDraw");
+        QCOMPARE(visibleWindow("frmPrizeDraw"), window);
     }
 };
 
