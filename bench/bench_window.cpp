@@ -5,7 +5,7 @@
 // beside a standard tool doing comparable work in the same run.
 // Set RAFFOLO_BENCH_PEOPLE for another size (100000 for a quick run) and
 // RAFFOLO_BENCH_RUNS for the runs of each figure (default 3; the median is
-// printed), RAFFOLO_BENCH_ONLY=pick|few|delete|sort|listing|locate for one figure.
+// printed), RAFFOLO_BENCH_ONLY=pick|few|prize|delete|sort|listing|locate for one figure.
 
 #include <QAbstractItemView>
 #include <QApplication>
@@ -23,6 +23,9 @@
 #include "benchcommon.h"
 #include "scripteddialogs.h"
 #include "ui/mainwindow.h"
+#include "ui/prizedrawwindow.h"
+#include "ui/prizelisteditor.h"
+#include "ui/roomscreen.h"
 #include "ui/session.h"
 #include "windowtesting.h"
 
@@ -155,6 +158,34 @@ int main(int argc, char** argv) {
         expectMessage(dialogs, QStringLiteral("Results have been obtained."));
     }
     if (!few.ours.empty()) print("Raffolo, 10 picks", few, "shuf -n 10");
+
+    // A prize draw of 20 winners (four prizes of 5) and 10 reserves, from
+    // Draw Now to every winner revealed on the room's screen.
+    Figure prizes;
+    for (int run = 0; run < runs && wanted("prize"); ++run) {
+        dialogs.clear();
+        timeShell("sync");
+        prizes.theirs.push_back(timeShell("shuf -n 30 " + quoted(exchange) + " > " + quoted(scratch)));
+        auto* prizeWindow = new PrizeDrawWindow;
+        prizeWindow->show();
+        prizeWindow->findChild<PrizeListEditor*>()->setList(
+            {{{"First", 5}, {"Second", 5}, {"Third", 5}, {"Fourth", 5}}, 10});
+        press(*prizeWindow, "cmdRoomScreen");
+        RoomScreen* room = prizeWindow->roomScreen();
+        const Clock::time_point start = Clock::now();
+        press(*prizeWindow, "cmdDrawNow");
+        while (room->step() + 1 < room->steps()) {
+            room->next();
+            room->repaint();
+        }
+        prizes.ours.push_back(std::chrono::duration<double>(Clock::now() - start).count());
+        expectMessage(dialogs, QStringLiteral("Results have been obtained."));
+        room->close();
+        prizeWindow->close();
+        QCoreApplication::processEvents();
+    }
+    if (!prizes.ours.empty())
+        print("Raffolo, a prize draw of 20 and 10 reserves, revealed", prizes, "shuf -n 30");
 
     // Delete of the current (first) record, beside a flushed copy of the file.
     Figure remove;

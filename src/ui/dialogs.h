@@ -48,6 +48,10 @@ public:
     // once, or as soon as the launcher gives up.
     virtual void startEditor(const QString& fileName,
                              std::function<void(const QString& reason)> failed) = 0;
+    // Asks which printer and prints `html`, a page of rich text, as the
+    // document `title`: the empty text when printed or cancelled, otherwise
+    // why it could not be printed.
+    virtual QString printPage(QWidget* parent, const QString& title, const QString& html) = 0;
     // A progress window with a Cancel button for work from 0 to `maximum`.
     virtual std::unique_ptr<ProgressWindow> startProgress(QWidget* parent, const QString& text,
                                                     qint64 maximum) = 0;

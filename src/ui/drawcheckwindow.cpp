@@ -20,6 +20,7 @@
 #include "ui/drawrequests.h"
 #include "ui/drawsignals.h"
 #include "ui/errorboundary.h"
+#include "ui/prizedrawwindow.h"
 #include "ui/reportviewer.h"
 #include "ui/sealquestions.h"
 #include "ui/sealwindow.h"
@@ -105,11 +106,13 @@ DrawCheckWindow::DrawCheckWindow(QWidget* parent) : QWidget(parent, Qt::Window) 
     QPushButton* certificateButton = makeButton(this, "cmdCertificate", "&Print Certificate");
     QPushButton* sealButton = makeButton(this, "cmdSeal", "&Seal a Draw...");
     QPushButton* runButton = makeButton(this, "cmdRunSealed", "&Run Sealed Draw...");
+    QPushButton* prizeButton = makeButton(this, "cmdPrizeDraw", "Pri&ze Draw...");
     QPushButton* closeButton = makeButton(this, "cmdClose", "&Close");
 
     auto* buttons = new QHBoxLayout;
     for (QPushButton* b :
-         {checkButton, copyButton_, certificateButton, sealButton, runButton, closeButton})
+         {checkButton, copyButton_, certificateButton, sealButton, runButton, prizeButton,
+          closeButton})
         buttons->addWidget(b);
     auto* layout = new QVBoxLayout(this);
     layout->addWidget(draws_, 1);
@@ -124,6 +127,8 @@ DrawCheckWindow::DrawCheckWindow(QWidget* parent) : QWidget(parent, Qt::Window) 
     connect(certificateButton, &QPushButton::clicked, this, &DrawCheckWindow::printCertificate);
     connect(sealButton, &QPushButton::clicked, this, &DrawCheckWindow::seal);
     connect(runButton, &QPushButton::clicked, this, &DrawCheckWindow::runSealed);
+    connect(prizeButton, &QPushButton::clicked, this,
+            [] { showSingle<PrizeDrawWindow>([] { return new PrizeDrawWindow; }); });
     connect(closeButton, &QPushButton::clicked, this, &QWidget::close);
     connect(draws_, &QTreeWidget::itemDoubleClicked, this, &DrawCheckWindow::check);
     pressOnEscape(this, closeButton);
@@ -323,7 +328,8 @@ void DrawCheckWindow::runSealed() {
     }
     const std::optional<QString> typed = askPublicValue(this, *check.sealed);
     if (!typed) return;
-    emit DrawSignals::instance().runSealedRequested(draw, check.sealed->asked, *typed);
+    emit DrawSignals::instance().runSealedRequested(draw, check.sealed->asked, *typed,
+                                                    check.sealed->prizes);
     list();
 }
 

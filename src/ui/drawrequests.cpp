@@ -28,15 +28,23 @@ PickRequest pickRequest(std::int64_t count) {
     return request;
 }
 
-PickRequest sealedRunRequest(std::int64_t draw, std::int64_t count, const QString& publicValue) {
+PickRequest prizeDrawRequest(const PrizeList& prizes) {
+    PickRequest request = pickRequest(prizes.people());
+    request.prizes = prizes;
+    return request;
+}
+
+PickRequest sealedRunRequest(std::int64_t draw, std::int64_t count, const QString& publicValue,
+                             const PrizeList& prizes) {
     PickRequest request = pickRequest(count);
+    request.prizes = prizes;
     request.sealedDraw = draw;
     request.publicValue = toFileText(publicValue);
     return request;
 }
 
 SealRequest sealRequest(std::int64_t count, const QString& source, std::int64_t numbers,
-                        const PublicLimits& limits) {
+                        const PublicLimits& limits, const PrizeList& prizes) {
     const AppState& state = appState();
     SealRequest request;
     request.databasePath = state.databasePath;
@@ -46,6 +54,7 @@ SealRequest sealRequest(std::int64_t count, const QString& source, std::int64_t 
     request.publicSource = toFileText(source);
     request.publicNumbers = numbers;
     request.publicLimits = limits;
+    request.prizes = prizes;
     request.seed = newDrawSeed();
     request.program = kProgram;
     request.files = state.files;

@@ -1,5 +1,6 @@
 #include "ui/mainwindow.h"
 
+#include <QAction>
 #include <QApplication>
 #include <QFileInfo>
 #include <QFrame>
@@ -225,6 +226,27 @@ void MainWindow::createButtons() {
     cmdFront2_->setAccessibleName(QStringLiteral("Next record"));
     cmdFront1_->setAccessibleName(QStringLiteral("Last record"));
     pressOnEscape(this, cmdQuit_);
+
+    // The draw windows have no button of their own here, where every place
+    // is taken: they are on the window's menu (the right mouse button, or
+    // the menu key on the window) and on keys of their own.
+    setContextMenuPolicy(Qt::ActionsContextMenu);
+    const struct {
+        const char* name;
+        const char* caption;
+        Qt::Key key;
+        void (MainWindow::*command)();
+    } entries[] = {
+        {"actDraws", "&Draws...", Qt::Key_F8, &MainWindow::viewDraws},
+        {"actPrizeDraw", "Pri&ze Draw...", Qt::Key_F9, &MainWindow::viewPrizeDraw},
+    };
+    for (const auto& entry : entries) {
+        auto* action = new QAction(QString::fromLatin1(entry.caption), this);
+        action->setObjectName(QString::fromLatin1(entry.name));
+        action->setShortcut(QKeySequence(entry.key));
+        connect(action, &QAction::triggered, this, entry.command);
+        addAction(action);
+    }
 }
 
 void MainWindow::placeControls() {
@@ -273,6 +295,8 @@ void MainWindow::connectSignals() {
             &MainWindow::runSealedDraw);
     connect(&DrawSignals::instance(), &DrawSignals::logChanged, this,
             &MainWindow::showLogFingerprint);
+    connect(&DrawSignals::instance(), &DrawSignals::runPrizeDrawRequested, this,
+            &MainWindow::runPrizeDraw);
 }
 
 // ---- Field operations -------------------------------------------------------

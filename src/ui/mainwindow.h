@@ -52,7 +52,13 @@ public:
     // Runs draw `draw` of the draw log, sealed in advance to pick `count`
     // people, with the public value typed at the event: as the pick button's
     // command, into the results list.
-    void runSealedDraw(std::int64_t draw, std::int64_t count, const QString& publicValue);
+    // A prize draw's, with its prize list.
+    void runSealedDraw(std::int64_t draw, std::int64_t count, const QString& publicValue,
+                       const PrizeList& prizes);
+    // Runs a prize draw of `prizes` from the current database, as the pick
+    // button's command, into the results list; says what goes wrong over
+    // `speaker` (the prize draw window).
+    void runPrizeDraw(const PrizeList& prizes, QWidget* speaker);
 
 public slots:
     // Record entry and browsing.
@@ -70,6 +76,8 @@ public slots:
     void printResults();
     void printListing();
     void viewHistory();
+    void viewDraws();
+    void viewPrizeDraw();
 
     // Maintenance.
     void editRecord();
@@ -93,7 +101,9 @@ private:
     void setKeyboardOrder();
     void connectSignals();
     void browseTo(BrowseStep step);
-    void drawPeople(PickRequest request);
+    // Runs `request` into the results list, saying its outcome over
+    // `speaker`; a prize draw's number goes out once some are drawn.
+    void drawPeople(PickRequest request, QWidget* speaker);
     void activateEditMode();
     void fillBoxes(bool plainTimesPicked);
     QString notesText() const;   // the notes box as the record stores it

@@ -14,10 +14,13 @@
 #include "ui/activationtracker.h"
 #include "ui/busycursor.h"
 #include "ui/dialogs.h"
+#include "ui/drawcheckwindow.h"
+#include "ui/drawsignals.h"
 #include "ui/drawrequests.h"
 #include "ui/errorboundary.h"
 #include "ui/historywindow.h"
 #include "ui/mainwindow.h"
+#include "ui/prizedrawwindow.h"
 #include "ui/reportviewer.h"
 #include "ui/resultlistmodel.h"
 #include "ui/session.h"
@@ -72,20 +75,32 @@ void MainWindow::pick() {
     const std::optional<std::int64_t> count =
         askPeopleCount(this, QStringLiteral("Enter number of random picks to generate?"),
                        QStringLiteral("RANDOM PICKS!"), QStringLiteral("0"));
-    if (count) drawPeople(pickRequest(*count));
+    if (count) drawPeople(pickRequest(*count), this);
 }
 
-void MainWindow::runSealedDraw(std::int64_t draw, std::int64_t count, const QString& publicValue) {
+void MainWindow::runSealedDraw(std::int64_t draw, std::int64_t count, const QString& publicValue,
+                               const PrizeList& prizes) {
     // The draw's results are to stay in the list when the user comes back to
     // this window: it comes forward now, its activation (which empties the
     // list) before the draw instead of after it.
     ActivationTracker::instance().activateNow(this);
     showAndRaise(this);
     if (!mayChangeDatabase(this)) return;
-    drawPeople(sealedRunRequest(draw, count, publicValue));
+    // A prize draw's winners go to its window too, which is to be there
+    // to hear of them.
+    if (!prizes.empty()) viewPrizeDraw();
+    drawPeople(sealedRunRequest(draw, count, publicValue, prizes), this);
 }
 
-void MainWindow::drawPeople(PickRequest request) {
+void MainWindow::runPrizeDraw(const PrizeList& prizes, QWidget* speaker) {
+    // The winners are to stay in the list when the user comes to this
+    // window, which stays behind the prize draw window meanwhile.
+    ActivationTracker::instance().activateNow(this);
+    if (!mayChangeDatabase(speaker)) return;
+    drawPeople(prizeDrawRequest(prizes), speaker);
+}
+
+void MainWindow::drawPeople(PickRequest request, QWidget* speaker) {
     results_->clear();
     AppState& state = appState();
     PickOutcome outcome;
@@ -93,14 +108,15 @@ void MainWindow::drawPeople(PickRequest request) {
     std::vector<std::string> lines;
     lines.reserve(static_cast<std::size_t>(std::min<std::int64_t>(request.count, 1 << 20)));
     const std::int64_t asked = request.count;
+    const bool prizeDraw = !request.prizes.empty();
     // A failure after some picks were written: reported with their count.
     std::exception_ptr failure;
-    const bool finished = guarded(this, [&] {
+    const bool finished = guarded(speaker, [&] {
         // The bar follows the draws; the busy cursor also covers the last
         // writes and the flush to the disk, after the bar has filled.
         const BusyCursor busy;
         const auto progress =
-            dialogs().startProgress(this, QStringLiteral("Picking people..."), asked);
+            dialogs().startProgress(speaker, QStringLiteral("Picking people..."), asked);
         request.progress.advance = [&](std::int64_t accepted) { return progress->update(accepted); };
         try {
             outcome = runPick(request, state.currentPerson,
@@ -120,7 +136,7 @@ void MainWindow::drawPeople(PickRequest request) {
             std::rethrow_exception(failure);
         } catch (...) {
             reportCaughtException(
-                this, QStringLiteral("The pick could not be finished: %1 of the %2 people asked "
+                speaker, QStringLiteral("The pick could not be finished: %1 of the %2 people asked "
                                      "for were picked before the failure; they are listed and "
                                      "recorded in the history and the database. The other %3 "
                                      "were not picked.")
@@ -131,13 +147,15 @@ void MainWindow::drawPeople(PickRequest request) {
         return;
     }
     if (!finished) return;
+    if (prizeDraw && outcome.draw > 0 && outcome.picked > 0)
+        emit DrawSignals::instance().prizeDrawRun(outcome.draw);
     for (const std::string& note : outcome.completedEarlier)
-        dialogs().message(this, QString::fromStdString(note));
+        dialogs().message(speaker, QString::fromStdString(note));
     if (!outcome.logKeptText.empty())
-        dialogs().message(this, QString::fromStdString(outcome.logKeptText));
+        dialogs().message(speaker, QString::fromStdString(outcome.logKeptText));
     if (outcome.unconfirmed) {
         dialogs().message(
-            this,
+            speaker,
             QStringLiteral("%1\n\n%2 people were picked and recorded in the history and the "
                            "database, but the draw log's closing entry, which holds the draw's "
                            "seed, could not be written. %3\n\nThe seed is kept in %4; the next "
@@ -148,7 +166,7 @@ void MainWindow::drawPeople(PickRequest request) {
             QString(), Dialogs::Icon::Warning);
         return;
     }
-    reportDone(this, outcomeText(outcome, asked), std::nullopt);
+    reportDone(speaker, outcomeText(outcome, asked), std::nullopt);
 }
 
 void MainWindow::printResults() {
@@ -180,6 +198,14 @@ void MainWindow::printListing() {
 void MainWindow::viewHistory() {
     // One history window at a time; a closed one starts afresh.
     showSingle<HistoryWindow>([] { return new HistoryWindow; });
+}
+
+void MainWindow::viewDraws() {
+    showSingle<DrawCheckWindow>([] { return new DrawCheckWindow; });
+}
+
+void MainWindow::viewPrizeDraw() {
+    showSingle<PrizeDrawWindow>([] { return new PrizeDrawWindow; });
 }
 
 }  // namespace raffolo

@@ -5,9 +5,12 @@
 #include <QDir>
 #include <QElapsedTimer>
 #include <QStandardPaths>
+#include <QTextDocument>
 #include <QFileDialog>
 #include <QInputDialog>
 #include <QMessageBox>
+#include <QPrintDialog>
+#include <QPrinter>
 #include <QProcess>
 #include <QProgressDialog>
 #include <QUrl>
@@ -213,6 +216,20 @@ void QtDialogs::startEditor(const QString& fileName,
     }
     new LauncherWatch(launcher, path, std::move(failed));
 #endif
+}
+
+QString QtDialogs::printPage(QWidget* parent, const QString& title, const QString& html) {
+    QPrinter printer(QPrinter::HighResolution);
+    printer.setDocName(title);
+    QPrintDialog dialog(&printer, parent);
+    dialog.setWindowTitle(title);
+    if (dialog.exec() != QDialog::Accepted) return QString();
+    QTextDocument page;
+    page.setHtml(html);
+    page.print(&printer);
+    if (printer.printerState() == QPrinter::Error)
+        return QStringLiteral("the printer %1 refused it").arg(printer.printerName());
+    return QString();
 }
 
 std::unique_ptr<ProgressWindow> QtDialogs::startProgress(QWidget* parent, const QString& text,

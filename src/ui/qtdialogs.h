@@ -17,6 +17,7 @@ public:
                          const QString& lastName) override;
     void startEditor(const QString& fileName,
                      std::function<void(const QString& reason)> failed) override;
+    QString printPage(QWidget* parent, const QString& title, const QString& html) override;
     std::unique_ptr<ProgressWindow> startProgress(QWidget* parent, const QString& text,
                                             qint64 maximum) override;
 };

@@ -63,7 +63,6 @@ std::optional<PublicLimits> askLimits(QWidget* parent, std::int64_t numbers) {
 }  // namespace
 
 std::optional<SealAnswers> askSealAnswers(QWidget* parent, const QString& databasePath) {
-    SealAnswers answers;
     const std::optional<std::int64_t> count = askPeopleCount(
         parent,
         QStringLiteral("A sealed draw picks from the current database, %1, as it is now. How many "
@@ -71,7 +70,12 @@ std::optional<SealAnswers> askSealAnswers(QWidget* parent, const QString& databa
             .arg(databasePath),
         kSealCaption, QStringLiteral("1"));
     if (!count) return std::nullopt;
-    answers.count = *count;
+    return askSealAnswers(parent, *count);
+}
+
+std::optional<SealAnswers> askSealAnswers(QWidget* parent, std::int64_t count) {
+    SealAnswers answers;
+    answers.count = count;
     answers.source = dialogs().inputBox(
         parent,
         QStringLiteral("Which public value, unknown today, will be mixed into the draw? Name it "

@@ -13,7 +13,8 @@ class QWidget;
 
 namespace raffolo {
 
-// What the organiser answered when sealing.
+// What the organiser answered when sealing (the count, for a prize draw,
+// is its list's).
 struct SealAnswers {
     std::int64_t count = 0;
     QString source;
@@ -25,6 +26,9 @@ struct SealAnswers {
 // the numbers follow (a range, all different; both may be left out); none
 // when a question was cancelled or answered with what cannot be one.
 std::optional<SealAnswers> askSealAnswers(QWidget* parent, const QString& databasePath);
+// The same questions but the first, for a draw of `count` people already
+// chosen (a prize draw's winners and reserves).
+std::optional<SealAnswers> askSealAnswers(QWidget* parent, std::int64_t count);
 
 // Asks for the public value of `sealed`, says why it is refused when it
 // breaks what the seal asks for, and shows it as read (its numbers in order

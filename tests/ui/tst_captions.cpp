@@ -27,6 +27,7 @@
 #include "ui/drawcheckwindow.h"
 #include "ui/exportwindow.h"
 #include "ui/historywindow.h"
+#include "ui/prizedrawwindow.h"
 #include "ui/importexportwindow.h"
 #include "ui/importwindow.h"
 #include "ui/resultlistmodel.h"
@@ -116,6 +117,7 @@ private slots:
         windows.emplace_back(ImportExportWindow::open());
         windows.emplace_back(new ImportWindow);
         windows.emplace_back(new ExportWindow);
+        windows.emplace_back(new PrizeDrawWindow);
         QStringList faults;
         for (QWidget* w : windows) {
             w->show();
@@ -244,6 +246,7 @@ private slots:
         owned.emplace_back(new ImportWindow);
         owned.emplace_back(new ExportWindow);
         owned.emplace_back(new DrawCheckWindow);
+        owned.emplace_back(new PrizeDrawWindow);
         // Not the main window: its captions are given as they are, and two
         // pairs of its buttons share a key there (Alt+R, Alt+L).
         std::vector<QWidget*> windows{ImportExportWindow::open()};

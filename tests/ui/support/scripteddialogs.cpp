@@ -58,6 +58,11 @@ QString ScriptedDialogs::inputBox(QWidget*, const QString& prompt, const QString
     return answer;
 }
 
+QString ScriptedDialogs::printPage(QWidget*, const QString& title, const QString& html) {
+    record({QStringLiteral("print"), html, title, Icon::None, {}});
+    return printFailure;
+}
+
 QString ScriptedDialogs::openFileName(QWidget*, const QString& title, const QString& defaultSuffix,
                                       const QString&) {
     record({QStringLiteral("open"), title, title, Icon::None, defaultSuffix});

@@ -14,7 +14,7 @@ namespace raffolo {
 class ScriptedDialogs : public Dialogs {
 public:
     struct Shown {
-        QString kind;  // "message", "question", "input", "open", "save", "editor"
+        QString kind;  // "message", "question", "input", "open", "save", "editor", "print"
         QString text;
         QString caption;
         Icon icon = Icon::None;
@@ -32,6 +32,7 @@ public:
     std::deque<QString> inputAnswers;
     std::deque<QString> fileAnswers;
     bool editorStarts = true;  // false: the editor fails at once
+    QString printFailure;      // not empty: printing fails for this reason
     // Progress: update() reports a cancel once it has been called this often.
     long long cancelProgressAfter = -1;
     // Runs when a message box is shown (for example to check state mid-command).
@@ -53,6 +54,7 @@ public:
                          const QString& lastName) override;
     void startEditor(const QString& fileName,
                      std::function<void(const QString& reason)> failed) override;
+    QString printPage(QWidget* parent, const QString& title, const QString& html) override;
     std::unique_ptr<ProgressWindow> startProgress(QWidget* parent, const QString& text,
                                             qint64 maximum) override;
 
