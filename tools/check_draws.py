@@ -57,6 +57,11 @@ class Stream:
 
 # --- Section 1: the people and their result lines ------------------------------------------
 
+
+def counted(number, noun):
+    """'1 prize', '3 prizes'."""
+    return "%d %s%s" % (number, noun, "" if number == 1 else "s")
+
 def field(record, offset, width):
     return record[offset:offset + width]
 
@@ -615,8 +620,9 @@ def check_draw(folder, args, mine, previous_chains, history, failure, database_c
                        replaced.get("history-digest"))
     prized = ""
     if prizes is not None:
-        prized = "; %d prizes, %d reserves, %d replacements each the next in line (%d from the stream)" % (
-            len(prizes[0]), len(end.reserves), len(called), from_stream)
+        prized = "; %s, %s, %s each the next in line (%d from the stream)" % (
+            counted(len(prizes[0]), "prize"), counted(len(end.reserves), "reserve"),
+            counted(len(called), "replacement"), from_stream)
     if since is not None:
         return "checks out against the roster kept with it; %s (%d picked, %s%s; fingerprint %s)" % (
             since, len(picks), outcome, prized, fingerprint(mine[-1].chain_line))
