@@ -60,15 +60,10 @@ std::string noticeName(const DrawnPerson& person, bool masked) {
     return name;
 }
 
-std::vector<std::string> winnersNotice(const PrizeDraw& draw, const WinnersNoticeOptions& options) {
-    std::vector<std::string> lines;
-    const std::string number = std::to_string(draw.draw);
-    lines.push_back("Raffolo winners' notice: " +
-                    (options.event.empty() ? "draw " + number : options.event));
-    lines.push_back("Date: " + options.date + "; drawn on " + draw.time + " (UTC) as draw " +
-                    number + " of the draw log.");
-    lines.emplace_back();
+namespace {
 
+// Each prize in list order with the people who hold it now.
+void addPrizes(std::vector<std::string>& lines, const PrizeDraw& draw, bool masked) {
     const std::vector<std::vector<PrizePlace>> places = prizePlaces(draw);
     lines.push_back("The prizes, in the order drawn, and their winners:");
     for (std::size_t p = 0; p < draw.list.prizes.size(); ++p) {
@@ -76,40 +71,39 @@ std::vector<std::string> winnersNotice(const PrizeDraw& draw, const WinnersNotic
         lines.push_back(std::to_string(p + 1) + ". " + prize.name + " (" +
                         winnersCount(prize.winners) + ")");
         for (const PrizePlace& place : places[p]) {
-            lines.push_back("    " + noticeName(place.holder(), options.masked));
+            lines.push_back("    " + noticeName(place.holder(), masked));
             if (!place.absences.empty())
-                lines.push_back("        drawn first: " + noticeName(place.drawn, options.masked) +
+                lines.push_back("        drawn first: " + noticeName(place.drawn, masked) +
                                 ", absent");
         }
         if (places[p].empty()) lines.push_back("    Nobody has been drawn for it.");
     }
     lines.emplace_back();
+}
 
-    if (!draw.absences.empty()) {
-        lines.push_back("Absent winners, each replaced in the open by the next in line:");
-        for (const PrizeAbsence& absence : draw.absences) {
-            const std::size_t p = static_cast<std::size_t>(absence.prize) - 1;
-            const std::string prize =
-                p < draw.list.prizes.size() ? draw.list.prizes[p].name : std::to_string(absence.prize);
-            lines.push_back("    " + noticeName(absence.absent, options.masked) + " (" + prize +
-                            "), marked absent on " + absence.time + " (UTC): " + absence.reason);
-            if (absence.failed)
-                lines.push_back("        The replacement could not be recorded; nobody was called "
-                                "for it.");
-            else
-                lines.push_back("        Replaced by " +
-                                noticeName(absence.replacement, options.masked) + ", " +
-                                calledFrom(absence) + ".");
-        }
-        lines.emplace_back();
+// Each absence in the order marked, with its reason and who replaced it.
+void addAbsences(std::vector<std::string>& lines, const PrizeDraw& draw, bool masked) {
+    if (draw.absences.empty()) return;
+    lines.push_back("Absent winners, each replaced in the open by the next in line:");
+    for (const PrizeAbsence& absence : draw.absences) {
+        const std::size_t p = static_cast<std::size_t>(absence.prize) - 1;
+        const std::string prize =
+            p < draw.list.prizes.size() ? draw.list.prizes[p].name : std::to_string(absence.prize);
+        lines.push_back("    " + noticeName(absence.absent, masked) + " (" + prize +
+                        "), marked absent on " + absence.time + " (UTC): " + absence.reason);
+        if (absence.failed)
+            lines.push_back("        The replacement could not be recorded; nobody was called "
+                            "for it.");
+        else
+            lines.push_back("        Replaced by " + noticeName(absence.replacement, masked) + ", " +
+                            calledFrom(absence) + ".");
     }
-    if (draw.list.reserves > 0) {
-        lines.push_back(std::to_string(draw.list.reserves) +
-                        (draw.list.reserves == 1 ? " reserve was" : " reserves were") +
-                        " drawn in rank order, to replace absent winners.");
-        lines.emplace_back();
-    }
+    lines.emplace_back();
+}
 
+// The fingerprints, and how anyone checks the draw.
+void addHowToCheck(std::vector<std::string>& lines, const PrizeDraw& draw,
+                   const WinnersNoticeOptions& options) {
     lines.push_back("Fingerprints:");
     if (!draw.sealFingerprint.empty())
         lines.push_back("    Of its seal, published before the draw: " + draw.sealFingerprint);
@@ -119,9 +113,31 @@ std::vector<std::string> winnersNotice(const PrizeDraw& draw, const WinnersNotic
     lines.push_back("(a copy from before the draw will do) into one folder and run");
     lines.push_back("    raffolo --check-draws FOLDER");
     lines.push_back("It re-derives every prize, reserve and replacement from the log and says");
-    lines.push_back("whether draw " + number + " checks out; the fingerprints above must be those");
+    lines.push_back("whether draw " + std::to_string(draw.draw) +
+                    " checks out; the fingerprints above must be those");
     lines.push_back("it prints.");
     if (!options.logPath.empty()) lines.push_back("Draw log: " + options.logPath);
+}
+
+}  // namespace
+
+std::vector<std::string> winnersNotice(const PrizeDraw& draw, const WinnersNoticeOptions& options) {
+    std::vector<std::string> lines;
+    const std::string number = std::to_string(draw.draw);
+    lines.push_back("Raffolo winners' notice: " +
+                    (options.event.empty() ? "draw " + number : options.event));
+    lines.push_back("Date: " + options.date + "; drawn on " + draw.time + " (UTC) as draw " +
+                    number + " of the draw log.");
+    lines.emplace_back();
+    addPrizes(lines, draw, options.masked);
+    addAbsences(lines, draw, options.masked);
+    if (draw.list.reserves > 0) {
+        lines.push_back(std::to_string(draw.list.reserves) +
+                        (draw.list.reserves == 1 ? " reserve was" : " reserves were") +
+                        " drawn in rank order, to replace absent winners.");
+        lines.emplace_back();
+    }
+    addHowToCheck(lines, draw, options);
     return lines;
 }
 
