@@ -44,6 +44,16 @@ std::string line(std::string_view key, std::int64_t value) {
     return line(key, std::to_string(value));
 }
 
+// A prize draw's end entry lines: a reserve, in rank order, and the prize
+// a winner takes.
+std::string reserveLine(std::int64_t record, const std::string& text) {
+    return "reserve " + std::to_string(record) + " " + logText(text) + "\n";
+}
+std::string awardLine(const PrizeList& prizes, std::int64_t winner, std::int64_t record) {
+    return "award " + std::to_string(prizeOf(prizes, winner)) + " " + std::to_string(record) +
+           "\n";
+}
+
 }  // namespace
 
 namespace {
@@ -325,7 +335,7 @@ void DrawJournal::batch(std::int64_t historyFrom, const std::vector<std::int64_t
 }
 
 void DrawJournal::reserve(std::int64_t record, const std::string& line) {
-    reserves_ += "reserve " + std::to_string(record) + " " + logText(line) + "\n";
+    reserves_ += reserveLine(record, line);
 }
 
 void DrawJournal::written(std::int64_t historyFrom, const std::vector<std::int64_t>& records,
@@ -338,8 +348,7 @@ void DrawJournal::written(std::int64_t historyFrom, const std::vector<std::int64
         picks_ += '\n';
     }
     for (std::size_t i = 0; i < records.size() && !prizes_.empty(); ++i)
-        awards_ += "award " + std::to_string(prizeOf(prizes_, picked_ + 1 + i)) + " " +
-                   std::to_string(records[i]) + "\n";
+        awards_ += awardLine(prizes_, picked_ + 1 + static_cast<std::int64_t>(i), records[i]);
     picked_ += static_cast<std::int64_t>(records.size());
     const auto last = historyFrom + static_cast<std::int64_t>(records.size()) - 1;
     if (!ranges_.empty() && ranges_.back().second + 1 == historyFrom)
@@ -563,12 +572,43 @@ RecordFile openAsDrawn(FileSystem& files, const DrawLogEntry& begin, const std::
     return database;
 }
 
+// A prize draw's reserve and award lines for its `records` picked, as its
+// run would have listed them: the reserves only once every winner is
+// picked, drawn again by `replay`. Why they could not be goes to `problem`.
+std::string keptPrizeLines(const PrizeList& prizes, const std::vector<std::int64_t>& records,
+                           const DrawLogEntry& begin, const DrawSeed& seed,
+                           const DrawReplayer& replay, std::int64_t& reserves,
+                           std::string& problem) {
+    std::string text;
+    reserves = 0;
+    const auto winners = static_cast<std::size_t>(prizes.winners());
+    if (records.size() == winners && prizes.reserves > 0) {
+        const ReplayedDraw again = replay(begin, seed, prizes.people());
+        if (!again.problem.empty())
+            problem = again.problem;
+        else if (again.records.size() < winners ||
+                 !std::equal(records.begin(), records.end(), again.records.begin()))
+            problem = "Run again from its seed, the draw does not pick the people its batches "
+                      "recorded";
+        for (std::size_t i = winners; problem.empty() && i < again.records.size(); ++i) {
+            text += reserveLine(again.records[i], again.lines[i]);
+            ++reserves;
+        }
+    }
+    for (std::size_t i = 0; i < records.size(); ++i)
+        text += awardLine(prizes, static_cast<std::int64_t>(i) + 1, records[i]);
+    return text;
+}
+
 // The end entry of a run whose seed was kept, from its begin entry, the
 // batches it wrote and the files as they are: each pick is checked against
-// the database (which must be as the draw sealed it) and the history.
+// the database (which must be as the draw sealed it) and the history. A
+// prize draw's reserves are drawn again by `replay`; why they could not be
+// goes to `problem`.
 std::string endFromKeptSeed(FileSystem& files, const std::string& logPath, std::int64_t draw,
                             const DrawLogEntry& begin, const std::vector<DrawLogEntry>& batches,
-                            const KeptSeed& kept, std::int64_t& picked, std::string& outcome) {
+                            const KeptSeed& kept, const DrawReplayer& replay,
+                            std::int64_t& picked, std::string& outcome, std::string& problem) {
     const std::string name = "draw " + std::to_string(draw);
     const std::string databasePath = begin.value("database");
     const std::string historyPath = begin.value("history");
@@ -577,6 +617,7 @@ std::string endFromKeptSeed(FileSystem& files, const std::string& logPath, std::
     const std::int64_t total = database.wholeRecords();
     RecordFile history = RecordFile::open(files, historyPath, kHistoryRecordSize, File::Mode::Read);
     std::string picks;
+    std::vector<std::int64_t> records;
     std::string ranges;
     Sha256 historyDigest;
     picked = 0;
@@ -601,6 +642,7 @@ std::string endFromKeptSeed(FileSystem& files, const std::string& logPath, std::
                                 FileError::Kind::Damaged);
             historyDigest.update(onFile.data(), kHistoryRecordSize);
             picks += "pick " + std::to_string(n) + " " + logText(resultLine(person)) + "\n";
+            records.push_back(n);
             ++h;
         }
         if (!stamps.empty()) {
@@ -611,14 +653,23 @@ std::string endFromKeptSeed(FileSystem& files, const std::string& logPath, std::
     }
     history.close();
     database.close();
+    const PrizeList prizes = prizeListOf(begin);
+    std::int64_t reserves = 0;
+    const std::string prizeText =
+        prizes.empty() ? std::string()
+                       : keptPrizeLines(prizes, records, begin, kept.seed, replay, reserves, problem);
+    // A prize draw whose reserves could not be drawn again is not known to
+    // have drawn them all.
+    const std::int64_t drawn = problem.empty() ? picked + reserves : picked;
     outcome = !kept.outcome.empty() ? kept.outcome
-              : picked == wholeNumberOf(begin.value("asked")) ? drawEndText(DrawEnd::AllPicked)
-                                                              : drawEndText(DrawEnd::Failed);
+              : drawn == wholeNumberOf(begin.value("asked")) ? drawEndText(DrawEnd::AllPicked)
+                                                             : drawEndText(DrawEnd::Failed);
     std::string body;
     body += line("seed", toHex(kept.seed.data(), kept.seed.size()));
     body += line("outcome", outcome);
     body += line("picked", picked);
     body += picks;
+    body += prizeText;
     body += line("history-records", ranges.empty() ? std::string("none") : ranges);
     body += line("history-digest", toHex(historyDigest.finish()));
     body += line("recorded", "later, from the seed kept beside the log");
@@ -712,7 +763,8 @@ std::string endWrittenNote(const std::string& name, const KeptSeed& kept, std::i
 
 // Completes draw `draw`, whose run's copy is gone; its notes go to `notes`.
 void completeDraw(FileSystem& files, DrawLog& log, const std::string& logPath, std::int64_t draw,
-                  UnendedDraw& d, bool flush, std::vector<std::string>& notes) {
+                  UnendedDraw& d, bool flush, const DrawReplayer& replay,
+                  std::vector<std::string>& notes) {
     const std::string name = "Draw " + std::to_string(draw);
     const std::string commitment = d.begin              ? d.begin->value("commitment")
                                    : d.batches.empty() ? std::string()
@@ -750,18 +802,24 @@ void completeDraw(FileSystem& files, DrawLog& log, const std::string& logPath, s
     d.batches.resize(inUse);
     std::int64_t picked = 0;
     std::string outcome;
+    std::string problem;
     log.append(draw, "end",
-               endFromKeptSeed(files, logPath, draw, *d.begin, d.batches, *kept, picked, outcome));
-    notes.push_back(endWrittenNote(name, *kept, picked, d.begin->value("asked"),
-                                   files.absolutePath(seedPath)));
+               endFromKeptSeed(files, logPath, draw, *d.begin, d.batches, *kept, replay, picked,
+                               outcome, problem));
+    std::string note = endWrittenNote(name, *kept, picked, d.begin->value("asked"),
+                                      files.absolutePath(seedPath));
+    if (!problem.empty())
+        note += " Its reserves could not be drawn again, so the entry lists none: " + problem + ".";
+    notes.push_back(note);
     seedFile.close();
     files.removeFile(seedPath, true);
 }
 
 }  // namespace
 
-std::vector<std::string> completeInterruptedDraws(FileSystem& files, const std::string& logPath,
-                                                  bool flush, bool wholeLog) {
+std::vector<std::string> completeUnendedDraws(FileSystem& files, const std::string& logPath,
+                                              bool flush, bool wholeLog,
+                                              const DrawReplayer& replay) {
     std::vector<std::string> notes;
     if (!files.fileExists(logPath)) return notes;
     std::map<std::int64_t, UnendedDraw> unended = unendedDraws(files, logPath, wholeLog);
@@ -769,7 +827,7 @@ std::vector<std::string> completeInterruptedDraws(FileSystem& files, const std::
     DrawLog log(files, logPath, flush);
     for (auto& [draw, d] : unended) {
         try {
-            completeDraw(files, log, logPath, draw, d, flush, notes);
+            completeDraw(files, log, logPath, draw, d, flush, replay, notes);
         } catch (const FileError& error) {
             notes.push_back("Draw " + std::to_string(draw) +
                             " was not finished, and could not be completed: " + error.path() +

@@ -37,6 +37,7 @@
 #include "pick/drawstream.h"
 #include "pick/prizelist.h"
 #include "pick/publicvalue.h"
+#include "pick/replayeddraw.h"
 #include "records/recordformat.h"
 
 namespace raffolo {
@@ -148,16 +149,23 @@ std::string runSeedPath(const std::string& logPath, const std::string& commitmen
 // (sealeddraw.h), named by the start of its commitment.
 std::string sealedSeedPath(const std::string& logPath, const std::string& commitment);
 
+// A logged draw run again from its begin entry and its run's seed, `count`
+// asked for (replayAsDrawn(), drawreplay.h).
+using DrawReplayer = std::function<ReplayedDraw(const DrawLogEntry& begin, const DrawSeed& seed,
+                                                std::int64_t count)>;
+
 // Completes every batch the log shows begun but not finished: writes the
 // history records and stamps it did not get to, and logs that; then writes
-// the end entry of each run whose seed is still kept. A draw whose run's
-// copy is alive (it holds its seed file's lock) is left alone. Returns a
-// line for each draw it completed or could not complete. `wholeLog`: looks
-// through the whole log, a piece at a time (at start); else only at its last
-// entry (before a pick: a pick stopped since, with no copy writing after
-// it).
-std::vector<std::string> completeInterruptedDraws(FileSystem& files, const std::string& logPath,
-                                                  bool flush = true, bool wholeLog = true);
+// the end entry of each run whose seed is still kept, a prize draw's
+// reserves drawn again by `replay`. A draw whose run's copy is alive (it
+// holds its seed file's lock) is left alone. Returns a line for each draw
+// it completed or could not complete. `wholeLog`: looks through the whole
+// log, a piece at a time (at start); else only at its last entry (before a
+// pick: a pick stopped since, with no copy writing after it). Called through
+// completeInterruptedDraws() (drawcompletion.h).
+std::vector<std::string> completeUnendedDraws(FileSystem& files, const std::string& logPath,
+                                              bool flush, bool wholeLog,
+                                              const DrawReplayer& replay);
 
 
 }  // namespace raffolo

@@ -4,9 +4,17 @@
 #include <optional>
 #include <unordered_set>
 
+#include "crypto/crypto.h"
+#include "files/fileerror.h"
+#include "files/fileview.h"
+#include "pick/drawjournal.h"
 #include "pick/resultline.h"
+#include "pick/sealeddraw.h"
 #include "records/personrecord.h"
+#include "records/programfiles.h"
+#include "records/recordfile.h"
 #include "records/recordformat.h"
+#include "text/numbers.h"
 
 namespace raffolo {
 
@@ -63,6 +71,43 @@ std::vector<std::int64_t> replayDraw(const DrawSeed& seed, const char* records, 
                                      std::int64_t count, std::int64_t surveyAfter,
                                      std::int64_t most) {
     return replayOver(seed, DatabaseRecords(records), total, count, surveyAfter, most);
+}
+
+ReplayedDraw replayAsDrawn(FileSystem& files, const std::string& logPath,
+                           const std::string& databasePath, const DrawLogEntry& begin,
+                           const DrawSeed& seed, std::int64_t count) {
+    ReplayedDraw replayed;
+    const std::string name = "Draw " + std::to_string(begin.draw);
+    const std::string digestHex = begin.value("digest");
+    Digest digest{};
+    if (!fromHex(digestHex, digest.data(), digest.size()))
+        throw FileError("read", logPath, "Its begin entry of " + name + " is damaged",
+                        FileError::Kind::Damaged);
+    const DrawSeed key = begin.value("algorithm") == kSealedAlgorithmName
+                             ? sealedStreamKey(seed, begin.value("public-value"), digest,
+                                               wholeNumberOf(begin.value("asked")))
+                             : seed;
+    const std::int64_t total = wholeNumberOf(begin.value("records"));
+    const std::int64_t surveyAfter = wholeNumberOf(begin.value("survey-after"));
+    const auto run = [&](const DrawnFrom& from) {
+        replayed.records = replayOver(key, from, total, count, surveyAfter, count);
+        for (const std::int64_t n : replayed.records) replayed.lines.push_back(from.line(n));
+    };
+    RecordFile database = openPeople(files, databasePath, File::Mode::Read);
+    if (database.wholeRecords() == total && toHex(drawDigest(database.file(), total)) == digestHex) {
+        const FileView view = FileView::map(database.file(), true);
+        run(DatabaseRecords(view.data()));
+        return replayed;
+    }
+    // What it was drawn from stays beside the log.
+    const RosterRead read = readRoster(files, rosterFilePath(logPath, digestHex), digestHex);
+    if (!read.roster) {
+        replayed.problem = "The database has changed since " + name +
+                           ", and the roster kept with it cannot be read: " + read.problem;
+        return replayed;
+    }
+    run(RosterRecords(*read.roster));
+    return replayed;
 }
 
 }  // namespace raffolo

@@ -8,7 +8,10 @@
 #include <string>
 #include <vector>
 
+#include "files/filesystem.h"
+#include "pick/drawlog.h"
 #include "pick/drawstream.h"
+#include "pick/replayeddraw.h"
 #include "pick/roster.h"
 
 namespace raffolo {
@@ -54,5 +57,14 @@ std::vector<std::int64_t> replayOver(const DrawSeed& seed, const DrawnFrom& from
 std::vector<std::int64_t> replayDraw(const DrawSeed& seed, const char* records, std::int64_t total,
                                      std::int64_t count, std::int64_t surveyAfter,
                                      std::int64_t most);
+
+// The draw whose begin entry is `begin` run again from its run's seed
+// `seed` (a sealed draw's stream keyed as its run had it), `count` asked
+// for: over the database at `databasePath` while it holds what the draw
+// was drawn from, else over the roster kept beside the log at `logPath`.
+// A failure to open the database, or a damaged entry, is a FileError.
+ReplayedDraw replayAsDrawn(FileSystem& files, const std::string& logPath,
+                           const std::string& databasePath, const DrawLogEntry& begin,
+                           const DrawSeed& seed, std::int64_t count);
 
 }  // namespace raffolo

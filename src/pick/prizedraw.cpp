@@ -369,48 +369,16 @@ bool AbsenceRun::lastWroteNothing() {
                .wholeRecords() < from;
 }
 
-// The key and rules of the draw's stream, as its begin and end entries give
-// them: a sealed draw's stream is keyed by its seed and public value.
-DrawSeed streamKeyOf(const DrawLogEntry& begin, const DrawLogEntry& end, const Digest& digest) {
-    DrawSeed seed{};
-    fromHex(end.value("seed"), seed.data(), seed.size());
-    const std::string publicValue = begin.value("public-value");
-    if (begin.value("algorithm") != kSealedAlgorithmName) return seed;
-    return sealedStreamKey(seed, publicValue, digest, wholeNumberOf(begin.value("asked")));
-}
-
 DrawnPerson AbsenceRun::fromStream(std::int64_t position) {
-    const DrawLogEntry& begin = *entries_.begin;
-    const std::string digestHex = begin.value("digest");
-    Digest digest{};
-    if (!fromHex(digestHex, digest.data(), digest.size()))
-        throw FileError("read", logPath_, "Its begin entry of " + name_ + " is damaged",
-                        FileError::Kind::Damaged);
-    const DrawSeed key = streamKeyOf(begin, *entries_.end, digest);
-    const std::int64_t total = wholeNumberOf(begin.value("records"));
-    const std::int64_t surveyAfter = wholeNumberOf(begin.value("survey-after"));
-    std::vector<std::int64_t> accepted;
-    std::string line;
-    RecordFile database = openPeople(files_, request_.databasePath, File::Mode::Read);
-    if (database.wholeRecords() == total && toHex(drawDigest(database.file(), total)) == digestHex) {
-        const FileView view = FileView::map(database.file(), true);
-        accepted = replayDraw(key, view.data(), total, position, surveyAfter, position);
-        if (static_cast<std::int64_t>(accepted.size()) == position)
-            line = DatabaseRecords(view.data()).line(accepted.back());
-    } else {
-        // What it was drawn from stays beside the log.
-        const RosterRead read = readRoster(files_, rosterFilePath(logPath_, digestHex), digestHex);
-        if (!read.roster)
-            refuse("The database has changed since " + name_ +
-                   ", and the roster kept with it cannot be read: " + read.problem);
-        const RosterRecords from(*read.roster);
-        accepted = replayOver(key, from, total, position, surveyAfter, position);
-        if (static_cast<std::int64_t>(accepted.size()) == position) line = from.line(accepted.back());
-    }
-    if (static_cast<std::int64_t>(accepted.size()) < position)
+    DrawSeed seed{};
+    fromHex(entries_.end->value("seed"), seed.data(), seed.size());
+    const ReplayedDraw replayed = replayAsDrawn(files_, logPath_, request_.databasePath,
+                                                *entries_.begin, seed, position);
+    if (!replayed.problem.empty()) refuse(replayed.problem);
+    if (static_cast<std::int64_t>(replayed.records.size()) < position)
         refuse("Nobody is left to call: every eligible person of " + name_ +
                " has been drawn");
-    return DrawnPerson{accepted.back(), line, {}, {}, {}};
+    return DrawnPerson{replayed.records.back(), replayed.lines.back(), {}, {}, {}};
 }
 
 std::string AbsenceRun::absentBody(std::int64_t historyFrom, const StampBytes& before) const {

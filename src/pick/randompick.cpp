@@ -10,6 +10,7 @@
 #include <unordered_set>
 #include <vector>
 
+#include "pick/drawcompletion.h"
 #include "pick/drawjournal.h"
 #include "pick/drawstream.h"
 #include "pick/resultline.h"

@@ -7,6 +7,7 @@
 #include "files/fileerror.h"
 #include "files/filepath.h"
 #include "pick/drawcheck.h"
+#include "pick/drawcompletion.h"
 #include "pick/drawjournal.h"
 #include "pick/drawlog.h"
 #include "pick/sealeddraw.h"

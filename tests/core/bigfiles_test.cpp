@@ -15,6 +15,7 @@
 #include "commands/historysearch.h"
 #include "peoplefixture.h"
 #include "pick/drawcheck.h"
+#include "pick/drawcompletion.h"
 #include "pick/drawjournal.h"
 #include "pick/drawlog.h"
 #include "pick/randompick.h"

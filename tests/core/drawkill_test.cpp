@@ -16,6 +16,7 @@
 #include "appendkill.h"
 #include "peoplefixture.h"
 #include "pick/drawcheck.h"
+#include "pick/drawcompletion.h"
 #include "pick/drawjournal.h"
 #include "pick/randompick.h"
 #include "records/historyrecord.h"

@@ -12,6 +12,7 @@
 #include "files/fileerror.h"
 #include "peoplefixture.h"
 #include "pick/drawcheck.h"
+#include "pick/drawcompletion.h"
 #include "pick/drawjournal.h"
 #include "pick/drawlog.h"
 #include "pick/randompick.h"

@@ -12,6 +12,8 @@
 #include <vector>
 
 #include "peoplefixture.h"
+#include "pick/drawcheck.h"
+#include "pick/drawcompletion.h"
 #include "pick/drawlog.h"
 #include "pick/drawreplay.h"
 #include "pick/prizedraw.h"
@@ -377,6 +379,62 @@ PrizeAbsence replaceTheBicycle(TestFiles& folder, FileSystem& files) {
                            kLaterDate};
     absence.files = &files;
     return replaceAbsentWinner(absence);
+}
+
+// The lines of the log's last entry that say whom its draw drew and how it
+// ended: everything but how the entry came to be written.
+std::vector<std::string> drawnLines(FileSystem& files, const std::string& logPath) {
+    const std::optional<DrawLogEntry> last = lastDrawLogEntry(files, logPath);
+    EXPECT_TRUE(last && last->kind == "end");
+    std::vector<std::string> lines;
+    for (const std::string& line : last ? last->lines : std::vector<std::string>())
+        if (line.rfind("recorded ", 0) != 0) lines.push_back(line);
+    return lines;
+}
+
+// A prize draw whose end entry could not be written (the disk full at it,
+// once or from then on) is ended at the next start from its kept seed as
+// its run would have ended it: the same picks, reserves and awards; it
+// checks out, and the first absent winner calls reserve 1.
+TEST_P(PrizeDrawTest, AnEndWrittenFromTheKeptSeedListsTheReservesAndAwards) {
+    const PrizeList list{{{"Bicycle", 1}, {"Radio", 2}}, 2};
+    f.draw(list);
+    const std::vector<std::string> uninterrupted =
+        drawnLines(f.folder.files(), f.folder.file(kDrawLogName));
+    const std::vector<std::int64_t> order = f.accepted(5);
+    for (const bool persistent : {false, true}) {
+        SCOPED_TRACE(persistent ? "disk full from the end entry on" : "end entry failing once");
+        bool ended = false;
+        for (int n = 1; !ended && n < 400; ++n) {
+            PrizeFolder run(GetParam());
+            testing::FaultyFileSystem faults(run.folder.files());
+            faults.failOperation(n, ENOSPC, persistent);
+            PickRequest request = run.request(list, list.people());
+            request.files = &faults;
+            PickOutcome outcome;
+            try {
+                outcome = run.draw(request);
+            } catch (const FileError&) {
+                continue;
+            }
+            if (!outcome.unconfirmed) continue;
+            ended = true;
+            const std::string logPath = run.folder.file(kDrawLogName);
+            const std::vector<std::string> notes =
+                completeInterruptedDraws(run.folder.files(), logPath);
+            ASSERT_EQ(notes.size(), 1u);
+            EXPECT_EQ(notes[0].find("reserves could not"), std::string::npos) << notes[0];
+            EXPECT_EQ(drawnLines(run.folder.files(), logPath), uninterrupted);
+            const DrawLogCheck check = checkDrawLog(run.folder.files(), logPath);
+            ASSERT_EQ(check.draws.size(), 1u);
+            EXPECT_TRUE(check.draws[0].passed) << check.draws[0].verdict;
+            EXPECT_EQ(check.draws[0].outcome, "all picked");
+            const PrizeAbsence called = replaceAbsentWinner(run.absence(1, order[0]));
+            EXPECT_EQ(called.fromReserve, 1);
+            EXPECT_EQ(called.replacement.record, order[3]);
+        }
+        EXPECT_TRUE(ended);
+    }
 }
 
 class PrizeDrawFaultTest : public PrizeDrawTest {};
